@@ -1,0 +1,35 @@
+#pragma once
+
+#include "QuellinkApi.h"
+
+#include <QLibrary>
+#include <QString>
+
+// The driver library's four entry points, bound once by name and kept for the process.
+class LinkDriver {
+public:
+    // Looks for the library in `programFolder` first, then the system search.
+    // `libraryOverride`, when not empty, names the library file to load instead.
+    bool bind(const QString &programFolder, const QString &libraryOverride = {});
+    bool isBound() const { return close_ != nullptr; }
+    // The file name that was looked for, for the failure message.
+    QString lookedFor() const { return lookedFor_; }
+
+    int openDevice(int selector = quellink::kOpenSelector) const;
+    int write(unsigned char *buffer, int count, unsigned int *transferred,
+              unsigned int timeoutMs = quellink::kTimeoutMs) const;
+    int read(unsigned char *buffer, int capacity, unsigned int *transferred,
+             unsigned int timeoutMs = quellink::kTimeoutMs) const;
+    void close() const;
+
+    // Name of the driver library on this platform ("libQuellink.so", "Quellink.dll").
+    static QString libraryFileName();
+
+private:
+    QLibrary library_;
+    QString lookedFor_;
+    quellink::OpenDeviceFn open_ = nullptr;
+    quellink::WriteFn write_ = nullptr;
+    quellink::ReadFn read_ = nullptr;
+    quellink::CloseFn close_ = nullptr;
+};

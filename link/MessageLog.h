@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+// The program's one log file: messages exactly as formatted, nothing added between them.
+// Safe to call from several threads; a message is never split by another one.
+class MessageLog {
+public:
+    static constexpr int kMaxMessage = 1999;
+
+    MessageLog() = default;
+    MessageLog(const MessageLog &) = delete;
+    MessageLog &operator=(const MessageLog &) = delete;
+    ~MessageLog();
+
+    // Creates or empties the file. False when it can't be created; the log then drops messages.
+    bool open(const QString &path);
+    void close();
+    bool isOpen() const;
+    // Pushes buffered messages to the file (the stream buffers like any file stream).
+    void flush();
+
+    void print(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    // Bytes as "%02x " groups followed by "\r\n", written as one message.
+    void dumpHex(const uint8_t *bytes, int count);
+
+    // The log path of a program file: its full path followed by " Log.txt".
+    static QString pathFor(const QString &programPath);
+
+private:
+    void write(const char *text, size_t size);
+
+    mutable std::mutex mutex_;
+    std::FILE *file_ = nullptr;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Every message box and question goes through a Prompter, so tests can script the answers.
+class Prompter {
+public:
+    enum class Buttons { Ok, YesNo, OkCancel };
+    enum class Icon { None, Information, Warning, Critical, Question };
+    enum class Answer { Ok, Yes, No, Cancel };
+
+    virtual ~Prompter() = default;
+    virtual Answer show(const QString &text, const QString &caption, Buttons buttons, Icon icon) = 0;
+
+    void message(const QString &text, const QString &caption, Icon icon = Icon::None)
+    {
+        show(text, caption, Buttons::Ok, icon);
+    }
+    // A Yes/No question; every answer other than No counts as Yes.
+    bool askYes(const QString &text, const QString &caption)
+    {
+        return show(text, caption, Buttons::YesNo, Icon::Question) != Answer::No;
+    }
+};

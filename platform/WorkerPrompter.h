@@ -1,0 +1,23 @@
+#pragma once
+
+#include "GuiBridge.h"
+#include "Prompter.h"
+
+// A Prompter for worker threads: the box is shown by the GUI thread's prompter while the worker
+// waits. After a stop nothing is shown and questions answer No.
+class WorkerPrompter : public Prompter {
+public:
+    WorkerPrompter(GuiBridge &bridge, Prompter &gui) : bridge_(bridge), gui_(gui) {}
+
+    Answer show(const QString &text, const QString &caption, Buttons buttons, Icon icon) override
+    {
+        Prompter *gui = &gui_;
+        return bridge_.call<Answer>([gui, text, caption, buttons, icon] {
+            return gui->show(text, caption, buttons, icon);
+        }, buttons == Buttons::Ok ? Answer::Ok : Answer::No);
+    }
+
+private:
+    GuiBridge &bridge_;
+    Prompter &gui_;
+};

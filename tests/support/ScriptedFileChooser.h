@@ -1,0 +1,30 @@
+#pragma once
+
+#include "FileChooser.h"
+
+#include <QStringList>
+
+// Hands back the paths a test set; empty (cancelled) when none are set.
+class ScriptedFileChooser : public FileChooser {
+public:
+    QStringList nextOpen;
+    QString nextSave;
+    QStringList captions;
+
+    QStringList openFiles(const QString &caption, const QString &, const QString &) override
+    {
+        captions << caption;
+        return std::exchange(nextOpen, {});
+    }
+    QString openFile(const QString &caption, const QString &, const QString &) override
+    {
+        captions << caption;
+        const QStringList paths = std::exchange(nextOpen, {});
+        return paths.isEmpty() ? QString() : paths.first();
+    }
+    QString saveFile(const QString &caption, const QString &, const QString &) override
+    {
+        captions << caption;
+        return std::exchange(nextSave, {});
+    }
+};
