@@ -1,0 +1,30 @@
+#include "SettingsStore.h"
+
+#include <QSettings>
+
+namespace {
+QString keyPath(const char *section, const char *key)
+{
+    return QString::fromLatin1(section) + QLatin1Char('/') + QString::fromLatin1(key);
+}
+} // namespace
+
+int SettingsStore::readInt(const char *section, const char *key, int fallback) const
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganization, baseName_);
+    bool ok = false;
+    const int value = settings.value(keyPath(section, key)).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+void SettingsStore::writeInt(const char *section, const char *key, int value) const
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganization, baseName_);
+    settings.setValue(keyPath(section, key), value);
+}
+
+QString SettingsStore::readString(const char *section, const char *key, const QString &fallback) const
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganization, baseName_);
+    return settings.value(keyPath(section, key), fallback).toString();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The per-user integer settings: organization "Varnel PC Program of Morwell", application =
+// the program's base name, one group per section. A missing value reads as the default.
+class SettingsStore {
+public:
+    static constexpr const char *kOrganization = "Varnel PC Program of Morwell";
+    static constexpr const char *kInitialization = "Initialization";
+    static constexpr const char *kPreviousSetValue = "PreviousSetValue";
+
+    explicit SettingsStore(QString baseName) : baseName_(std::move(baseName)) {}
+
+    int readInt(const char *section, const char *key, int fallback) const;
+    void writeInt(const char *section, const char *key, int value) const;
+    QString readString(const char *section, const char *key, const QString &fallback) const;
+
+    const QString &baseName() const { return baseName_; }
+
+private:
+    QString baseName_;
+};
