@@ -20,11 +20,16 @@ public:
     }
     void stop()
     {
+        requestStop();
+        join();
+    }
+    // Tells the worker to stop and releases its waits on the GUI thread, without joining.
+    void requestStop()
+    {
         if (!thread_.joinable())
             return;
         thread_.request_stop();
         bridge_.stop();
-        thread_.join();
     }
     void join()
     {

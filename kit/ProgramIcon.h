@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QIcon>
+
+// The programs' window icon (a socketed chip), drawn rather than shipped as an image file.
+QIcon programIcon();

@@ -1,0 +1,213 @@
+#include "CVarnelDlg.h"
+
+#include "CAboutDlg.h"
+#include "ProgramIcon.h"
+#include "Prompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+template <class W>
+W *named(W *widget, int id, const QString &accessibleName)
+{
+    widget->setObjectName(QString::number(id));
+    widget->setAccessibleName(accessibleName);
+    return widget;
+}
+} // namespace
+
+CVarnelDlg::CVarnelDlg(Services services, QWidget *parent)
+    : QDialog(parent), services_(std::move(services)), settings_(services_.paths.baseName)
+{
+    workbench_ = std::make_unique<Workbench>(Workbench{driver_, log_, services_.prompter, services_.files, gate_,
+                                                       settings_, device_, services_.paths.baseName});
+    buildWindow();
+}
+
+CVarnelDlg::~CVarnelDlg()
+{
+    qApp->removeEventFilter(this);
+    worker_.requestStop();
+    driver_.close();
+    worker_.join();
+}
+
+void CVarnelDlg::buildWindow()
+{
+    setObjectName(QStringLiteral("102"));
+    setWindowTitle(QStringLiteral("Varnel"));
+    setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+
+    auto *selection = new QGroupBox(QStringLiteral("Device Selection"), this);
+    imageCombo_ = named(new QComboBox(selection), 1005, QStringLiteral("Device Selection"));
+    imageCombo_->setEditable(true);
+    imageCombo_->setInsertPolicy(QComboBox::NoInsert);
+    runButton_ = named(new QPushButton(QStringLiteral("RUN"), selection), 1003, QStringLiteral("RUN"));
+    runButton_->setAutoDefault(false);
+    auto *selectionRow = new QHBoxLayout(selection);
+    selectionRow->addWidget(imageCombo_, 1);
+    selectionRow->addWidget(runButton_);
+
+    auto *message = new QGroupBox(QStringLiteral("Message"), this);
+    line1_ = named(new QLabel(QStringLiteral("No Device selected!"), message), 1006, QStringLiteral("Message"));
+    line2_ = named(new QLabel(QStringLiteral(" ....."), message), 1007, QStringLiteral("Message"));
+    for (QLabel *line : {line1_, line2_})
+        line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto *messageColumn = new QVBoxLayout(message);
+    messageColumn->addWidget(line1_);
+    messageColumn->addWidget(line2_);
+
+    counter_ = named(new QLabel(QStringLiteral("0/0"), this), 1009, QStringLiteral("Loaded bytes"));
+    progress_ = named(new QProgressBar(this), 1008, QStringLiteral("Loading progress"));
+    progress_->setTextVisible(false);
+
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(selection);
+    column->addWidget(message);
+    column->addWidget(counter_);
+    column->addWidget(progress_);
+    buildMenu();
+
+    setWindowIcon(programIcon());
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Varnel 정보(&A)..."), this, &CVarnelDlg::showAbout);
+        menu.exec(mapToGlobal(at));
+    });
+}
+
+void CVarnelDlg::buildMenu()
+{
+    auto *bar = new QMenuBar(this);
+    auto addCommand = [this](QMenu *menu, const QString &text, int id, auto handler) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    QMenu *info = bar->addMenu(QStringLiteral("Info"));
+    addCommand(info, QStringLiteral("Current Device Information"), 32779, [] {});
+    addCommand(info, QStringLiteral("All Device Information"), 32781, [] {});
+    QMenu *help = bar->addMenu(QStringLiteral("Help"));
+    addCommand(help, QStringLiteral("About Varnel"), 32777, &CVarnelDlg::showAbout);
+    addCommand(help, QStringLiteral("Update Check"), 32778, [] {});
+    layout()->setMenuBar(bar);
+}
+
+bool CVarnelDlg::initialise()
+{
+    counter_->setText(QStringLiteral("0/0[byte]"));
+
+    const bool bound = driver_.bind(services_.paths.programFolder, services_.driverOverride);
+    if (!bound)
+        services_.prompter.message(driver_.lookedFor() + QString::fromUtf8(kDriverFailure), QStringLiteral("Error"));
+
+    if (!log_.open(services_.paths.logPath))
+        services_.prompter.message(QStringLiteral("The log file can't be created:\n%1\nVarnel runs on without a log.")
+                                       .arg(services_.paths.logPath),
+                                   services_.paths.baseName, Prompter::Icon::Warning);
+    restorePosition();
+    loadAccelerators();
+    return bound;
+}
+
+void CVarnelDlg::restorePosition()
+{
+    move(settings_.readInt(SettingsStore::kInitialization, "HorizPos", 0),
+         settings_.readInt(SettingsStore::kInitialization, "VertPos", 0));
+}
+
+void CVarnelDlg::savePosition()
+{
+    // The normal rectangle, also when the window is minimized or maximized.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : client;
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QRect outer = normal.marginsAdded(margins);
+    settings_.writeInt(SettingsStore::kInitialization, "VertPos", outer.top());
+    settings_.writeInt(SettingsStore::kInitialization, "HorizPos", outer.left());
+    settings_.writeInt(SettingsStore::kInitialization, "Height", outer.height());
+    settings_.writeInt(SettingsStore::kInitialization, "Width", outer.width());
+}
+
+void CVarnelDlg::loadAccelerators()
+{
+    auto addAccelerator = [this](const QKeySequence &keys, int id, auto handler) {
+        auto *action = new QAction(this);
+        action->setObjectName(QString::number(id));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, handler);
+        addAction(action);
+    };
+    addAccelerator(QKeySequence(Qt::Key_F12), 16, &CVarnelDlg::showAbout);
+    addAccelerator(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_F12), 32775, [] {});
+    qApp->installEventFilter(this);
+    acceleratorsLoaded_ = true;
+}
+
+bool CVarnelDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QDialog::eventFilter(watched, event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool enterOrSpace = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    // Esc never closes the main window. Enter and Space belong to the accelerator table, whose
+    // command does nothing here, so they never press a button of this window.
+    if (key == Qt::Key_Escape || (enterOrSpace && (busy() || acceleratorsLoaded_)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void CVarnelDlg::showAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CVarnelDlg::reject()
+{
+    // Esc and the dialog's own cancel never end the main window; closing goes through closeEvent.
+}
+
+void CVarnelDlg::endCancelled()
+{
+    leaving_ = true;
+    QDialog::done(QDialog::Rejected);
+}
+
+void CVarnelDlg::closeEvent(QCloseEvent *event)
+{
+    if (leaving_) {
+        event->accept();
+        return;
+    }
+    leaving_ = true;
+    savePosition();
+    settings_.writeInt(SettingsStore::kPreviousSetValue, "SelectedDev", imageCombo_->currentIndex());
+    worker_.requestStop();
+    driver_.close();
+    worker_.join();
+    log_.close();
+    event->accept();
+    QDialog::done(QDialog::Accepted);
+}

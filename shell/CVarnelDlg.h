@@ -1,0 +1,86 @@
+#pragma once
+
+#include "CurrentDevice.h"
+#include "Exchange.h"
+#include "GuiBridge.h"
+#include "LinkDriver.h"
+#include "MessageLog.h"
+#include "OperationGate.h"
+#include "ProgramPaths.h"
+#include "SettingsStore.h"
+#include "Workbench.h"
+#include "WorkerThread.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class FileChooser;
+class Prompter;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The main window (dialog 102): the hub that owns the driver, the log, the device data and the
+// device windows for the whole run of the program.
+class CVarnelDlg : public QDialog {
+    Q_OBJECT
+public:
+    struct Services {
+        ProgramPaths paths;
+        Prompter &prompter;
+        FileChooser &files;
+        QString driverOverride; // a driver library to load instead of the program folder's
+    };
+
+    explicit CVarnelDlg(Services services, QWidget *parent = nullptr);
+    ~CVarnelDlg() override;
+
+    // The start-up steps. False when the window must end as cancelled (no driver).
+    bool initialise();
+
+    MessageLog &log() { return log_; }
+    OperationGate &gate() { return gate_; }
+    CurrentDevice &currentDevice() { return device_; }
+    Workbench &workbench() { return *workbench_; }
+    // True while a device operation runs: Enter and Space are then ignored.
+    bool busy() const { return gate_.isBusy(); }
+
+    static constexpr const char *kDriverFailure = " 파일 로딩 실패!";
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWindow();
+    void buildMenu();
+    void loadAccelerators();
+    void restorePosition();
+    void savePosition();
+    void showAbout();
+    void endCancelled();
+
+    Services services_;
+    LinkDriver driver_;
+    MessageLog log_;
+    SettingsStore settings_;
+    OperationGate gate_;
+    GuiBridge bridge_;
+    WorkerThread worker_{bridge_};
+    CurrentDevice device_;
+    std::unique_ptr<Workbench> workbench_;
+    bool acceleratorsLoaded_ = false;
+    bool leaving_ = false;
+
+    QComboBox *imageCombo_ = nullptr;
+    QPushButton *runButton_ = nullptr;
+    QLabel *line1_ = nullptr;
+    QLabel *line2_ = nullptr;
+    QLabel *counter_ = nullptr;
+    QProgressBar *progress_ = nullptr;
+};
