@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+// The firmware image file of the selected device, read whole: a 4-byte header (device number,
+// version, little-endian) and the body. All of it is what firmware loading writes into the box.
+struct DeviceImage {
+    static constexpr int kHeaderSize = 4;
+
+    QString fileName; // with extension, inside the Device folder
+    QByteArray bytes;
+
+    uint32_t size() const { return uint32_t(bytes.size()); }
+};

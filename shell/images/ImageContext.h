@@ -1,0 +1,17 @@
+#pragma once
+
+#include "MessageLog.h"
+#include "Prompter.h"
+#include "StatusLines.h"
+
+#include <QString>
+
+// Where the image functions look and where they speak: the Device folder, plain message boxes
+// (captioned with the program's base name), the log and the two status lines.
+struct ImageContext {
+    QString deviceFolder;
+    QString caption;
+    Prompter &prompter;
+    MessageLog &log;
+    StatusLines &status;
+};
