@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Packets.h"
+#include "RunContext.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+// One status byte per socket, gathered over the replies of one operation: a socket that
+// failed any exchange of it stays failed for it.
+using SocketStatus = std::array<uint8_t, kSocketSlots>;
+
+// Read ID: [0] 1 when internal flash ids came, [1..7] chip ids, [8..14] manufacturer ids,
+// [15..21] device ids, socket 0 first.
+using ChipIdReport = std::array<uint8_t, 22>;
+
+// Seven u32 checksums as sent by Verify End, socket 0 first.
+using SocketChecksums = std::array<uint32_t, kSocketSlots>;
+
+// The target chip operations of a run, sent to all sockets at once, and the judgement of
+// their per-socket results.
+class ChipCommands {
+public:
+    explicit ChipCommands(RunContext &run) : run_(run) {}
+
+    ExchangeResult queryChipIds(ChipIdReport &report);
+    ExchangeResult eraseSector(uint32_t address, SocketStatus &status);
+    // Reads `length` bytes of the MASTER chip into `destination`, which holds exactly that many.
+    // `progress` gets 0 first, then the percentage at each 25 % threshold.
+    ExchangeResult fetchChipData(uint32_t address, uint32_t length, uint8_t *destination, SocketStatus &status,
+                                 const std::function<void(int)> &progress);
+    ExchangeResult programEnable(SocketStatus &status);
+    ExchangeResult autoAddressProgram(uint32_t address, uint8_t firstByte, SocketStatus &status);
+    ExchangeResult programData(const uint8_t *bytes, int count, SocketStatus &status);
+    ExchangeResult programDisable(SocketStatus &status);
+    ExchangeResult verifySetAddress(uint32_t address, uint32_t length, SocketStatus &status);
+    ExchangeResult verifyData(const uint8_t *bytes, int count, SocketStatus &status);
+    ExchangeResult verifyEnd(SocketChecksums &checksums);
+    ExchangeResult commEnd(SocketStatus &status);
+    ExchangeResult blankCheck(uint32_t address, uint32_t length, SocketStatus &status);
+
+    // Judges one step socket by socket; false once no socket in use is good.
+    bool checkSockets(uint8_t expected, const uint8_t *values, const QString &stepName, bool final);
+    bool checkSocketChecksums(const SocketStatus &mismatch, const std::array<QString, kSocketSlots> &checksumTexts,
+                              const QString &stepName, bool final);
+    // Read ID against the device; Ok to go on, otherwise the code to end the run with.
+    ExchangeResult checkIdentity(uint8_t chipId, uint8_t manufId, uint8_t devId);
+
+    // Close and reopen the link; on failure every socket is marked failed.
+    bool openLinkForRun();
+    void reportFailure(ExchangeResult code);
+    // Every run ends here: report, count, close, restore the window, free the gate.
+    void endRun(ExchangeResult code);
+
+private:
+    ExchangeResult transact(const CommandPacket &request, ReplyPacket &reply);
+    ExchangeResult statusExchange(const CommandPacket &request, SocketStatus &status);
+    void gather(const ReplyPacket &reply, SocketStatus &status) const;
+    bool judge(const QString &stepName, bool final, const std::function<bool(int)> &fails,
+               const std::function<QString(int)> &detail);
+
+    RunContext &run_;
+};

@@ -1,0 +1,440 @@
+#include "DownloadEngine.h"
+
+#include <vector>
+
+FlashGeometry FlashGeometry::of(const CurrentDevice &device)
+{
+    FlashGeometry g;
+    g.sectorBytes = device.sectorSizeKB * 1024u;
+    g.flashBytes = device.flashSizeKB * 1024u;
+    g.sectorCount = g.sectorBytes ? g.flashBytes / g.sectorBytes : 0;
+    return g;
+}
+
+std::optional<QString> deviceRefusal(const CurrentDevice &device)
+{
+    if (FlashGeometry::of(device).sectorBytes == 0)
+        return QStringLiteral("Sector Size of [%1] is 0!\r\n\r\nCheck the Device Information!").arg(device.name);
+    return std::nullopt;
+}
+
+namespace {
+constexpr int kChunk = CommandPacket::kMaxPayload;
+constexpr ExchangeResult kOk = ExchangeResult::Ok;
+
+uint32_t sectorsFor(uint32_t size, uint32_t sectorBytes)
+{
+    return size / sectorBytes + (size % sectorBytes ? 1 : 0);
+}
+
+class DownloadRun {
+public:
+    DownloadRun(RunContext &run, const DownloadJob &job, const CurrentDevice &device)
+        : run_(run), chip_(run), job_(job), device_(device), geometry_(FlashGeometry::of(device)),
+          weights_(PhaseWeights::of(run.options))
+    {
+    }
+
+    ExchangeResult steps();
+
+private:
+    ExchangeResult blankCheckOnly();
+    ExchangeResult eraseAll();
+    ExchangeResult checkFiles();
+    ExchangeResult fileSteps(int i);
+    ExchangeResult eraseFile(int i, uint32_t address, uint32_t size);
+    ExchangeResult programFile(int i, uint32_t address, uint32_t size);
+    ExchangeResult verifyFile(int i, uint32_t address, uint32_t size);
+    ExchangeResult closing();
+
+    ExchangeResult openFile(const QString &path);
+    // Fills exactly `count` bytes; a short read is a failed read.
+    bool readExactly(uint8_t *bytes, int count);
+    ExchangeResult readFailed(const char *logLine);
+    void showFileProgress(int row, int cell, int total);
+
+    RunContext &run_;
+    ChipCommands chip_;
+    const DownloadJob &job_;
+    const CurrentDevice &device_;
+    const FlashGeometry geometry_;
+    const PhaseWeights weights_;
+    SocketStatus status_{};
+    ThresholdProgress threshold_;
+    uint32_t totalSize_ = 0;
+    qint64 startTime_ = 0;
+    bool eraseAllDone_ = false;
+    QString lastStep_;
+};
+
+ExchangeResult DownloadRun::steps()
+{
+    if (!chip_.openLinkForRun())
+        return kAlreadyReported;
+    run_.exchange.clearReceiveBuffer();
+    if (const auto r = chip_.checkIdentity(device_.chipId, device_.interFlashManufId, device_.interFlashDevId); r != kOk)
+        return r;
+
+    const RunOptions &o = run_.options;
+    if (!o.checkEraseAll && !o.checkErase && !o.checkProgram && !o.checkVerify)
+        return blankCheckOnly();
+
+    if (o.checkEraseAll)
+        if (const auto r = eraseAll(); r != kOk)
+            return r;
+    if (const auto r = checkFiles(); r != kOk)
+        return r;
+
+    run_.log.print("\r\n\r\n\r\n");
+    run_.log.print("---------------------------------------\r\n");
+    run_.log.print("--------  Start File Download  --------\r\n");
+    run_.log.print("---------------------------------------\r\n\r\n");
+    run_.log.print("Current Device Chip ID = 0x%02X\r\n", device_.chipId);
+    run_.log.print("Current Device Sector Size = %d[KB]\r\n", int(device_.sectorSizeKB));
+    run_.log.print("Current Device Flash Size = %d[KB]\r\n", int(device_.flashSizeKB));
+    run_.display.setTotalProgress(0);
+    run_.display.setTotalTextVisible(true);
+    if (!eraseAllDone_)
+        startTime_ = run_.clock();
+
+    for (int i = 0; i < job_.size(); ++i)
+        if (const auto r = fileSteps(i); r != kOk)
+            return r;
+    return closing();
+}
+
+ExchangeResult DownloadRun::blankCheckOnly()
+{
+    if (run_.options.checkBlank) {
+        for (uint32_t s = 0; s < geometry_.sectorCount; ++s) {
+            if (const auto r = chip_.blankCheck(s * geometry_.sectorBytes, geometry_.sectorBytes, status_); r != kOk)
+                return r;
+            if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Blank Check"), true))
+                return kAlreadyReported;
+        }
+    }
+    if (const auto r = chip_.commEnd(status_); r != kOk)
+        return r;
+    run_.closingCheckDone = true;
+    if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Blank Check Complete"), true))
+        return kAlreadyReported;
+    run_.message(QStringLiteral("Blank Check Complete!"));
+    return ExchangeResult::Finished;
+}
+
+ExchangeResult DownloadRun::eraseAll()
+{
+    run_.log.print("☞ Total Erase Sector Count = %d\r\n", int(geometry_.sectorCount));
+    run_.display.setTotalProgress(0);
+    run_.display.setTotalTextVisible(true);
+    threshold_.restart();
+    for (int i = 0; i < run_.socketCount; ++i)
+        if (run_.socketGood[size_t(i)])
+            run_.display.setSocketText(i, QStringLiteral("Flash Erasing~"));
+    startTime_ = run_.clock();
+    for (uint32_t k = 0; k < geometry_.sectorCount; ++k) {
+        if (const auto r = chip_.eraseSector(k * geometry_.sectorBytes, status_); r != kOk)
+            return r;
+        if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Flash Erase All"), k + 1 == geometry_.sectorCount))
+            return kAlreadyReported;
+        run_.log.print("\t\tSector[%02d] erased!\r\n", int(k));
+        const int percent = int(100ull * (k + 1) / geometry_.sectorCount);
+        if (threshold_.reached(percent))
+            run_.display.setTotalProgress(percent);
+        run_.display.setStepLine(QString::asprintf("Sector[%02d] Erased", int(k)));
+    }
+    run_.log.print("\r\nErase All Complete!\r\n");
+    eraseAllDone_ = true;
+    return kOk;
+}
+
+ExchangeResult DownloadRun::checkFiles()
+{
+    int minimum = 0;
+    for (int j = 1; j <= job_.size(); ++j) {
+        const int start = job_.startSectors[size_t(j - 1)];
+        if (start < 0 || uint32_t(start) >= geometry_.sectorCount) {
+            run_.message(QStringLiteral("Start Sector Number를 기입하시오! (") +
+                         QString::asprintf("0~%d", int(geometry_.sectorCount) - 1) + QStringLiteral(")"));
+            run_.log.print("Start Sector Number is over!\r\n");
+            return ExchangeResult::CommFailed;
+        }
+        if (start < minimum) {
+            run_.message(QStringLiteral("Start Sector Number를 기입하시오!") +
+                         QString::asprintf("\r\n(%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!)", j, minimum));
+            run_.log.print("Start Sector Number is over!\r\n");
+            run_.log.print("\t%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!\r\n\r\n", j, minimum);
+            return ExchangeResult::CommFailed;
+        }
+        const QString &path = job_.paths[j - 1];
+        if (const auto r = openFile(path); r != kOk)
+            return r;
+        const qint64 size = run_.file->size();
+        run_.log.print(" ☞ File Size = %d\r\n", int(size));
+        if (size > qint64(geometry_.flashBytes)) {
+            run_.message(QStringLiteral("Download File Size is over!"));
+            run_.log.print("Download File Size is over!\r\n");
+            run_.log.print("  -> File Size = %d, Internal Flash Size = %d\r\n", int(size), int(geometry_.flashBytes));
+            return ExchangeResult::CommFailed;
+        }
+        // Every file sends at least its first byte, so an empty one can't be programmed.
+        if (size == 0) {
+            run_.message(QStringLiteral("Download File is empty!\r\n") + path);
+            run_.log.print("Download File is empty! <- %s\r\n", path.toUtf8().constData());
+            return ExchangeResult::CommFailed;
+        }
+        run_.file.reset();
+        totalSize_ += uint32_t(size);
+        minimum = start + int(sectorsFor(uint32_t(size), geometry_.sectorBytes));
+    }
+    if (totalSize_ > geometry_.flashBytes) {
+        run_.message(QStringLiteral("Download File's Total Size is over!"));
+        run_.log.print("Download File's Total Size is over!\r\n");
+        return ExchangeResult::CommFailed;
+    }
+    return kOk;
+}
+
+ExchangeResult DownloadRun::openFile(const QString &path)
+{
+    run_.file = std::make_unique<QFile>(path);
+    if (run_.file->open(QIODevice::ReadOnly))
+        return kOk;
+    run_.file.reset();
+    run_.message(QStringLiteral("Cannot Open File!"));
+    run_.log.print("Cannot Open File! <- %s\r\n", path.toUtf8().constData());
+    return ExchangeResult::CommFailed;
+}
+
+bool DownloadRun::readExactly(uint8_t *bytes, int count)
+{
+    return run_.file->read(reinterpret_cast<char *>(bytes), count) == count;
+}
+
+ExchangeResult DownloadRun::readFailed(const char *logLine)
+{
+    run_.message(QStringLiteral("Failed to read selected file!"));
+    if (logLine)
+        run_.log.print("%s", logLine);
+    return ExchangeResult::CommFailed;
+}
+
+void DownloadRun::showFileProgress(int row, int cell, int total)
+{
+    run_.display.setFileProgress(row, cell);
+    run_.display.setTotalProgress(total);
+}
+
+ExchangeResult DownloadRun::fileSteps(int i)
+{
+    const QString &path = job_.paths[i];
+    run_.log.print("\r\n\r\n\r\n <<<<<<<< %dth File Write >>>>>>>> \r\n", i + 1);
+    if (const auto r = openFile(path); r != kOk)
+        return r;
+    run_.log.print("\r\n ☞ <%s> File Open!\r\n", path.toUtf8().constData());
+    const qint64 size = run_.file->size();
+    run_.log.print(" ☞ File Size = %d\r\n", int(size));
+    if (size > qint64(geometry_.flashBytes)) {
+        run_.message(QStringLiteral("Download File Size is over!"));
+        run_.log.print("Download File Size is over!\r\n");
+        run_.log.print("  -> File Size = %d, Internal Flash Size = %d\r\n", int(size), int(geometry_.flashBytes));
+        return ExchangeResult::CommFailed;
+    }
+    // The file may have been emptied since the checks.
+    if (size == 0)
+        return readFailed(nullptr);
+    const uint32_t address = uint32_t(job_.startSectors[size_t(i)]) * geometry_.sectorBytes;
+    if (run_.options.checkErase)
+        if (const auto r = eraseFile(i, address, uint32_t(size)); r != kOk)
+            return r;
+    if (run_.options.checkProgram)
+        if (const auto r = programFile(i, address, uint32_t(size)); r != kOk)
+            return r;
+    if (run_.options.checkVerify)
+        if (const auto r = verifyFile(i, address, uint32_t(size)); r != kOk)
+            return r;
+    run_.file.reset();
+    return kOk;
+}
+
+ExchangeResult DownloadRun::eraseFile(int i, uint32_t address, uint32_t size)
+{
+    const int files = job_.size();
+    const uint32_t n = sectorsFor(size, geometry_.sectorBytes);
+    run_.log.print("☞ Total Erase Sector Count = %d\r\n", int(n));
+    run_.display.setFileProgress(i, 0);
+    threshold_.restart();
+    uint32_t s = uint32_t(job_.startSectors[size_t(i)]);
+    for (uint32_t k = 1; k <= n; ++k, ++s, address += geometry_.sectorBytes) {
+        if (const auto r = chip_.eraseSector(address, status_); r != kOk)
+            return r;
+        if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Sector Erase"), k == n))
+            return kAlreadyReported;
+        run_.log.print("\t\tSector[%02d] erased!\r\n", int(s));
+        if (run_.options.checkBlank) {
+            if (const auto r = chip_.blankCheck(address, geometry_.sectorBytes, status_); r != kOk)
+                return r;
+            if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Blank Check"), true))
+                return kAlreadyReported;
+        }
+        const int cell = int(100ull * k / n);
+        if (threshold_.reached(cell))
+            showFileProgress(i, cell, int((weights_.erase * k / n + 100ull * i) / files));
+        run_.display.setStepLine(QString::asprintf("Sector[%02d] Erased", int(s)));
+    }
+    lastStep_ = QStringLiteral("Sector Erase Complete");
+    return kOk;
+}
+
+ExchangeResult DownloadRun::programFile(int i, uint32_t address, uint32_t size)
+{
+    const int files = job_.size();
+    const uint32_t q = (size - 1) / kChunk;
+    const uint32_t r = (size - 1) % kChunk;
+    auto total = [&](uint32_t written) {
+        return int((uint64_t(weights_.program) * written / size + 100ull * i + weights_.erase) / files);
+    };
+    run_.display.setFileProgress(i, 0);
+    threshold_.restart();
+    run_.log.print("\r\nSTART(☆). <Programming> Process\r\n");
+    if (const auto res = chip_.programEnable(status_); res != kOk)
+        return res;
+    if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Program Enable"), true))
+        return kAlreadyReported;
+    uint8_t bytes[kChunk];
+    if (!readExactly(bytes, 1))
+        return readFailed(nullptr);
+    if (const auto res = chip_.autoAddressProgram(address, bytes[0], status_); res != kOk)
+        return res;
+    if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Auto Addr Prog"), true))
+        return kAlreadyReported;
+    uint32_t written = 1;
+    run_.display.setStepLine(QString::asprintf("Write: %d/%d[byte]", 1, int(size)));
+    for (uint32_t c = 0; c < q; ++c) {
+        if (!readExactly(bytes, kChunk))
+            return readFailed(QString::asprintf("Failed to read selected file! Write -> loopcnt = %d/%d\r\n", int(c), int(q))
+                                  .toUtf8()
+                                  .constData());
+        if (const auto res = chip_.programData(bytes, kChunk, status_); res != kOk)
+            return res;
+        if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Auto Prog"), r == 0 && c == q - 1))
+            return kAlreadyReported;
+        written += kChunk;
+        const int cell = int(100ull * written / size);
+        if (threshold_.reached(cell))
+            showFileProgress(i, cell, total(written));
+        run_.display.setStepLine(QString::asprintf("Write: %d/%d[byte]", int(written), int(size)));
+    }
+    if (r > 0) {
+        if (!readExactly(bytes, int(r)))
+            return readFailed("Failed to read selected file! <- Write last\r\n");
+        if (const auto res = chip_.programData(bytes, int(r), status_); res != kOk)
+            return res;
+        if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Auto Prog"), true))
+            return kAlreadyReported;
+        showFileProgress(i, 100, total(size));
+        run_.display.setStepLine(QString::asprintf("Write: %d/%d[byte]", int(size), int(size)));
+    }
+    if (const auto res = chip_.programDisable(status_); res != kOk)
+        return res;
+    if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Program Disable"), true))
+        return kAlreadyReported;
+    lastStep_ = QStringLiteral("Program Complete");
+    run_.log.print("END(☆). <Programming> Process\r\n\r\n");
+    return kOk;
+}
+
+ExchangeResult DownloadRun::verifyFile(int i, uint32_t address, uint32_t size)
+{
+    const int files = job_.size();
+    const uint32_t expected = job_.checksums[size_t(i)];
+    const uint32_t q = size / kChunk;
+    const uint32_t r = size % kChunk;
+    auto total = [&](uint32_t verified) {
+        return int((uint64_t(weights_.verify) * verified / size + 100ull * i + weights_.program + weights_.erase) / files);
+    };
+    run_.display.setFileProgress(i, 0);
+    threshold_.restart();
+    run_.log.print("\r\nSTART(☆). <Program Verify> Process\r\n");
+    if (const auto res = chip_.verifySetAddress(address, size, status_); res != kOk)
+        return res;
+    if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Verify Set Addr"), true))
+        return kAlreadyReported;
+    run_.file->seek(0);
+    uint8_t bytes[kChunk];
+    uint32_t verified = 0;
+    for (uint32_t c = 0; c < q; ++c) {
+        if (!readExactly(bytes, kChunk))
+            return readFailed(QString::asprintf("Failed to read selected file! Verify -> loopcnt = %d/%d\r\n", int(c), int(q))
+                                  .toUtf8()
+                                  .constData());
+        if (const auto res = chip_.verifyData(bytes, kChunk, status_); res != kOk)
+            return res;
+        if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Verify Data"), r == 0 && c == q - 1))
+            return kAlreadyReported;
+        verified += kChunk;
+        const int cell = int(100ull * verified / size);
+        if (threshold_.reached(cell))
+            showFileProgress(i, cell, total(verified));
+        run_.display.setStepLine(QString::asprintf("Verify: %d/%d[byte]", int(verified), int(size)));
+    }
+    if (r > 0) {
+        if (!readExactly(bytes, int(r)))
+            return readFailed("Failed to read selected file! <- Verify last\r\n");
+        if (const auto res = chip_.verifyData(bytes, int(r), status_); res != kOk)
+            return res;
+        if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Verify Data"), true))
+            return kAlreadyReported;
+        showFileProgress(i, 100, total(size));
+        run_.display.setStepLine(QString::asprintf("Verify: %d/%d[byte]", int(size), int(size)));
+    }
+    SocketChecksums sums{};
+    if (const auto res = chip_.verifyEnd(sums); res != kOk)
+        return res;
+    if (run_.display.checksumWanted()) {
+        SocketStatus mismatch{};
+        std::array<QString, kSocketSlots> texts;
+        for (int s = 0; s < run_.socketCount; ++s) {
+            mismatch[size_t(s)] = sums[size_t(s)] == expected ? 0 : 0xFF;
+            texts[size_t(s)] = QString::asprintf("(%08X)", sums[size_t(s)]);
+        }
+        if (!chip_.checkSocketChecksums(mismatch, texts, QStringLiteral("CheckSum"), true))
+            return kAlreadyReported;
+    }
+    lastStep_ = QStringLiteral("Verify Complete");
+    run_.log.print("\r\nEND(☆). <Program Verify> Process\r\n");
+    return kOk;
+}
+
+ExchangeResult DownloadRun::closing()
+{
+    const qint64 elapsed = run_.clock() - startTime_;
+    run_.log.print("\r\n\r\n => Files Download Finish!\r\n");
+    QString summary;
+    if (elapsed <= 0) {
+        run_.log.print("\r\nTotal Transfer Time < 1 sec\r\n");
+        run_.log.print("\r\nTransfer Rate  =  %d byte/sec\r\n", int(totalSize_));
+        summary = QString::asprintf("Files Transfer Time < 1 sec (%d byte/sec)\r\n", int(totalSize_));
+    } else {
+        const int rate = int(totalSize_ / uint64_t(elapsed));
+        run_.log.print("\r\nTotal Transfer Time = %d sec\r\n", int(elapsed));
+        run_.log.print("\r\nTransfer Rate  =  %d byte/sec\r\n", rate);
+        summary = QString::asprintf("Files Transfer Time = %d sec ", int(elapsed)) +
+                  QString::asprintf("(%d byte/sec)\r\n", rate);
+    }
+    if (const auto r = chip_.commEnd(status_); r != kOk)
+        return r;
+    run_.closingCheckDone = true;
+    if (!chip_.checkSockets(0, status_.data(), lastStep_, true))
+        return kAlreadyReported;
+    run_.message(QStringLiteral("Finish!!\r\n") + summary);
+    return ExchangeResult::Finished;
+}
+} // namespace
+
+void downloadWorker(RunContext &run, const DownloadJob &job, const CurrentDevice &device)
+{
+    run.beginRun();
+    DownloadRun download(run, job, device);
+    ChipCommands(run).endRun(download.steps());
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ChipCommands.h"
+#include "CurrentDevice.h"
+#include "PhaseWeights.h"
+#include "RunContext.h"
+
+#include <QString>
+
+#include <optional>
+
+// Flash geometry of the device in bytes.
+struct FlashGeometry {
+    uint32_t sectorBytes = 0;
+    uint32_t flashBytes = 0;
+    uint32_t sectorCount = 0;
+
+    static FlashGeometry of(const CurrentDevice &device);
+};
+
+// Why a device can't be run at all (a sector size of 0 gives no sectors); nothing when it can.
+std::optional<QString> deviceRefusal(const CurrentDevice &device);
+
+// The download run: checks, erases, programs and verifies the job's files in every socket and
+// always ends through endRun. The window has entered the operation gate before.
+void downloadWorker(RunContext &run, const DownloadJob &job, const CurrentDevice &device);

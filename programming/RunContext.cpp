@@ -1,0 +1,25 @@
+#include "RunContext.h"
+
+#include <QDateTime>
+
+RunContext::RunContext(const LinkDriver &driver, MessageLog &log, Prompter &prompter, QString caption,
+                       SocketDisplay &display, ResultTally &tally, OperationGate &gate)
+    : exchange(driver, log), log(log), prompter(prompter), caption(std::move(caption)), display(display),
+      tally(tally), gate(gate), clock([] { return QDateTime::currentSecsSinceEpoch(); })
+{
+}
+
+void RunContext::beginRun()
+{
+    socketGood.fill(true);
+    closingCheckDone = false;
+    file.reset();
+}
+
+int RunContext::goodSockets() const
+{
+    int good = 0;
+    for (int i = 0; i < socketCount; ++i)
+        good += socketGood[size_t(i)] ? 1 : 0;
+    return good;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Exchange.h"
+#include "OperationGate.h"
+#include "Prompter.h"
+#include "RunRecords.h"
+#include "SocketDisplay.h"
+
+#include <QFile>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+// Ends a run after a failure that was already reported ("\t +  Error!").
+constexpr ExchangeResult kAlreadyReported = ExchangeResult(0);
+
+// The state of the one active target run.
+struct RunContext {
+    RunContext(const LinkDriver &driver, MessageLog &log, Prompter &prompter, QString caption,
+               SocketDisplay &display, ResultTally &tally, OperationGate &gate);
+
+    Exchange exchange;
+    MessageLog &log;
+    Prompter &prompter;
+    QString caption; // of every plain message box
+    SocketDisplay &display;
+    ResultTally &tally;
+    OperationGate &gate;
+
+    int socketCount = kSocketSlots;
+    std::array<bool, kSocketSlots> socketGood{};
+    RunOptions options;
+    // The file the engine has open; closed by the run's ending.
+    std::unique_ptr<QFile> file;
+    // Set once the run has judged its closing check: only then can a chip count as good.
+    bool closingCheckDone = false;
+    // Requested when the window closes during the run: no exchange, display or count after it.
+    std::stop_token stop;
+    // Wall clock in whole seconds.
+    std::function<qint64()> clock;
+
+    void beginRun();
+    bool stopped() const { return stop.stop_requested(); }
+    int goodSockets() const;
+    void message(const QString &text) { prompter.message(text, caption); }
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "RunRecords.h"
+
+#include <QString>
+
+// What a run sees of the download window. Calls come from the run's worker thread; the
+// window's side forwards them to its widgets in order.
+class SocketDisplay {
+public:
+    virtual ~SocketDisplay() = default;
+
+    virtual void setSocketText(int socket, const QString &text) = 0;
+    virtual void setSocketColour(int socket, Rgb colour) = 0;
+    virtual void setStepLine(const QString &text) = 0;
+    // The total progress bar runs from 0 to 100.
+    virtual void setTotalProgress(int percent) = 0;
+    virtual void setTotalTextVisible(bool visible) = 0;
+    // The Progress cell of list row `row`.
+    virtual void setFileProgress(int row, int percent) = 0;
+    virtual void showCounters(const TallyCounts &counts) = 0;
+    // Buttons as after a run.
+    virtual void restoreButtons() = 0;
+    // Whether the CheckSum box is checked now.
+    virtual bool checksumWanted() const = 0;
+};

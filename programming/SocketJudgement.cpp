@@ -1,0 +1,63 @@
+#include "ChipCommands.h"
+
+bool ChipCommands::judge(const QString &stepName, bool final, const std::function<bool(int)> &fails,
+                         const std::function<QString(int)> &detail)
+{
+    bool anyGood = false;
+    for (int i = 0; i < run_.socketCount; ++i) {
+        bool &good = run_.socketGood[size_t(i)];
+        if (fails(i)) {
+            // A socket that failed earlier keeps the text of the step it failed.
+            if (good) {
+                run_.display.setSocketColour(i, colours::kFailed);
+                run_.display.setSocketText(i, stepName + detail(i) + QStringLiteral("  → ERROR!"));
+            }
+            good = false;
+        } else if (good && final) {
+            run_.display.setSocketText(i, stepName + detail(i) + QStringLiteral("  → OK!"));
+        }
+        anyGood = anyGood || good;
+    }
+    if (anyGood)
+        return true;
+    SocketStatus ignored;
+    commEnd(ignored);
+    run_.message(QStringLiteral("All Chips are Error!(") + stepName + QStringLiteral(" Error)\r\nCheck your Varnel!"));
+    run_.log.print("All Chips are Error!\r\n");
+    return false;
+}
+
+bool ChipCommands::checkSockets(uint8_t expected, const uint8_t *values, const QString &stepName, bool final)
+{
+    return judge(
+        stepName, final, [&](int i) { return values[i] != expected; }, [](int) { return QString(); });
+}
+
+bool ChipCommands::checkSocketChecksums(const SocketStatus &mismatch,
+                                        const std::array<QString, kSocketSlots> &checksumTexts,
+                                        const QString &stepName, bool final)
+{
+    return judge(
+        stepName, final, [&](int i) { return mismatch[size_t(i)] != 0; },
+        [&](int i) { return checksumTexts[size_t(i)]; });
+}
+
+ExchangeResult ChipCommands::checkIdentity(uint8_t chipId, uint8_t manufId, uint8_t devId)
+{
+    ChipIdReport report{};
+    if (const ExchangeResult result = queryChipIds(report); result != ExchangeResult::Ok) {
+        run_.message(QStringLiteral("Read ID Error!"));
+        return result;
+    }
+    for (int i = 0; i < run_.socketCount; ++i)
+        run_.display.setSocketColour(i, colours::kSocketIdentified);
+    if (!checkSockets(chipId, report.data() + 1, QStringLiteral("Read ID"), true))
+        return kAlreadyReported;
+    if (report[0] == 1) {
+        if (!checkSockets(manufId, report.data() + 8, QStringLiteral("InterFlash Manuf ID"), true))
+            return kAlreadyReported;
+        if (!checkSockets(devId, report.data() + 15, QStringLiteral("InterFlash Device ID"), true))
+            return kAlreadyReported;
+    }
+    return ExchangeResult::Ok;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "SocketDisplay.h"
+
+#include <QStringList>
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+// The download window as a run sees it, recorded.
+class RecordingDisplay : public SocketDisplay {
+public:
+    std::array<QString, kSocketSlots> texts;
+    std::array<Rgb, kSocketSlots> colours;
+    QStringList stepLines;
+    std::vector<int> total;
+    std::vector<std::pair<int, int>> fileProgress;
+    std::vector<TallyCounts> counters;
+    int restored = 0;
+    bool checksum = false;
+
+    void setSocketText(int socket, const QString &text) override { texts[size_t(socket)] = text; }
+    void setSocketColour(int socket, Rgb colour) override { colours[size_t(socket)] = colour; }
+    void setStepLine(const QString &text) override { stepLines << text; }
+    void setTotalProgress(int percent) override { total.push_back(percent); }
+    void setTotalTextVisible(bool) override {}
+    void setFileProgress(int row, int percent) override { fileProgress.emplace_back(row, percent); }
+    void showCounters(const TallyCounts &counts) override { counters.push_back(counts); }
+    void restoreButtons() override { ++restored; }
+    bool checksumWanted() const override { return checksum; }
+};
