@@ -1,0 +1,127 @@
+#include "NandEndings.h"
+#include "NandOperations.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+struct BlockRange {
+    int64_t first = 0;
+    int64_t last = 0;
+};
+
+QString overlapMessage(int file, int earlier)
+{
+    return QStringLiteral("Start Block Number of File%1 is wrong!\r\n(overlap with File%2)").arg(file).arg(earlier);
+}
+
+// The first earlier file of this run whose blocks `range` would touch, if any.
+std::optional<int> overlappedFile(const std::array<std::optional<BlockRange>, 3> &written, BlockRange range)
+{
+    for (int j = 0; j < 3; ++j) {
+        if (written[j] && range.first <= written[j]->last && range.last >= written[j]->first)
+            return j;
+    }
+    return std::nullopt;
+}
+
+ExchangeResult writeContent(NandJob &job, NandCommands &nand, const NandFileSlot &slot, int64_t firstBlock)
+{
+    const uint8_t *data = reinterpret_cast<const uint8_t *>(slot.content.constData());
+    const int64_t total = std::min<int64_t>(slot.size, slot.content.size());
+    int64_t offset = 0;
+    int64_t block = firstBlock;
+    for (;;) {
+        ExchangeResult r = nand.selectWriteBlock(int32_t(block));
+        if (r != ExchangeResult::Ok)
+            return r;
+        int64_t room = job.state.blockSize;
+        for (;;) {
+            const int n = int(std::min<int64_t>({total - offset, room, CommandPacket::kMaxPayload}));
+            if ((r = nand.writeBlockData(data + offset, n)) != ExchangeResult::Ok)
+                return r;
+            offset += n;
+            room -= n;
+            job.view.setProgress(nandPercent(offset, total));
+            if (offset == total) {
+                // A file ending on a full chunk is closed by an empty one.
+                if (n == CommandPacket::kMaxPayload)
+                    return nand.writeBlockData(nullptr, 0);
+                return ExchangeResult::Ok;
+            }
+            if (room == 0)
+                break;
+        }
+        ++block;
+    }
+}
+
+ExchangeResult downloadSequence(NandJob &job, NandCommands &nand, QString &summary)
+{
+    NandState &state = job.state;
+    const NandInputs &in = job.inputs;
+    ExchangeResult r = nand.ndflProgramStart();
+    if (r != ExchangeResult::Ok)
+        return r;
+    std::array<std::optional<BlockRange>, 3> written;
+    for (int k = 0; k < 3; ++k) {
+        if (!in.fileChecked[k])
+            continue;
+        const NandFileSlot &slot = state.fileSlots[k];
+        const int64_t start = in.fileStartBlock[k];
+        if (const auto j = overlappedFile(written, {start, start})) {
+            job.view.message(overlapMessage(k + 1, *j + 1));
+            return ExchangeResult::CommFailed;
+        }
+        const int64_t blocks = (int64_t(slot.size) + state.blockSize - 1) / state.blockSize;
+        const BlockRange range{start, start + std::max<int64_t>(blocks, 1) - 1};
+        job.view.resetProgress();
+        job.view.setStatus(QStringLiteral("NAND Flash Block Erasing~, for File%1").arg(k + 1));
+        // The whole range, not only its ends: a file must never erase an earlier one.
+        if (const auto j = overlappedFile(written, range)) {
+            job.view.message(overlapMessage(k + 1, *j + 1));
+            return ExchangeResult::CommFailed;
+        }
+        for (int64_t block = range.first; block <= range.last; ++block) {
+            if ((r = nand.eraseBlock(int32_t(block))) != ExchangeResult::Ok)
+                return r;
+        }
+        job.view.setStatus(QStringLiteral("File%1 Downloading~").arg(k + 1));
+        if ((r = writeContent(job, nand, slot, start)) != ExchangeResult::Ok)
+            return r;
+        written[k] = range;
+        summary += QStringLiteral("File%1 Download\r\n").arg(k + 1);
+    }
+    if (in.fatChecked) {
+        job.view.setStatus(QString::asprintf("FAT Start Block Number <0x%x> Writing", unsigned(in.fatStartBlock)));
+        if ((r = nand.writeFatStartBlock(in.fatStartBlock)) != ExchangeResult::Ok)
+            return r;
+        summary += QStringLiteral("FAT Start Block Number Write\r\n");
+    }
+    summary += QStringLiteral("Complete!");
+    if ((r = nand.ndflProgramEnd()) != ExchangeResult::Ok)
+        return r;
+    job.view.message(summary);
+    return ExchangeResult::Finished;
+}
+
+// Download needs the block size, which only a read of the information gives.
+bool readyToDownload(NandJob &job)
+{
+    if (job.state.blockSize > 0)
+        return true;
+    job.view.message(QStringLiteral("NAND Flash Block Size is unknown!\r\nPress Refresh first."));
+    return false;
+}
+} // namespace
+
+void nandDownload(NandJob &job)
+{
+    if (!readyToDownload(job) || !openNandBox(job)) {
+        endWriteOperation(job, kNandRefused);
+        return;
+    }
+    NandCommands nand(job.exchange, job.stop);
+    QString summary;
+    endWriteOperation(job, downloadSequence(job, nand, summary));
+}

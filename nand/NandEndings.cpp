@@ -1,0 +1,75 @@
+#include "NandEndings.h"
+
+namespace {
+// The code report every ending starts with; a communication error also ends the sequence.
+void reportCode(NandJob &job, ExchangeResult code)
+{
+    MessageLog &log = job.exchange.log();
+    switch (code) {
+    case ExchangeResult::WriteFailed: log.print("\t + WriteUSB Error!\r\n"); break;
+    case ExchangeResult::ReadFailed: log.print("\t + ReadUSB Error!\r\n"); break;
+    case ExchangeResult::CommFailed:
+        log.print("\t +  COMM Error!\r\n");
+        NandCommands(job.exchange, job.stop).ndflProgramEnd();
+        break;
+    case ExchangeResult::Finished: break;
+    default: log.print("\t +  Error!\r\n"); break;
+    }
+}
+
+void exitAndClose(NandJob &job)
+{
+    job.exchange.log().print("\t ->  Exit Download!\r\n");
+    job.exchange.close();
+}
+} // namespace
+
+bool openNandBox(NandJob &job, const QString &caption)
+{
+    if (job.exchange.open())
+        return true;
+    job.view.message(QStringLiteral("Morwell USB Driver can't be Open!"), caption);
+    job.exchange.log().print("Morwell USB Driver can't be Open!\r\n");
+    return false;
+}
+
+void endInfoOperation(NandJob &job, ExchangeResult code)
+{
+    reportCode(job, code);
+    job.view.restoreControls(code == ExchangeResult::Finished ? NandView::Restore::InfoSuccess
+                                                              : NandView::Restore::InfoFailure);
+    exitAndClose(job);
+}
+
+void endWriteOperation(NandJob &job, ExchangeResult code)
+{
+    reportCode(job, code);
+    exitAndClose(job);
+    job.view.restoreControls(NandView::Restore::Full);
+}
+
+void endBlockRead(NandJob &job, ExchangeResult code)
+{
+    reportCode(job, code);
+    NandState &state = job.state;
+    if (code == ExchangeResult::Finished)
+        job.view.openBlockReadView(state.nandReadData, state.nandReadSize);
+    exitAndClose(job);
+    job.view.restoreControls(NandView::Restore::Full);
+    state.nandReadData.reset();
+    state.nandReadSize = 0;
+    state.blockBuffer.reset();
+}
+
+void endBadBlockRead(NandJob &job, ExchangeResult code)
+{
+    reportCode(job, code);
+    NandState &state = job.state;
+    if (code == ExchangeResult::CommFailed)
+        job.view.message(QStringLiteral("Rx Bad Block Count is Wrong!"));
+    else if (code == ExchangeResult::Finished)
+        job.view.openBadBlockList(state.badBlockCount, state.badBlocks);
+    exitAndClose(job);
+    state.badBlocks = {};
+    job.view.restoreControls(NandView::Restore::AfterBadBlockRead);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Exchange.h"
+#include "NandCommands.h"
+#include "NandState.h"
+#include "NandView.h"
+
+#include <array>
+#include <stop_token>
+
+// The window's fields as they stand when an operation starts.
+struct NandInputs {
+    std::array<bool, 3> fileChecked{};
+    std::array<int, 3> fileStartBlock{};
+    bool fatChecked = false;
+    int fatStartBlock = 0;
+    int eraseFirst = 0;
+    int eraseLast = 0;
+    int readFirst = 0;
+    int readCount = 0;
+};
+
+// Everything one NAND operation works with, on its worker thread.
+struct NandJob {
+    const Exchange &exchange;
+    NandState &state;
+    NandView &view;
+    NandInputs inputs;
+    std::stop_token stop;
+};

@@ -1,0 +1,397 @@
+#include "NandFixture.h"
+
+#include "NandOperations.h"
+
+#include <algorithm>
+
+using fakebox::Bytes;
+using Restore = NandView::Restore;
+
+namespace {
+int countOf(const std::vector<uint8_t> &opcodes, uint8_t op)
+{
+    return int(std::count(opcodes.begin(), opcodes.end(), op));
+}
+
+QByteArray fileOf(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char(i * 13 + 5);
+    return data;
+}
+} // namespace
+
+class NandOperationsTest : public NandFixture {
+protected:
+    void knowInformation(int32_t blockSize = 16384, int32_t totalBlocks = 64)
+    {
+        state.blockSize = blockSize;
+        state.totalBlocks = totalBlocks;
+        state.infoKnown = true;
+        box().blockSize = uint32_t(blockSize);
+        box().totalBlocks = uint32_t(totalBlocks);
+    }
+    void loadSlot(int k, int size)
+    {
+        state.fileSlots[k].content = fileOf(size);
+        state.fileSlots[k].size = uint32_t(size);
+    }
+    // Payload sizes of the Write Data requests, in order.
+    std::vector<int> writeChunks()
+    {
+        std::vector<int> sizes;
+        for (const Bytes &r : box().requests)
+            if (r[0] == 0xD1)
+                sizes.push_back(r[1]);
+        return sizes;
+    }
+    std::vector<uint32_t> blockArgs(uint8_t op)
+    {
+        std::vector<uint32_t> out;
+        for (const Bytes &r : box().requests)
+            if (r[0] == op)
+                out.push_back(uint32_t(r[2]) | uint32_t(r[3]) << 8 | uint32_t(r[4]) << 16);
+        return out;
+    }
+};
+
+TEST_F(NandOperationsTest, RefreshStoresAndShowsTheInformation)
+{
+    box().blockSize = 16384;
+    box().totalBlocks = 2048;
+    box().name = "MORWELL NAND";
+    box().badBlocks = {4, 9, 11};
+    box().fatStartBlock = 40;
+    NandJob j = job();
+    nandRefresh(j);
+    EXPECT_EQ(box().opcodes(), (std::vector<uint8_t>{0xAE, 0xA0, 0xA1, 0xA5, 0xAF}));
+    EXPECT_EQ(view.events, (QStringList{"info:MORWELL NAND,16384,2048", "bad:3", "fat:40"}));
+    EXPECT_TRUE(state.infoKnown);
+    EXPECT_TRUE(state.hasBadBlocks);
+    EXPECT_EQ(state.fatStartBlock, 40);
+    EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoSuccess});
+    EXPECT_TRUE(logText().endsWith("Program End\r\n\r\n\t ->  Exit Download!\r\n"));
+    EXPECT_FALSE(box().open);
+}
+
+TEST_F(NandOperationsTest, FailedRefreshLeavesOnlyRefresh)
+{
+    // The bad block count (third request) goes unanswered.
+    box().failReadAt = 2;
+    NandJob j = job();
+    nandRefresh(j);
+    EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoFailure});
+    EXPECT_FALSE(state.infoKnown);
+    EXPECT_TRUE(logText().endsWith("Count> Process\r\n\t + ReadUSB Error!\r\n\t ->  Exit Download!\r\n"));
+
+    // A wrong reply ends the sequence with NDFL Program End before the report ends.
+    fakebox::reset();
+    view = RecordingView{};
+    box().scripted = {{0xAE, 1, 0}, {0xA0, 3, 0, 0, 0}};
+    nandRefresh(j);
+    EXPECT_EQ(box().opcodes(), (std::vector<uint8_t>{0xAE, 0xA0, 0xAF}));
+    EXPECT_TRUE(logText().contains("\t +  COMM Error!\r\n\r\nSTART(\xE2\x98\x86). <NDFL Program End> Process"));
+    EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoFailure});
+}
+
+TEST_F(NandOperationsTest, UnopenableBoxIsReportedPerOperation)
+{
+    box().openable = false;
+    NandJob j = job();
+    nandRefresh(j);
+    EXPECT_EQ(view.messages, QStringList{"Morwell USB Driver can't be Open! | USB Open Error!"});
+    EXPECT_EQ(logText(), QByteArray("Morwell USB Driver can't be Open!\r\n\t +  Error!\r\n\t ->  Exit Download!\r\n"));
+    EXPECT_TRUE(box().requests.empty());
+
+    view = RecordingView{};
+    nandEraseAll(j);
+    EXPECT_EQ(view.messages, QStringList{"Morwell USB Driver can't be Open!"});
+    EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
+}
+
+TEST_F(NandOperationsTest, ReadBadBlocksAsksForWholeChunksAndTheRest)
+{
+    for (int count : {30, 31}) {
+        fakebox::reset();
+        view = RecordingView{};
+        knowInformation();
+        for (int i = 0; i < count; ++i)
+            box().badBlocks.push_back(uint32_t(100 + 3 * i));
+        state.badBlockCount = count;
+        state.hasBadBlocks = true;
+        NandJob j = job();
+        nandReadBadBlocks(j);
+        EXPECT_EQ(countOf(box().opcodes(), 0xA2), count == 30 ? 2 : 3);
+        ASSERT_EQ(view.badList.size(), size_t(count));
+        EXPECT_EQ(view.badList.back(), 100 + 3 * (count - 1));
+        EXPECT_TRUE(state.badBlocks.empty());
+        EXPECT_EQ(view.restores, QList<Restore>{Restore::AfterBadBlockRead});
+    }
+}
+
+TEST_F(NandOperationsTest, ReadBadBlocksRefusesWrongChunks)
+{
+    knowInformation();
+    box().badBlocks = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    state.badBlockCount = 17; // one more than the box will send
+    state.hasBadBlocks = true;
+    NandJob j = job();
+    nandReadBadBlocks(j);
+    EXPECT_TRUE(logText().contains("Rx Bad Block Count is not 2\t +  COMM Error!\r\n"));
+    EXPECT_EQ(box().opcodes().back(), 0xAF);
+    EXPECT_EQ(view.messages, QStringList{"Rx Bad Block Count is Wrong!"});
+    EXPECT_EQ(view.badLists, 0);
+
+    fakebox::reset();
+    view = RecordingView{};
+    state.hasBadBlocks = false;
+    nandReadBadBlocks(j);
+    EXPECT_EQ(view.messages, QStringList{"There is no Bad Block! | Error!"});
+    EXPECT_EQ(box().openCount, 0);
+    EXPECT_EQ(view.restores, QList<Restore>{Restore::AfterBadBlockRead});
+}
+
+TEST_F(NandOperationsTest, DownloadChunksEveryFileAndWritesTheFat)
+{
+    struct Case {
+        int blockSize;
+        int fileSize;
+        std::vector<int> chunks;
+        std::vector<uint32_t> blocks;
+    };
+    std::vector<int> twoBlocks(264, 62);
+    twoBlocks.push_back(16);
+    twoBlocks.push_back(1);
+    const Case cases[] = {
+        {16384, 124, {62, 62, 0}, {3}},
+        {16384, 63, {62, 1}, {3}},
+        {16384, 16385, twoBlocks, {3, 4}},
+        {124, 124, {62, 62, 0}, {3}},
+        {100, 130, {62, 38, 30}, {3, 4}},
+    };
+    for (const Case &c : cases) {
+        fakebox::reset();
+        view = RecordingView{};
+        knowInformation(c.blockSize);
+        loadSlot(0, c.fileSize);
+        NandInputs in;
+        in.fileChecked = {true, false, false};
+        in.fileStartBlock = {3, 0, 0};
+        in.fatChecked = true;
+        in.fatStartBlock = 26;
+        NandJob j = job(in);
+        nandDownload(j);
+        EXPECT_EQ(writeChunks(), c.chunks) << c.fileSize;
+        EXPECT_EQ(blockArgs(0xC0), c.blocks);
+        EXPECT_EQ(blockArgs(0xD0), c.blocks);
+        QByteArray written;
+        for (uint32_t b : c.blocks) {
+            const Bytes content = box().blockContent(b);
+            written.append(reinterpret_cast<const char *>(content.data()), qsizetype(content.size()));
+        }
+        EXPECT_EQ(written.left(c.fileSize), fileOf(c.fileSize));
+        EXPECT_EQ(box().fatStartBlock, 26u);
+        EXPECT_EQ(view.lastProgress, 100);
+        EXPECT_EQ(view.messages, QStringList{"File1 Download\r\nFAT Start Block Number Write\r\nComplete!"});
+        EXPECT_EQ(view.events.filter("status:"),
+                  (QStringList{"status:NAND Flash Block Erasing~, for File1", "status:File1 Downloading~",
+                               "status:FAT Start Block Number <0x1a> Writing"}));
+        EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
+    }
+}
+
+TEST_F(NandOperationsTest, DownloadRefusesOverlapsBeforeErasingTheLaterFile)
+{
+    struct Case {
+        std::array<bool, 3> checked;
+        std::array<int, 3> starts;
+        std::array<int, 3> blocks;
+        QString message;
+        std::vector<uint32_t> erased;
+    };
+    const QString over21 = "Start Block Number of File2 is wrong!\r\n(overlap with File1)";
+    const Case cases[] = {
+        // File2 starts on File1's last block.
+        {{true, true, false}, {10, 19, 0}, {10, 3, 0}, over21, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+        // File2's last block lies inside File1.
+        {{true, true, false}, {10, 5, 0}, {10, 6, 0}, over21, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+        // File2 wholly before File1 does not overlap it.
+        {{true, true, false}, {10, 5, 0}, {10, 3, 0}, {}, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 5, 6, 7}},
+        // File2 spans all of File1.
+        {{true, true, false}, {10, 5, 0}, {2, 20, 0}, over21, {10, 11}},
+        {{true, true, true}, {0, 4, 5}, {2, 2, 1}, "Start Block Number of File3 is wrong!\r\n(overlap with File2)", {0, 1, 4, 5}},
+        {{true, false, true}, {0, 0, 1}, {2, 0, 1}, "Start Block Number of File3 is wrong!\r\n(overlap with File1)", {0, 1}},
+        // Only File2 takes part: nothing to overlap.
+        {{false, true, false}, {10, 12, 0}, {10, 2, 0}, {}, {12, 13}},
+    };
+    for (const Case &c : cases) {
+        fakebox::reset();
+        view = RecordingView{};
+        knowInformation(1024);
+        NandInputs in;
+        in.fileChecked = c.checked;
+        in.fileStartBlock = c.starts;
+        for (int k = 0; k < 3; ++k)
+            loadSlot(k, c.blocks[k] * 1024);
+        NandJob j = job(in);
+        nandDownload(j);
+        EXPECT_EQ(blockArgs(0xC0), c.erased) << c.message.toStdString();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(view.messages.value(0).endsWith("File2 Download\r\nComplete!"));
+        } else {
+            EXPECT_EQ(view.messages, QStringList{c.message});
+            EXPECT_TRUE(logText().endsWith("\t +  COMM Error!\r\n\r\nSTART(\xE2\x98\x86). <NDFL Program End> Process\r\nEND(\xE2\x98\x86). <NDFL Program End\r\n\r\n\t ->  Exit Download!\r\n"));
+        }
+    }
+}
+
+TEST_F(NandOperationsTest, DownloadWithoutABlockSizeIsRefused)
+{
+    loadSlot(0, 100);
+    NandInputs in;
+    in.fileChecked = {true, false, false};
+    NandJob j = job(in);
+    nandDownload(j);
+    EXPECT_EQ(view.messages, QStringList{"NAND Flash Block Size is unknown!\r\nPress Refresh first."});
+    EXPECT_EQ(box().openCount, 0);
+    EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
+}
+
+TEST_F(NandOperationsTest, EraseRangeChecksItsFieldsFirst)
+{
+    knowInformation(16384, 64);
+    struct Case {
+        int first;
+        int last;
+        QString message;
+    };
+    const Case cases[] = {
+        {10, 9, "Erase End Block Number is smaller than Erase Start Block Number!"},
+        {10, 64, "Erase End Block Number is Over!\r\n( Maximum 63 )"},
+    };
+    for (const Case &c : cases) {
+        view = RecordingView{};
+        NandInputs in;
+        in.eraseFirst = c.first;
+        in.eraseLast = c.last;
+        NandJob j = job(in);
+        nandEraseRange(j);
+        EXPECT_EQ(view.messages, QStringList{c.message});
+        EXPECT_EQ(box().openCount, 0);
+        EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
+    }
+    view = RecordingView{};
+    NandInputs in;
+    in.eraseFirst = 61;
+    in.eraseLast = 63;
+    NandJob j = job(in);
+    nandEraseRange(j);
+    EXPECT_EQ(blockArgs(0xC0), (std::vector<uint32_t>{61, 62, 63}));
+    EXPECT_EQ(view.events, (QStringList{"reset", "status:NAND Flash Block Erase ~", "status:No.<61> Block Erased",
+                                        "status:No.<62> Block Erased", "status:No.<63> Block Erased",
+                                        "status:NAND Flash Block Erase Complete!", "message:Erase Complete!"}));
+    EXPECT_EQ(view.lastProgress, 100);
+}
+
+TEST_F(NandOperationsTest, EraseAllStopsAtABadBlock)
+{
+    box().totalBlocks = 16;
+    box().badBlocks = {5};
+    NandJob j = job();
+    nandEraseAll(j);
+    EXPECT_TRUE(state.infoKnown); // read by Erase All itself
+    EXPECT_EQ(blockArgs(0xC0), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(logText().endsWith("Process\r\n\t => Block Number <5> is Bad Block!\r\n\t +  Error!\r\n\t ->  Exit Download!\r\n"));
+    EXPECT_EQ(view.lastProgress, 31); // 5 of 16
+    EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
+    EXPECT_TRUE(view.messages.isEmpty());
+}
+
+TEST_F(NandOperationsTest, EraseAllReadsBackTheCountsWhenDone)
+{
+    knowInformation(16384, 8);
+    box().fatStartBlock = 2;
+    NandJob j = job();
+    nandEraseAll(j);
+    EXPECT_EQ(box().opcodes(), (std::vector<uint8_t>{0xAE, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xA1, 0xA5, 0xAF}));
+    EXPECT_EQ(view.events.mid(view.events.size() - 5),
+              (QStringList{"status:No.<7> Block Erased", "bad:0", "fat:2", "status:NAND Flash Erase All Complete!",
+                           "message:Erase All Complete!"}));
+
+    // A failed information step hands back only Refresh.
+    fakebox::reset();
+    view = RecordingView{};
+    box().failReadAt = 9; // the bad block count after eight erases
+    nandEraseAll(j);
+    EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoFailure});
+}
+
+TEST_F(NandOperationsTest, ReadBlocksHandsTheBlocksToTheView)
+{
+    knowInformation(16384, 64);
+    NandInputs in;
+    in.readFirst = 6;
+    in.readCount = 2;
+    NandJob j = job(in);
+    nandReadBlocks(j);
+    EXPECT_EQ(countOf(box().opcodes(), 0xA4), 2 * 265);
+    ASSERT_EQ(view.readViews, 1);
+    const Bytes six = box().blockContent(6), seven = box().blockContent(7);
+    QByteArray expected(reinterpret_cast<const char *>(six.data()), 16384);
+    expected.append(reinterpret_cast<const char *>(seven.data()), 16384);
+    EXPECT_EQ(view.readViewData, expected);
+    EXPECT_EQ(view.events.last(), "status:Block Reading Count <1>");
+    EXPECT_FALSE(state.nandReadData);
+    EXPECT_FALSE(state.blockBuffer);
+    EXPECT_TRUE(logText().endsWith("Program End\r\n\r\n\t ->  Exit Download!\r\n"));
+}
+
+TEST_F(NandOperationsTest, ReadBlocksRefusals)
+{
+    struct Case {
+        int32_t blockSize;
+        int32_t totalBlocks;
+        int first;
+        int count;
+        QString message;
+    };
+    const Case cases[] = {
+        {16384, 64, 0, 0, "Read Block Count has to be over 0!"},
+        {16384, 64, 64, 1, "Read Start Block Number is over!"},
+        {16384, 64, 60, 5, "Read Block Count is over!"},
+        // About 10^14 bytes: refused before the box is opened.
+        {0x40000000, 99999, 0, 99999, "Not enough memory to read 99999 blocks of 1073741824 bytes!"},
+    };
+    for (const Case &c : cases) {
+        view = RecordingView{};
+        state.blockSize = c.blockSize;
+        state.totalBlocks = c.totalBlocks;
+        NandInputs in;
+        in.readFirst = c.first;
+        in.readCount = c.count;
+        NandJob j = job(in);
+        nandReadBlocks(j);
+        EXPECT_EQ(view.messages, QStringList{c.message});
+        EXPECT_EQ(box().openCount, 0);
+        EXPECT_EQ(view.readViews, 0);
+        EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
+    }
+}
+
+TEST_F(NandOperationsTest, ShortBlockIsAReadSizeError)
+{
+    knowInformation(124, 64);
+    box().scripted = {{0xAE, 1, 0}, {0xA3, 1, 0}, {0xA4, 62}, {0xA4, 61}};
+    box().scripted[2].resize(64);
+    box().scripted[3].resize(63);
+    NandInputs in;
+    in.readFirst = 3;
+    in.readCount = 1;
+    NandJob j = job(in);
+    nandReadBlocks(j);
+    const QString text = "Block Number <3>: Read Block Size Error, Block Size(124) \u2260 Read Size(123)";
+    EXPECT_EQ(view.messages, QStringList{text});
+    EXPECT_TRUE(logText().contains((text + "\r\n\t +  COMM Error!\r\n").toUtf8()));
+    EXPECT_EQ(view.readViews, 0);
+}
