@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include <array>
-#include <mutex>
+#include <functional>
 #include <vector>
 
 // The download window as a run sees it, recorded.
@@ -19,10 +19,22 @@ public:
     std::vector<TallyCounts> counters;
     int restored = 0;
     bool checksum = false;
+    QStringList masterTexts; // every text socket 0 was given, in order
+    std::function<void(const QString &)> onStepLine;
 
-    void setSocketText(int socket, const QString &text) override { texts[size_t(socket)] = text; }
+    void setSocketText(int socket, const QString &text) override
+    {
+        texts[size_t(socket)] = text;
+        if (socket == 0)
+            masterTexts << text;
+    }
     void setSocketColour(int socket, Rgb colour) override { colours[size_t(socket)] = colour; }
-    void setStepLine(const QString &text) override { stepLines << text; }
+    void setStepLine(const QString &text) override
+    {
+        stepLines << text;
+        if (onStepLine)
+            onStepLine(text);
+    }
     void setTotalProgress(int percent) override { total.push_back(percent); }
     void setTotalTextVisible(bool) override {}
     void setFileProgress(int row, int percent) override { fileProgress.emplace_back(row, percent); }

@@ -1,0 +1,253 @@
+#include "DownloadEngine.h"
+
+#include "ScriptedBoxRun.h"
+
+#include <QFileInfo>
+
+namespace {
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + 1);
+    return bytes;
+}
+
+// The opcodes and payload lengths of the requests, "D4:62" style, from the first `opcode` on.
+QStringList requests(const std::vector<QByteArray> &packets, uint8_t from)
+{
+    QStringList out;
+    bool on = false;
+    for (const QByteArray &p : packets) {
+        on = on || uint8_t(p[0]) == from;
+        if (on)
+            out << QString::asprintf("%02X:%d", uint8_t(p[0]), int(uint8_t(p[1])));
+    }
+    return out;
+}
+} // namespace
+
+class DownloadEngineTest : public ScriptedBoxRun {
+protected:
+    void SetUp() override
+    {
+        ScriptedBoxRun::SetUp();
+        device.name = "ORIOLE-8K";
+        device.sectorSizeKB = 1;
+        device.flashSizeKB = 8;
+        run->clock = [this] { return now; };
+    }
+    QString addFile(const QByteArray &bytes, int sector)
+    {
+        const QString path = dir.filePath(QString("file%1.bin").arg(job.size() + 1));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        f.close();
+        job.append(path, sector, 0);
+        return path;
+    }
+    void runWith(int RunOptions::*only)
+    {
+        run->options = RunOptions::only(only);
+        start();
+    }
+    void start()
+    {
+        ASSERT_TRUE(gate.tryEnter());
+        downloadWorker(*run, job, device);
+        EXPECT_FALSE(gate.isBusy());
+        EXPECT_EQ(display.restored, run->stopped() ? 0 : 1);
+    }
+
+    CurrentDevice device;
+    DownloadJob job;
+    qint64 now = 1000;
+};
+
+TEST_F(DownloadEngineTest, ProgramSendsTheFirstByteWithTheAddressThenFullAndLastChunks)
+{
+    const struct {
+        int size;
+        QStringList data;
+        int finalAutoProg; // index in the MASTER texts of the chunk judged final
+    } cases[] = {
+        {63, {"D3:5", "D4:62", "D1:0"}, 2},
+        {64, {"D3:5", "D4:62", "D4:1", "D1:0"}, 2},
+        {1, {"D3:5", "D1:0"}, -1},
+    };
+    for (const auto &c : cases) {
+        call<void (*)()>("ScriptedBoxReset")();
+        display = RecordingDisplay();
+        job.clear();
+        addFile(pattern(c.size), 2);
+        runWith(&RunOptions::checkProgram);
+        EXPECT_EQ(requests(sent(), 0xD3).mid(0, c.data.size()), c.data) << c.size;
+        const QByteArray first = sent()[size_t(requests(sent(), 0xA0).indexOf("D3:5"))];
+        EXPECT_EQ(first.mid(2), QByteArray::fromHex("0008000001")) << "sector 2 of 1 KB, then the first byte";
+        const QStringList expected = c.finalAutoProg < 0
+            ? QStringList{"Read ID  → OK!", "Program Enable  → OK!", "Auto Addr Prog  → OK!", "Program Disable  → OK!",
+                          "Program Complete  → OK!"}
+            : QStringList{"Read ID  → OK!", "Program Enable  → OK!", "Auto Addr Prog  → OK!", "Auto Prog  → OK!",
+                          "Program Disable  → OK!", "Program Complete  → OK!"};
+        EXPECT_EQ(display.masterTexts, expected) << c.size;
+        EXPECT_EQ(display.stepLines.last(), QString("Write: %1/%1[byte]").arg(c.size));
+    }
+}
+
+TEST_F(DownloadEngineTest, VerifyOfWholeChunksHasNoPartialChunkAndComparesChecksums)
+{
+    addFile(pattern(124), 0);
+    job.checksums[0] = 0; // the scripted box answers Verify End with zeros
+    display.checksum = true;
+    runWith(&RunOptions::checkVerify);
+    EXPECT_EQ(requests(sent(), 0xA5), (QStringList{"A5:8", "A6:62", "A6:62", "A7:0", "A8:0"}));
+    EXPECT_EQ(display.masterTexts.mid(1), (QStringList{"Verify Set Addr  → OK!", "Verify Data  → OK!",
+                                                       "CheckSum(00000000)  → OK!", "Verify Complete  → OK!"}));
+    EXPECT_EQ(display.fileProgress, (std::vector<std::pair<int, int>>{{0, 0}, {0, 50}, {0, 100}}));
+}
+
+TEST_F(DownloadEngineTest, ChecksumMismatchFailsTheSocketWithItsValue)
+{
+    addFile(pattern(10), 0);
+    job.checksums[0] = 0xCADBBE3D;
+    display.checksum = true;
+    runWith(&RunOptions::checkVerify);
+    EXPECT_EQ(display.texts[3], "CheckSum(00000000)  → ERROR!");
+    EXPECT_EQ(prompter.texts().first(), "All Chips are Error!(CheckSum Error)\r\nCheck your Varnel!");
+}
+
+TEST_F(DownloadEngineTest, TotalProgressFollowsThePhaseShares)
+{
+    addFile(pattern(124), 0);
+    run->options = RunOptions{0, 1, 1, 1, 0};
+    start();
+    EXPECT_EQ(display.total, (std::vector<int>{0, 10, 45, 80, 90, 100}));
+    EXPECT_TRUE(logText().contains("\r\n\r\n => Files Download Finish!\r\n\r\nTotal Transfer Time < 1 sec\r\n"
+                                   "\r\nTransfer Rate  =  124 byte/sec\r\n"));
+    EXPECT_EQ(prompter.texts(), QStringList{"Finish!!\r\nFiles Transfer Time < 1 sec (124 byte/sec)\r\n"});
+}
+
+TEST_F(DownloadEngineTest, TransferTimeAndRateInWholeSeconds)
+{
+    addFile(pattern(1000), 0);
+    addFile(pattern(2000), 1);
+    display.onStepLine = [this](const QString &) { now = 1003; };
+    runWith(&RunOptions::checkProgram);
+    EXPECT_EQ(prompter.texts(), QStringList{"Finish!!\r\nFiles Transfer Time = 3 sec (1000 byte/sec)\r\n"});
+    EXPECT_TRUE(logText().contains("\r\nTotal Transfer Time = 3 sec\r\n\r\nTransfer Rate  =  1000 byte/sec\r\n"));
+}
+
+TEST_F(DownloadEngineTest, StartSectorChecks)
+{
+    const struct {
+        std::vector<std::pair<int, int>> files; // size, start sector
+        QString box;
+        const char *log;
+    } cases[] = {
+        {{{1025, 0}, {10, 1}},
+         "Start Sector Number를 기입하시오!\r\n(2번째 Write File의 Start Sector Number는 2 이상이어야 함!!!)",
+         "Start Sector Number is over!\r\n\t2번째 Write File의 Start Sector Number는 2 이상이어야 함!!!\r\n\r\n"},
+        {{{10, 8}}, "Start Sector Number를 기입하시오! (0~7)", "Start Sector Number is over!\r\n"},
+        {{{10, -1}}, "Start Sector Number를 기입하시오! (0~7)", "Start Sector Number is over!\r\n"},
+        {{{8193, 0}}, "Download File Size is over!", "Download File Size is over!\r\n  -> File Size = 8193, Internal Flash Size = 8192\r\n"},
+        {{{5000, 0}, {4000, 5}}, "Download File's Total Size is over!", "Download File's Total Size is over!\r\n"},
+        {{{0, 0}}, "", "Download File is empty! <- "},
+    };
+    for (const auto &c : cases) {
+        call<void (*)()>("ScriptedBoxReset")();
+        display = RecordingDisplay();
+        prompter.clear();
+        job.clear();
+        for (const auto &[size, sector] : c.files)
+            addFile(pattern(size), sector);
+        const QByteArray before = logText();
+        runWith(&RunOptions::checkProgram);
+        const QStringList shown = prompter.texts();
+        ASSERT_EQ(shown.size(), 1);
+        if (c.box.isEmpty())
+            EXPECT_TRUE(shown[0].startsWith("Download File is empty!\r\n")) << shown[0].toStdString();
+        else
+            EXPECT_EQ(shown[0], c.box);
+        const QByteArray tail = logText().mid(before.size());
+        EXPECT_TRUE(tail.contains(c.log)) << tail.toStdString();
+        EXPECT_TRUE(tail.endsWith("\t +  COMM Error!\r\n\t ▶ COMM End\r\n\t ->  Exit Download!\r\n"));
+        EXPECT_EQ(requests(sent(), 0xA0), (QStringList{"A0:0", "A8:0"})) << "no chip touched";
+    }
+    // Every one of those Program runs counts its chips as failed.
+    EXPECT_EQ(tally.counts(), (TallyCounts{42, 0, 42}));
+}
+
+TEST_F(DownloadEngineTest, EraseAllAloneStillChecksAndOpensTheFiles)
+{
+    addFile(pattern(10), 0);
+    runWith(&RunOptions::checkEraseAll);
+    const QStringList packets = requests(sent(), 0xC0);
+    EXPECT_EQ(packets.count("C1:4"), 8);
+    EXPECT_EQ(packets.last(), "A8:0");
+    EXPECT_EQ(packets.size(), 8 * 3 + 1);
+    EXPECT_EQ(display.texts[0], "  → OK!");
+    EXPECT_EQ(display.total, (std::vector<int>{0, 25, 50, 75, 100, 0}));
+    EXPECT_EQ(display.stepLines.last(), "Sector[07] Erased");
+    const QByteArray text = logText();
+    EXPECT_TRUE(text.contains("☞ Total Erase Sector Count = 8\r\n"));
+    EXPECT_TRUE(text.contains("\t\tSector[07] erased!\r\n\r\nErase All Complete!\r\n"));
+    EXPECT_TRUE(text.contains(" <<<<<<<< 1th File Write >>>>>>>> \r\n\r\n ☞ <"));
+}
+
+TEST_F(DownloadEngineTest, BlankCheckOnlyWithErasedSectorsOrAlone)
+{
+    addFile(pattern(2048), 3);
+    run->options = RunOptions{1, 1, 0, 0, 0}; // blank check with programming, without erase
+    start();
+    EXPECT_FALSE(requests(sent(), 0xA0).contains("A9:8"));
+
+    call<void (*)()>("ScriptedBoxReset")();
+    display = RecordingDisplay();
+    run->options = RunOptions{1, 0, 0, 1, 0};
+    start();
+    EXPECT_EQ(requests(sent(), 0xC0).join(' '), "C0:0 C1:4 C6:0 A9:8 C0:0 C1:4 C6:0 A9:8 A8:0");
+
+    call<void (*)()>("ScriptedBoxReset")();
+    display = RecordingDisplay();
+    prompter.clear();
+    runWith(&RunOptions::checkBlank);
+    EXPECT_EQ(requests(sent(), 0xA0).count("A9:8"), 8);
+    EXPECT_EQ(display.texts[0], "Blank Check Complete  → OK!");
+    EXPECT_EQ(prompter.texts(), QStringList{"Blank Check Complete!"});
+    EXPECT_TRUE(display.total.empty());
+}
+
+TEST_F(DownloadEngineTest, FileShortenedDuringTheRunIsAReadFailure)
+{
+    const QString path = addFile(pattern(64 * 1024), 0);
+    device.flashSizeKB = 64;
+    display.onStepLine = [&](const QString &) {
+        if (QFileInfo(path).size() > 100)
+            QFile::resize(path, 100);
+    };
+    runWith(&RunOptions::checkProgram);
+    EXPECT_EQ(prompter.texts(), QStringList{"Failed to read selected file!"});
+    const QByteArray text = logText();
+    EXPECT_TRUE(text.contains("Failed to read selected file! Write -> loopcnt = ")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\t +  COMM Error!\r\n\t ▶ COMM End\r\n\t ->  Exit Download!\r\n"));
+    for (const QByteArray &p : sent())
+        EXPECT_TRUE(uint8_t(p[0]) != 0xD4 || p.size() == 64) << "no short chunk sent at full length";
+}
+
+TEST_F(DownloadEngineTest, StoppedRunEndsWithoutAnotherExchangeOrUpdate)
+{
+    addFile(pattern(4000), 0);
+    std::stop_source stop;
+    run->stop = stop.get_token();
+    int updates = 0;
+    display.onStepLine = [&](const QString &) {
+        if (++updates == 3)
+            stop.request_stop();
+    };
+    runWith(&RunOptions::checkProgram);
+    EXPECT_EQ(requests(sent(), 0xD3).size(), 3) << "D3 and two chunks, then nothing";
+    EXPECT_TRUE(prompter.shown().isEmpty());
+    EXPECT_TRUE(display.counters.empty());
+    EXPECT_FALSE(logText().contains("Exit Download"));
+}
