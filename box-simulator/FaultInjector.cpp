@@ -1,0 +1,38 @@
+#include "FaultInjector.h"
+
+#include <algorithm>
+
+const FaultPlan FaultInjector::kNoFaults{};
+
+void FaultInjector::reset(const FaultPlan &plan)
+{
+    plan_ = &plan;
+    writes_ = reads_ = exchanges_ = 0;
+}
+
+bool FaultInjector::socketFaultIn(int socket, SocketOperation operation, uint32_t begin, uint32_t end) const
+{
+    return std::any_of(plan_->socketFaults.begin(), plan_->socketFaults.end(), [&](const SocketFault &fault) {
+        return fault.socket == socket && fault.operation == operation && fault.address >= begin &&
+               fault.address < end;
+    });
+}
+
+// A forced length byte also changes how many bytes go out, as a box that miscounts would send.
+void FaultInjector::applyNandFaults(Reply &reply) const
+{
+    for (const NandReplyFault &fault : plan_->nandReplies) {
+        if (fault.opcode != reply.bytes[0])
+            continue;
+        if (fault.length) {
+            const int length = std::min<int>(*fault.length, Reply::kMaxPayload);
+            for (int i = reply.size; i < 2 + length; ++i)
+                reply.bytes[i] = 0;
+            reply.size = 2 + length;
+            reply.bytes[1] = *fault.length;
+        }
+        if (fault.echo)
+            reply.bytes[0] = *fault.echo;
+        return;
+    }
+}

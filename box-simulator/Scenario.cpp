@@ -1,0 +1,180 @@
+#include "Scenario.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Keeps a mistyped scenario from asking for an absurd amount of memory per block.
+constexpr uint32_t kMaxNandBlockSize = 16 * 1024 * 1024;
+
+// Numbers may be written as JSON numbers or as "0x.." text, which reads better for ids.
+std::optional<uint64_t> number(const QJsonValue &value)
+{
+    if (value.isDouble() && value.toDouble() >= 0)
+        return uint64_t(value.toDouble());
+    if (value.isString()) {
+        bool ok = false;
+        const uint64_t parsed = value.toString().toULongLong(&ok, 0);
+        if (ok)
+            return parsed;
+    }
+    return std::nullopt;
+}
+
+template <typename T>
+void readNumber(const QJsonObject &object, const char *key, T &target)
+{
+    if (auto value = number(object.value(QLatin1String(key)));
+        value && *value <= std::numeric_limits<T>::max())
+        target = T(*value);
+}
+
+template <typename T>
+void readOptional(const QJsonObject &object, const char *key, std::optional<T> &target)
+{
+    if (auto value = number(object.value(QLatin1String(key)));
+        value && *value <= std::numeric_limits<T>::max())
+        target = T(*value);
+}
+
+void readBool(const QJsonObject &object, const char *key, bool &target)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isBool())
+        target = value.toBool();
+}
+
+DeviceTable readDevices(const QJsonArray &array)
+{
+    DeviceTable table;
+    for (const QJsonValue &item : array) {
+        const QJsonObject object = item.toObject();
+        DeviceEntry entry;
+        readNumber(object, "number", entry.number);
+        entry.name = object.value(QLatin1String("name")).toString().toStdString();
+        entry.family = object.value(QLatin1String("family")).toString() == QLatin1String("nand")
+                           ? DeviceFamily::Nand
+                           : DeviceFamily::Target;
+        readNumber(object, "sectorKB", entry.sectorSizeKB);
+        readNumber(object, "flashKB", entry.flashSizeKB);
+        readNumber(object, "chipId", entry.chipId);
+        readNumber(object, "manufId", entry.interFlashManufId);
+        readNumber(object, "devId", entry.interFlashDevId);
+        entry.readIdLength = defaultReadIdLength(entry.interFlashManufId, entry.interFlashDevId);
+        readNumber(object, "readIdLength", entry.readIdLength);
+        table.push_back(entry);
+    }
+    return table;
+}
+
+void readSockets(const QJsonArray &array, std::array<SocketChip, kSocketCount> &sockets)
+{
+    for (int i = 0; i < kSocketCount && i < array.size(); ++i) {
+        const QJsonObject object = array.at(i).toObject();
+        SocketChip &chip = sockets[size_t(i)];
+        readBool(object, "present", chip.present);
+        readOptional(object, "chipId", chip.chipId);
+        readOptional(object, "manufId", chip.interFlashManufId);
+        readOptional(object, "devId", chip.interFlashDevId);
+    }
+}
+
+void readNand(const QJsonObject &object, NandGeometry &nand)
+{
+    if (object.contains(QLatin1String("deviceName")))
+        nand.deviceName = object.value(QLatin1String("deviceName")).toString().toStdString();
+    readNumber(object, "blockSize", nand.blockSize);
+    nand.blockSize = std::min(nand.blockSize, kMaxNandBlockSize);
+    readNumber(object, "totalBlocks", nand.totalBlocks);
+    readNumber(object, "fatStartBlock", nand.fatStartBlock);
+    if (object.contains(QLatin1String("badBlocks"))) {
+        nand.badBlocks.clear();
+        for (const QJsonValue &block : object.value(QLatin1String("badBlocks")).toArray())
+            if (auto value = number(block); value && *value <= std::numeric_limits<uint32_t>::max())
+                nand.badBlocks.push_back(uint32_t(*value));
+    }
+}
+
+std::optional<SocketOperation> operationNamed(const QString &name)
+{
+    if (name == QLatin1String("erase")) return SocketOperation::Erase;
+    if (name == QLatin1String("program")) return SocketOperation::Program;
+    if (name == QLatin1String("verify")) return SocketOperation::Verify;
+    return std::nullopt;
+}
+
+void readFaults(const QJsonObject &object, FaultPlan &faults)
+{
+    readNumber(object, "failWrite", faults.failWrite);
+    readNumber(object, "failRead", faults.failRead);
+    readBool(object, "staleReplyAtOpen", faults.staleReplyAtOpen);
+    readNumber(object, "unplugAfter", faults.unplugAfter);
+    readNumber(object, "readIdLength", faults.readIdLength);
+    for (const QJsonValue &item : object.value(QLatin1String("socketFaults")).toArray()) {
+        const QJsonObject fault = item.toObject();
+        const auto operation = operationNamed(fault.value(QLatin1String("operation")).toString());
+        SocketFault entry;
+        readNumber(fault, "socket", entry.socket);
+        readNumber(fault, "address", entry.address);
+        if (operation && entry.socket >= 0 && entry.socket < kSocketCount) {
+            entry.operation = *operation;
+            faults.socketFaults.push_back(entry);
+        }
+    }
+    for (const QJsonValue &item : object.value(QLatin1String("nandReplies")).toArray()) {
+        const QJsonObject fault = item.toObject();
+        NandReplyFault entry;
+        readNumber(fault, "opcode", entry.opcode);
+        readOptional(fault, "echo", entry.echo);
+        readOptional(fault, "length", entry.length);
+        faults.nandReplies.push_back(entry);
+    }
+}
+
+} // namespace
+
+ScenarioLoad parseScenario(const QByteArray &json)
+{
+    ScenarioLoad load;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (!document.isObject()) {
+        load.error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                  : QStringLiteral("not a JSON object");
+        return load;
+    }
+    const QJsonObject root = document.object();
+    Scenario &scenario = load.scenario;
+    if (root.contains(QLatin1String("devices")))
+        scenario.devices = readDevices(root.value(QLatin1String("devices")).toArray());
+    const QJsonObject firmware = root.value(QLatin1String("firmware")).toObject();
+    readNumber(firmware, "device", scenario.firmware.device);
+    readNumber(firmware, "version", scenario.firmware.version);
+    readNumber(firmware, "size", scenario.firmware.size);
+    const QJsonObject boxFlash = root.value(QLatin1String("boxFlash")).toObject();
+    readNumber(boxFlash, "sizeKB", scenario.boxFlashSizeKB);
+    readNumber(boxFlash, "flashId", scenario.boxFlashId);
+    readSockets(root.value(QLatin1String("sockets")).toArray(), scenario.sockets);
+    readNand(root.value(QLatin1String("nand")).toObject(), scenario.nand);
+    readNumber(root, "latencyUs", scenario.latencyUs);
+    readBool(root, "realTimeouts", scenario.realTimeouts);
+    readFaults(root.value(QLatin1String("faults")).toObject(), scenario.faults);
+    return load;
+}
+
+ScenarioLoad loadScenario(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ScenarioLoad load;
+        load.error = file.errorString();
+        return load;
+    }
+    return parseScenario(file.readAll());
+}

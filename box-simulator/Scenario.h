@@ -1,0 +1,85 @@
+#pragma once
+
+#include "DeviceTable.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+constexpr int kSocketCount = 7;
+
+// What sits in one socket. Ids left unset follow the device the box firmware runs,
+// so a scenario of "good chips" stays good whatever firmware is loaded.
+struct SocketChip {
+    bool present = true;
+    std::optional<uint8_t> chipId;
+    std::optional<uint8_t> interFlashManufId;
+    std::optional<uint8_t> interFlashDevId;
+};
+
+struct NandGeometry {
+    std::string deviceName = "SIMULATED NAND 32MB";
+    uint32_t blockSize = 16384;
+    uint32_t totalBlocks = 2048;
+    std::vector<uint32_t> badBlocks;
+    uint32_t fatStartBlock = 16;
+};
+
+enum class SocketOperation { Erase, Program, Verify };
+
+// A socket whose flash refuses one operation at one address.
+struct SocketFault {
+    int socket = 0;
+    SocketOperation operation = SocketOperation::Erase;
+    uint32_t address = 0;
+};
+
+// A NAND reply of one opcode sent with another echo and/or length byte.
+struct NandReplyFault {
+    uint8_t opcode = 0;
+    std::optional<uint8_t> echo;
+    std::optional<uint8_t> length;
+};
+
+struct FaultPlan {
+    int failWrite = 0; // n-th Write after OpenDevice fails; 0 = never
+    int failRead = 0;  // n-th Read after OpenDevice fails; 0 = never
+    bool staleReplyAtOpen = false;
+    int unplugAfter = 0; // the box is gone after this many exchanges; 0 = never
+    std::vector<SocketFault> socketFaults;
+    int readIdLength = 0; // forced Read ID reply size; 0 = the device's own
+    std::vector<NandReplyFault> nandReplies;
+};
+
+// The firmware a new box (no state yet) starts with: header, then a deterministic body.
+struct InitialFirmware {
+    uint16_t device = 0x0005;
+    uint16_t version = 0x0102;
+    uint32_t size = 4096;
+};
+
+struct Scenario {
+    DeviceTable devices = defaultDeviceTable();
+    InitialFirmware firmware;
+    uint32_t boxFlashSizeKB = 1024;
+    uint16_t boxFlashId = 0x2641;
+    std::array<SocketChip, kSocketCount> sockets{};
+    NandGeometry nand;
+    unsigned latencyUs = 0;
+    bool realTimeouts = false;
+    FaultPlan faults;
+};
+
+struct ScenarioLoad {
+    Scenario scenario;
+    QString error; // empty when the file was read (or there was none to read)
+};
+
+// Reads a scenario file; fields that are missing keep their built-in defaults.
+// A file that can't be read or parsed gives the defaults and says why.
+ScenarioLoad loadScenario(const QString &path);
+ScenarioLoad parseScenario(const QByteArray &json);

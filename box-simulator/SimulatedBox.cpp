@@ -1,0 +1,230 @@
+#include "SimulatedBox.h"
+
+#include "LibraryLocation.h"
+#include "StateStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+// What a box left behind before it was opened: an acknowledgement nobody read.
+constexpr uint8_t kStaleReply[] = {0xA8, 0x07, 0, 0, 0, 0, 0, 0, 0};
+const char kConfigVariable[] = "QUELLINK_SIM_CONFIG";
+const char kStateVariable[] = "QUELLINK_SIM_STATE";
+const char kTraceVariable[] = "QUELLINK_SIM_TRACE";
+} // namespace
+
+SimulatedBox::~SimulatedBox()
+{
+    // A real box keeps what it was given even when the program never closed it.
+    if (stateLoaded_)
+        saveBoxState(stateFolder_, state_);
+}
+
+void SimulatedBox::takeEnvironment()
+{
+    trace_.start(qEnvironmentVariable(kTraceVariable));
+    takeScenario();
+    takeStateFolder();
+}
+
+void SimulatedBox::takeScenario()
+{
+    QString path = qEnvironmentVariable(kConfigVariable);
+    if (path.isEmpty()) {
+        const QString beside = QDir(libraryFolder()).filePath(QStringLiteral("quellink-sim.json"));
+        if (QFileInfo::exists(beside))
+            path = beside;
+    }
+    QByteArray content;
+    if (!path.isEmpty()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            content = file.readAll();
+        else
+            qWarning("Quellink simulator: can't read the scenario %s: %s", qPrintable(path),
+                     qPrintable(file.errorString()));
+    }
+    const QByteArray fingerprint = path.toUtf8() + '\n' + content;
+    if (scenarioTaken_ && fingerprint == scenarioFingerprint_)
+        return;
+    ScenarioLoad load = content.isEmpty() ? ScenarioLoad{} : parseScenario(content);
+    if (!load.error.isEmpty())
+        qWarning("Quellink simulator: scenario %s ignored: %s", qPrintable(path), qPrintable(load.error));
+    scenario_ = std::move(load.scenario);
+    scenarioFingerprint_ = fingerprint;
+    scenarioTaken_ = true;
+    cachedDevice_ = nullptr;
+    cachedNumber_ = 0xFFFF;
+    // A changed scenario is how an unplugged box is plugged in again.
+    unplugged_ = false;
+}
+
+void SimulatedBox::takeStateFolder()
+{
+    QString folder = qEnvironmentVariable(kStateVariable);
+    if (folder.isEmpty())
+        folder = defaultStateFolder();
+    if (stateLoaded_ && folder == stateFolder_)
+        return;
+    if (stateLoaded_)
+        save();
+    stateFolder_ = folder;
+    state_ = loadBoxState(folder, scenario_);
+    stateLoaded_ = true;
+}
+
+int SimulatedBox::open(int selector)
+{
+    open_ = false;
+    takeEnvironment();
+    replies_.clear();
+    faults_.reset(scenario_.faults);
+    management_.reset();
+    target_.reset();
+    nand_.reset();
+    const int result = !unplugged_ && selector == kSelector ? 1 : 0;
+    if (result) {
+        open_ = true;
+        if (scenario_.faults.staleReplyAtOpen) {
+            Reply &stale = replies_.push();
+            std::copy(std::begin(kStaleReply), std::end(kStaleReply), stale.bytes);
+            stale.size = int(sizeof kStaleReply);
+        }
+    }
+    trace_.open(selector, result);
+    if (!open_)
+        trace_.stop();
+    return result;
+}
+
+int SimulatedBox::write(const unsigned char *buffer, int count, unsigned int *transferred)
+{
+    if (transferred)
+        *transferred = 0;
+    if (!open_) {
+        traceWhileClosed();
+        trace_.none("TX");
+        trace_.stop();
+        return 0;
+    }
+    if (faults_.unplugDue())
+        unplugged_ = true;
+    if (unplugged_ || !buffer || count < 2 || count > Reply::kCapacity || faults_.writeFails()) {
+        trace_.none("TX");
+        return 0;
+    }
+    if (transferred)
+        *transferred = unsigned(count);
+    if (trace_.active())
+        trace_.bytes("TX", buffer, count);
+    faults_.countExchange();
+    const Request request{buffer, count};
+    answer(request, replies_.push());
+    return 1;
+}
+
+int SimulatedBox::read(unsigned char *buffer, int capacity, unsigned int *transferred, unsigned int timeoutMs)
+{
+    if (transferred)
+        *transferred = 0;
+    if (!open_) {
+        traceWhileClosed();
+        trace_.none("RX");
+        trace_.stop();
+        return 0;
+    }
+    if (unplugged_ || !buffer || capacity <= 0) {
+        trace_.none("RX");
+        return 0;
+    }
+    if (replies_.empty() || faults_.readFails()) {
+        if (!replies_.empty())
+            replies_.pop(); // the lost reply never arrives
+        waitTimeout(timeoutMs);
+        trace_.none("RX");
+        return 0;
+    }
+    latency();
+    const Reply &reply = replies_.front();
+    // Never past the caller's buffer, whatever the reply holds.
+    const int size = std::min(reply.size, capacity);
+    std::copy_n(reply.bytes, size, buffer);
+    replies_.pop();
+    if (transferred)
+        *transferred = unsigned(size);
+    if (trace_.active())
+        trace_.bytes("RX", buffer, size);
+    return 1;
+}
+
+void SimulatedBox::close()
+{
+    if (!open_)
+        traceWhileClosed();
+    trace_.close();
+    trace_.stop();
+    replies_.clear();
+    open_ = false;
+    save();
+}
+
+void SimulatedBox::traceWhileClosed()
+{
+    trace_.start(qEnvironmentVariable(kTraceVariable));
+}
+
+void SimulatedBox::answer(const Request &request, Reply &reply)
+{
+    // The length byte must agree with what arrived, or the box can't trust the payload.
+    if (request.bytes[1] != request.payloadLength())
+        return reply.refuse(request.opcode());
+    BoxContext box{state_, scenario_, faults_};
+    if (BoxManagement::handles(request.opcode())) {
+        management_.handle(request, reply, box);
+    } else if (const DeviceEntry *device = runningDevice()) {
+        if (device->family == DeviceFamily::Target)
+            target_.handle(request, reply, box, *device);
+        else
+            nand_.handle(request, reply, box);
+    } else {
+        // An erased or half-loaded box runs no family's firmware.
+        reply.refuse(request.opcode());
+    }
+    if (box.saveDue)
+        save();
+}
+
+const DeviceEntry *SimulatedBox::runningDevice()
+{
+    const uint16_t number = state_.deviceNumber();
+    if (!cachedDevice_ || number != cachedNumber_) {
+        cachedNumber_ = number;
+        cachedDevice_ = state_.firmwareValid ? findDevice(scenario_.devices, number) : nullptr;
+    }
+    return cachedDevice_;
+}
+
+void SimulatedBox::save()
+{
+    if (stateLoaded_ && state_.anyDirty() && !saveBoxState(stateFolder_, state_))
+        qWarning("Quellink simulator: can't write the box state into %s", qPrintable(stateFolder_));
+}
+
+void SimulatedBox::waitTimeout(unsigned int timeoutMs) const
+{
+    if (scenario_.realTimeouts)
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+}
+
+void SimulatedBox::latency() const
+{
+    if (scenario_.latencyUs > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(scenario_.latencyUs));
+}
