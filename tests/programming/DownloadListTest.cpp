@@ -1,0 +1,50 @@
+#include "DownloadList.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace downloadlist;
+
+TEST(DownloadList, SectorTexts)
+{
+    const struct {
+        const char *text;
+        bool accepted;
+        int value;
+    } cases[] = {
+        {"12", true, 12}, {" 12", true, 12}, {"+12", true, 12}, {"", true, 0},  {"007", true, 7},
+        {"12a", false, 12}, {"12 ", false, 12}, {"+", false, 0},  {" ", false, 0}, {"0x10", false, 0},
+        {"-3", true, -3},  {"99999999999", true, INT_MAX},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(sectorTextAccepted(c.text), c.accepted) << c.text;
+        EXPECT_EQ(sectorValue(c.text), c.value) << c.text;
+    }
+}
+
+TEST(DownloadList, ReorderIsStableAndPutsDisabledRowsLast)
+{
+    const std::vector<DownloadEntry> rows = {
+        {false, 0, "off1"}, {true, 5, "a"}, {true, 2, "b"}, {false, 1, "off2"}, {true, 5, "c"}, {true, 2, "d"},
+    };
+    QStringList names;
+    for (const DownloadEntry &e : reorder(rows))
+        names << e.name;
+    EXPECT_EQ(names, (QStringList{"b", "d", "a", "c", "off1", "off2"}));
+}
+
+TEST(DownloadList, SocketsAndTitleFollowTheDevice)
+{
+    EXPECT_EQ(socketCountFor("MINI-ORIOLE-X"), 2);
+    EXPECT_EQ(socketCountFor("MINI-ORIOL"), 7);
+    EXPECT_EQ(socketCountFor("ORIOLE-512K"), 7);
+    CurrentDevice device;
+    device.name = "KV208";
+    device.version = 0x0105;
+    EXPECT_EQ(windowTitle(device), " ★ Chip Programmer for [KV208] - Version 1.05");
+    device.version = 0x1A0B;
+    EXPECT_EQ(windowTitle(device), " ★ Chip Programmer for [KV208] - Version 1a.0b");
+}
