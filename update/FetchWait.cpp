@@ -1,0 +1,14 @@
+#include "FetchWait.h"
+
+#include "UrlFetch.h"
+
+#include <QEventLoop>
+
+void EventLoopWait::waitFor(UrlFetch &fetch)
+{
+    if (fetch.isFinished())
+        return;
+    QEventLoop loop;
+    QObject::connect(&fetch, &UrlFetch::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+}

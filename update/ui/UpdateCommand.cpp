@@ -1,0 +1,28 @@
+#include "UpdateCommand.h"
+
+#include "CheckingIndicator.h"
+#include "UpdateLocation.h"
+#include "Workbench.h"
+
+#include <QDir>
+#include <QProcess>
+
+UpdateOutcome runUpdateCheck(const Workbench &bench, const QString &programFile, const QString &programFolder,
+                             QWidget *parent)
+{
+    CheckingIndicator indicator(parent);
+    const UpdateContext context{
+        .prompter = bench.prompter,
+        .caption = bench.caption,
+        .location = UpdateLocation::read(bench.settings),
+        .programFile = programFile,
+        .programFolder = programFolder,
+        .workingFolder = QDir::currentPath(),
+        .wait = indicator,
+        // Started by its full path, never looked up on the search path.
+        .startProgram = [](const QString &program, const QString &folder) {
+            return QProcess::startDetached(program, {}, folder);
+        },
+    };
+    return checkForUpdate(context);
+}
