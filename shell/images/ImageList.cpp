@@ -9,19 +9,21 @@ bool scanImages(const ImageContext &context, QStringList &images)
 {
     images.clear();
     const QFileInfo folder(context.deviceFolder);
-    unsigned error = ENOENT;
-    if (folder.isDir() && (!folder.isReadable() || !folder.isExecutable()))
-        error = EACCES;
-    // QDirIterator reports names in the order the file system keeps them.
+    if (folder.isDir() && (!folder.isReadable() || !folder.isExecutable())) {
+        context.log.print("Invalid file handle. Error is %u\r\n", unsigned(EACCES));
+        return false;
+    }
+    // QDirIterator gives the names in the order the file system keeps them.
     QDirIterator it(context.deviceFolder, {QStringLiteral("*.bin")}, QDir::Files);
-    while (error != EACCES && it.hasNext()) {
+    while (it.hasNext()) {
         const QString name = QFileInfo(it.next()).fileName();
         context.log.print(images.isEmpty() ? "First file name is %s\r\n" : "Next file name is %s\r\n",
                           name.toUtf8().constData());
         images.append(name);
     }
     if (images.isEmpty()) {
-        context.log.print("Invalid file handle. Error is %u\r\n", error);
+        // No folder, or no image in it.
+        context.log.print("Invalid file handle. Error is %u\r\n", unsigned(ENOENT));
         return false;
     }
     return true;
