@@ -1,8 +1,9 @@
 #include "CheckingIndicator.h"
 #include "LoopbackHttpServer.h"
+#include "ScriptedPrompter.h"
+#include "UpdateCheck.h"
 #include "UrlFetch.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -10,12 +11,13 @@
 
 #include <gtest/gtest.h>
 
-TEST(CheckingIndicator, CancelEndsTheWaitAsCancelled)
+// The operator gives up on a server that never answers: the check ends as if nothing was found.
+TEST(CheckingIndicator, CancelCountsAsADescriptionNotFound)
 {
     LoopbackHttpServer server;
     server.silent = true;
-    UrlFetch fetch;
-    fetch.start(server.url("/update.xml"), std::chrono::seconds(15), 1024);
+    ScriptedPrompter prompter;
+    CheckingIndicator indicator(nullptr);
     bool shown = false;
     QTimer::singleShot(100, [&] {
         QWidget *modal = QApplication::activeModalWidget();
@@ -23,9 +25,19 @@ TEST(CheckingIndicator, CancelEndsTheWaitAsCancelled)
         shown = modal->objectName() == "CheckingIndicator" && modal->windowTitle() == "<Program Update Check>";
         modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
     });
-    CheckingIndicator(nullptr).waitFor(fetch);
+    const UpdateContext context{
+        .prompter = prompter,
+        .caption = "Varnel",
+        .location = server.url("/update.xml"),
+        .programFile = {},
+        .programFolder = {},
+        .workingFolder = {},
+        .wait = indicator,
+        .startProgram = [](const QString &, const QString &) { return true; },
+    };
+    EXPECT_EQ(checkForUpdate(context), UpdateOutcome::KeepRunning);
     EXPECT_TRUE(shown);
-    EXPECT_EQ(fetch.result(), UrlFetch::Result::Cancelled);
+    EXPECT_EQ(prompter.texts(), QStringList{"update info can't find!"});
 }
 
 TEST(CheckingIndicator, ClosesItselfWhenTheAnswerArrives)

@@ -202,9 +202,11 @@ TEST_F(UpdateCheck, UnreachableOrUnreadableRemoteDescriptionIsReported)
         {"not XML", QUrl::fromLocalFile(root.filePath("broken.xml")), false},
         {"missing file URL", QUrl::fromLocalFile(root.filePath("nothing.xml")), false},
         {"unsupported scheme", QUrl("ftp://127.0.0.1/update.xml"), false},
+        {"larger than any description", server.url("/huge.xml"), false},
         {"no answer in time", server.url("/update.xml"), true},
     };
     server.bodies["/update.xml"] = "<update/>";
+    server.bodies["/huge.xml"] = "<update>" + QByteArray(5 * 1024 * 1024, ' ') + "</update>";
     timeout = std::chrono::milliseconds(300);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,8 +236,7 @@ TEST_F(UpdateCheck, AnExistingUpdaterIsStartedUnchanged)
 {
     serve("<update/>");
     writeFile(updaterPath(), "older updater");
-    ASSERT_TRUE(QFile::remove(programFile)); // not even the program file is needed then
-    writeFile(programFile, "");
+    writeFile(programFile, "a program file without blocks"); // nothing is read from it
 
     EXPECT_EQ(run(), UpdateOutcome::EndAsCancelled);
     EXPECT_EQ(readFile(updaterPath()), "older updater");

@@ -150,8 +150,7 @@ TEST(Freshet, InstallsTheUpdateAndStartsTheMainProgramAgain)
     const QDir remote(root.filePath("remote"));
     QDir().mkpath(program.path());
     QDir().mkpath(remote.path());
-    const QString built = QDir(qEnvironmentVariable("VARNEL_DIST_DIR")).filePath("Freshet");
-    ASSERT_TRUE(QFile::copy(built, program.filePath("Freshet")));
+    ASSERT_TRUE(QFile::copy(FRESHET_PROGRAM, program.filePath("Freshet")));
     const QByteArray restart = "#!/bin/sh\necho restarted > \"$(dirname \"$0\")/restarted\"\n";
     writeFile(remote.filePath("Varnel"), restart);
     const QByteArray xml = "<update>" + fileElement("Varnel", sha256(restart), "1") + "</update>";
