@@ -10,13 +10,13 @@ function(varnel_widgets_library name)
   target_link_libraries(${name} PUBLIC Qt6::Widgets)
 endfunction()
 
-# One GoogleTest executable per test folder; GUI tests run on the offscreen platform.
+# One GoogleTest executable per test folder; TestMain puts GUI tests on the offscreen platform.
 function(varnel_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} varnel_test_support GTest::gtest Qt6::Test)
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VARNEL_DIST_DIR=${VARNEL_DIST_DIR}"
+    PROPERTIES ENVIRONMENT "VARNEL_DIST_DIR=${VARNEL_DIST_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

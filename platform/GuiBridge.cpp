@@ -74,6 +74,12 @@ void GuiBridge::postValue(int key, qint64 value, std::function<void(qint64)> sho
     post([show = std::move(show), value] { show(value); });
 }
 
+void GuiBridge::forgetValue(int key)
+{
+    std::lock_guard lock(mutex_);
+    shown_.erase(key);
+}
+
 void GuiBridge::runAndWait(std::function<void()> action)
 {
     if (onGuiThread()) {

@@ -26,6 +26,8 @@ public:
     void post(std::function<void()> update);
     // Like post, but an update that shows the value already shown under `key` is dropped.
     void postValue(int key, qint64 value, std::function<void(qint64)> show);
+    // The value under `key` was reset on the GUI side (a new range): the next one always shows.
+    void forgetValue(int key);
 
     // Runs `ask` on the GUI thread and waits for its result; gives `whenStopped` if stopped.
     // A stop may release the worker while `ask` still runs, so `ask` must own what it uses

@@ -1,8 +1,11 @@
 #include "CVarnelDlg.h"
 
 #include "CAboutDlg.h"
+#include "FirmwareLoader.h"
+#include "ImageList.h"
 #include "ProgramIcon.h"
 #include "Prompter.h"
+#include "WorkerPrompter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,7 +35,7 @@ CVarnelDlg::CVarnelDlg(Services services, QWidget *parent)
     : QDialog(parent), services_(std::move(services)), settings_(services_.paths.baseName)
 {
     workbench_ = std::make_unique<Workbench>(Workbench{driver_, log_, services_.prompter, services_.files, gate_,
-                                                       settings_, device_, services_.paths.baseName});
+                                                       settings_, selection_.device, services_.paths.baseName});
     buildWindow();
 }
 
@@ -64,6 +67,7 @@ void CVarnelDlg::buildWindow()
     auto *message = new QGroupBox(QStringLiteral("Message"), this);
     line1_ = named(new QLabel(QStringLiteral("No Device selected!"), message), 1006, QStringLiteral("Message"));
     line2_ = named(new QLabel(QStringLiteral(" ....."), message), 1007, QStringLiteral("Message"));
+    connect(runButton_, &QPushButton::clicked, this, &CVarnelDlg::run);
     for (QLabel *line : {line1_, line2_})
         line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto *messageColumn = new QVBoxLayout(message);
@@ -100,7 +104,7 @@ void CVarnelDlg::buildMenu()
         return action;
     };
     QMenu *info = bar->addMenu(QStringLiteral("Info"));
-    addCommand(info, QStringLiteral("Current Device Information"), 32779, [] {});
+    addCommand(info, QStringLiteral("Current Device Information"), 32779, &CVarnelDlg::showCurrentDeviceInformation);
     addCommand(info, QStringLiteral("All Device Information"), 32781, [] {});
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     addCommand(help, QStringLiteral("About Varnel"), 32777, &CVarnelDlg::showAbout);
@@ -116,11 +120,29 @@ bool CVarnelDlg::initialise()
     if (!bound)
         services_.prompter.message(driver_.lookedFor() + QString::fromUtf8(kDriverFailure), QStringLiteral("Error"));
 
+    downloadWindow_ = std::make_unique<QDialog>(this);
+    downloadWindow_->setObjectName(QStringLiteral("135"));
+    nandWindow_ = std::make_unique<QDialog>(this);
+    nandWindow_->setObjectName(QStringLiteral("155"));
+
     if (!log_.open(services_.paths.logPath))
         services_.prompter.message(QStringLiteral("The log file can't be created:\n%1\nVarnel runs on without a log.")
                                        .arg(services_.paths.logPath),
                                    services_.paths.baseName, Prompter::Icon::Warning);
     restorePosition();
+
+    const ImageContext images = imageContext();
+    if (!scanImages(images, selection_.images))
+        services_.prompter.message(QStringLiteral("Device Writing Binary File Find Error!"), services_.paths.baseName);
+    for (const QString &image : std::as_const(selection_.images))
+        imageCombo_->addItem(imageEntryText(image));
+    imageCombo_->setCurrentIndex(restoredSelection(
+        settings_.readInt(SettingsStore::kPreviousSetValue, "SelectedDev", 0), selection_.images.size()));
+    if (!catalogue_.load(services_.paths.programPath, services_.prompter))
+        services_.prompter.message(QStringLiteral("Load Device List Fail!"), services_.paths.baseName);
+    handleSelection();
+    connect(imageCombo_, &QComboBox::currentIndexChanged, this, &CVarnelDlg::handleSelection);
+
     loadAccelerators();
     return bound;
 }
@@ -182,6 +204,106 @@ void CVarnelDlg::showAbout()
 {
     CAboutDlg about(this);
     about.exec();
+}
+
+ImageContext CVarnelDlg::imageContext()
+{
+    return ImageContext{services_.paths.deviceFolder(), services_.paths.baseName, services_.prompter, log_, *this};
+}
+
+void CVarnelDlg::handleSelection()
+{
+    selectImage(imageContext(), imageCombo_->currentIndex(), catalogue_, selection_);
+}
+
+void CVarnelDlg::showCurrentDeviceInformation()
+{
+    const CurrentDevice &device = selection_.device;
+    const DeviceCatalogueEntry entry = catalogue_.findByNumber(device.number);
+    const QString text = QString::asprintf("Current Device Name = %s\r\n\r\n", entry.name.toUtf8().constData())
+                         + QString::asprintf("Current Device Number = 0x%04X\r\n\r\n", device.number)
+                         + QString::asprintf("Current Device Version = %x.%02x\r\n\r\n", device.version >> 8,
+                                             device.version & 0xFF)
+                         + QString::asprintf("Current Device Sector Size = %d[KB]\r\n\r\n", int(entry.sectorSizeKB))
+                         + QString::asprintf("Current Device Flash Size = %d[KB]\r\n", int(entry.flashSizeKB));
+    services_.prompter.message(text, QStringLiteral("Information"), Prompter::Icon::Information);
+}
+
+void CVarnelDlg::run()
+{
+    // Loading owns the box until it ends.
+    if (gate_.isBusy())
+        return;
+    switch (identifyBox(exchange_, services_.prompter, services_.paths.baseName, catalogue_, selection_.image,
+                        selection_.device, box_)) {
+    case RunOutcome::OpenDeviceWindow: openDeviceWindow(); break;
+    case RunOutcome::LoadFirmware: startFirmwareLoading(); break;
+    case RunOutcome::Stopped: break;
+    }
+}
+
+void CVarnelDlg::setLoading(bool loading)
+{
+    runButton_->setEnabled(!loading);
+    imageCombo_->setEnabled(!loading);
+}
+
+void CVarnelDlg::startFirmwareLoading()
+{
+    if (!gate_.tryEnter())
+        return;
+    setLoading(true);
+    const QByteArray image = selection_.image.bytes;
+    worker_.start([this, image](std::stop_token stop) {
+        WorkerPrompter prompter(bridge_, services_.prompter);
+        FirmwareLoader loader(exchange_, prompter, services_.paths.baseName, *this);
+        const bool loaded = loader.load(image, stop);
+        // The device window opened below starts operations of its own.
+        gate_.leave();
+        bridge_.post([this] { setLoading(false); });
+        if (loaded)
+            bridge_.callVoid([this] { openDeviceWindow(); });
+    });
+}
+
+void CVarnelDlg::openDeviceWindow()
+{
+    QDialog *window = selection_.device.isNand() ? nandWindow_.get() : downloadWindow_.get();
+    window->exec();
+}
+
+void CVarnelDlg::setFirstLine(const QString &text)
+{
+    line1_->setText(text);
+}
+
+void CVarnelDlg::setSecondLine(const QString &text)
+{
+    line2_->setText(text);
+}
+
+void CVarnelDlg::setStatus(const QString &text)
+{
+    bridge_.post([this, text] { line2_->setText(text); });
+}
+
+void CVarnelDlg::setCounter(const QString &text)
+{
+    bridge_.post([this, text] { counter_->setText(text); });
+}
+
+void CVarnelDlg::setProgressRange(int maximum)
+{
+    bridge_.forgetValue(1008);
+    bridge_.post([this, maximum] {
+        progress_->setRange(0, maximum);
+        progress_->setValue(0);
+    });
+}
+
+void CVarnelDlg::setProgress(int position)
+{
+    bridge_.postValue(1008, position, [this](qint64 value) { progress_->setValue(int(value)); });
 }
 
 void CVarnelDlg::reject()

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "BoxIdentification.h"
 #include "CurrentDevice.h"
+#include "DeviceCatalogue.h"
 #include "Exchange.h"
 #include "GuiBridge.h"
+#include "ImageSelection.h"
+#include "LoaderDisplay.h"
+#include "StatusLines.h"
 #include "LinkDriver.h"
 #include "MessageLog.h"
 #include "OperationGate.h"
@@ -24,7 +29,7 @@ class QPushButton;
 
 // The main window (dialog 102): the hub that owns the driver, the log, the device data and the
 // device windows for the whole run of the program.
-class CVarnelDlg : public QDialog {
+class CVarnelDlg : public QDialog, private StatusLines, private LoaderDisplay {
     Q_OBJECT
 public:
     struct Services {
@@ -42,7 +47,9 @@ public:
 
     MessageLog &log() { return log_; }
     OperationGate &gate() { return gate_; }
-    CurrentDevice &currentDevice() { return device_; }
+    CurrentDevice &currentDevice() { return selection_.device; }
+    const BoxIdentity &boxIdentity() const { return box_; }
+    const DeviceCatalogue &catalogue() const { return catalogue_; }
     Workbench &workbench() { return *workbench_; }
     // True while a device operation runs: Enter and Space are then ignored.
     bool busy() const { return gate_.isBusy(); }
@@ -63,7 +70,23 @@ private:
     void restorePosition();
     void savePosition();
     void showAbout();
+    void showCurrentDeviceInformation();
     void endCancelled();
+    void handleSelection();
+    void run();
+    void startFirmwareLoading();
+    void setLoading(bool loading);
+    // FirmwareLoaded: opens the device window that fits the current device, modally.
+    void openDeviceWindow();
+    ImageContext imageContext();
+
+    // StatusLines and LoaderDisplay: the worker's calls arrive here through the bridge.
+    void setFirstLine(const QString &text) override;
+    void setSecondLine(const QString &text) override;
+    void setStatus(const QString &text) override;
+    void setCounter(const QString &text) override;
+    void setProgressRange(int maximum) override;
+    void setProgress(int position) override;
 
     Services services_;
     LinkDriver driver_;
@@ -72,8 +95,13 @@ private:
     OperationGate gate_;
     GuiBridge bridge_;
     WorkerThread worker_{bridge_};
-    CurrentDevice device_;
+    Exchange exchange_{driver_, log_};
+    DeviceCatalogue catalogue_;
+    SelectionState selection_;
+    BoxIdentity box_;
     std::unique_ptr<Workbench> workbench_;
+    std::unique_ptr<QDialog> downloadWindow_;
+    std::unique_ptr<QDialog> nandWindow_;
     bool acceleratorsLoaded_ = false;
     bool leaving_ = false;
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "CurrentDevice.h"
+#include "DeviceCatalogue.h"
+#include "DeviceImage.h"
+#include "Exchange.h"
+#include "Prompter.h"
+
+#include <cstdint>
+
+// The device number and firmware version the box last reported.
+struct BoxIdentity {
+    uint16_t deviceNumber = 0;
+    uint16_t firmwareVersion = 0;
+};
+
+enum class RunOutcome { Stopped, OpenDeviceWindow, LoadFirmware };
+
+// RUN: asks the box which firmware it runs, compares it with the selected image and decides.
+// Every question goes through `prompter`; the box is left open.
+RunOutcome identifyBox(const Exchange &exchange, Prompter &prompter, const QString &caption,
+                       const DeviceCatalogue &catalogue, const DeviceImage &image, CurrentDevice &device,
+                       BoxIdentity &box);

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "CVarnelDlg.h"
+#include "ScriptedFileChooser.h"
+#include "ScriptedPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A program folder of its own (a copy of the built Varnel with its blocks, a Device folder),
+// settings in a temporary folder, and the box simulator with a scenario, state and trace of
+// this test.
+class ShellFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("settings"));
+        QDir().mkpath(dir.filePath("program/Device"));
+        ASSERT_TRUE(QFile::copy(dist("Varnel"), programPath()));
+        qputenv("QUELLINK_SIM_STATE", dir.filePath("state").toUtf8());
+        qputenv("QUELLINK_SIM_TRACE", dir.filePath("trace.txt").toUtf8());
+        qputenv("QUELLINK_SIM_CONFIG", dir.filePath("sim.json").toUtf8());
+        setScenario(R"({"latencyUs": 0})");
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        qunsetenv("QUELLINK_SIM_STATE");
+        qunsetenv("QUELLINK_SIM_TRACE");
+        qunsetenv("QUELLINK_SIM_CONFIG");
+    }
+
+    static QString dist(const QString &name) { return QDir(qEnvironmentVariable("VARNEL_DIST_DIR")).filePath(name); }
+    QString programPath() const { return dir.filePath("program/Varnel"); }
+
+    void setScenario(const QByteArray &json)
+    {
+        QFile file(dir.filePath("sim.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(json);
+    }
+
+    // An image whose header is `number`, `version`; the body is a simple byte pattern.
+    void addImage(const QString &name, uint16_t number, uint16_t version, int size)
+    {
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 + 3);
+        const uint8_t header[] = {uint8_t(number), uint8_t(number >> 8), uint8_t(version), uint8_t(version >> 8)};
+        for (int i = 0; i < 4 && i < size; ++i)
+            bytes[i] = char(header[i]);
+        QFile file(dir.filePath("program/Device/" + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    CVarnelDlg &open(const QString &driver = dist("libQuellink.so"))
+    {
+        window = std::make_unique<CVarnelDlg>(
+            CVarnelDlg::Services{ProgramPaths::fromProgramPath(programPath()), prompter, files, driver});
+        initialised = window->initialise();
+        window->show();
+        return *window;
+    }
+
+    QByteArray log()
+    {
+        if (window)
+            window->log().flush();
+        QFile file(programPath() + " Log.txt");
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    QByteArray trace()
+    {
+        QFile file(dir.filePath("trace.txt"));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    template <class W>
+    W *control(int id)
+    {
+        return window->findChild<W *>(QString::number(id));
+    }
+
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    ScriptedFileChooser files;
+    std::unique_ptr<CVarnelDlg> window;
+    bool initialised = false;
+};
