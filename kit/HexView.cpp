@@ -48,6 +48,7 @@ HexView::HexView(QWidget *parent) : QAbstractScrollArea(parent)
     addAction(copyAction_);
     connect(copyAction_, &QAction::triggered, this, &HexView::copySelectionRequested);
     verticalScrollBar()->setSingleStep(1);
+    updateMetrics();
     updateScrollBars();
 }
 
@@ -61,6 +62,7 @@ void HexView::setData(const unsigned char *data, qint64 size, const unsigned cha
     referenceSize_ = reference_ ? referenceSize : 0;
     anchor_ = cursor_ = 0;
     firstRow_ = 0;
+    updateMetrics();
     updateScrollBars();
     viewport()->update();
 }
@@ -145,22 +147,16 @@ int HexView::visibleRowCount() const
     return qMax(1, viewport()->height() / lineHeight());
 }
 
-int HexView::offsetDigits() const
+void HexView::updateMetrics()
 {
     int digits = 8;
     for (qint64 last = size_ > 0 ? size_ - 1 : 0; (last >> (4 * digits)) != 0;)
         ++digits;
-    return digits;
-}
-
-int HexView::charWidth() const
-{
-    return qMax(1, fontMetrics().horizontalAdvance(u'0'));
-}
-
-int HexView::lineHeight() const
-{
-    return qMax(1, fontMetrics().height());
+    offsetDigits_ = digits;
+    const QFontMetrics metrics = fontMetrics();
+    charWidth_ = qMax(1, metrics.horizontalAdvance(u'0'));
+    lineHeight_ = qMax(1, metrics.height());
+    ascent_ = metrics.ascent();
 }
 
 // Two digits and a blank per byte, with one more blank between the two halves of a row.
@@ -289,8 +285,10 @@ void HexView::resizeEvent(QResizeEvent *event)
 void HexView::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        updateMetrics();
         updateScrollBars();
+    }
 }
 
 void HexView::paintEvent(QPaintEvent *)
@@ -309,8 +307,7 @@ void HexView::paintRow(QPainter &painter, qint64 row, int y)
 {
     const qint64 start = row * bytesPerRow;
     const int count = int(qMin<qint64>(bytesPerRow, size_ - start));
-    const QFontMetrics metrics = fontMetrics();
-    const int baseline = y + metrics.ascent();
+    const int baseline = y + ascent_;
     const QColor plain = palette().color(QPalette::Text);
 
     painter.setPen(palette().color(QPalette::PlaceholderText));

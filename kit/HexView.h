@@ -77,9 +77,10 @@ protected:
 
 private:
     unsigned char byteAt(qint64 offset) const { return data_[offset]; }
-    int offsetDigits() const;
-    int charWidth() const;
-    int lineHeight() const;
+    void updateMetrics();
+    int offsetDigits() const { return offsetDigits_; }
+    int charWidth() const { return charWidth_; }
+    int lineHeight() const { return lineHeight_; }
     int hexColumnX(int column) const;
     int charColumnX(int column) const;
     int contentWidth() const;
@@ -101,6 +102,12 @@ private:
     qint64 cursor_ = 0;
     bool selecting_ = false;
     bool settingScrollBar_ = false;
+
+    // Measured once per font or data change; painting asks for them for every byte.
+    int offsetDigits_ = 8;
+    int charWidth_ = 1;
+    int lineHeight_ = 1;
+    int ascent_ = 0;
 
     QString toolTipFormat_;
     QFont toolTipFont_;
