@@ -3,6 +3,7 @@
 #include "Checksum.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr uint8_t kDone = 0x00;
@@ -10,6 +11,22 @@ constexpr uint8_t kFailed = 0x01;
 // What an empty socket answers: nobody there to say done.
 constexpr uint8_t kEmpty = 0xFF;
 constexpr int kLongReadId = 23;
+
+// Eight bytes at a time: the program-data path runs for every chunk of every socket.
+void clearBits(uint8_t *flash, const uint8_t *data, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        uint64_t bits;
+        std::memcpy(&word, flash + i, 8);
+        std::memcpy(&bits, data + i, 8);
+        word &= bits;
+        std::memcpy(flash + i, &word, 8);
+    }
+    for (; i < count; ++i)
+        flash[i] &= data[i];
+}
 
 void statusReply(Reply &reply, uint8_t opcode, const uint8_t *statuses)
 {
@@ -215,8 +232,7 @@ void TargetFamily::program(uint32_t address, const uint8_t *data, int count, Sta
                 if (!box.faults.socketFails(s, SocketOperation::Program, address + uint32_t(i), address + uint32_t(i) + 1))
                     flash[i] &= data[i];
         } else {
-            for (int i = 0; i < count; ++i)
-                flash[i] &= data[i];
+            clearBits(flash, data, count);
         }
         box.state.socketDirty[size_t(s)] = true;
     }
