@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <sys/mman.h>
 
@@ -112,6 +114,13 @@ TEST_F(HexViewTest, TooltipDescribesTheByteUnderThePointer)
               "Address: 0x0000001F\n------ Data -------\nHex:\t1F\nDec:\t31\nOct:\t37\nBin:\t00011111\nAscii:\t.");
     EXPECT_TRUE(view.toolTipFont().fixedPitch());
     EXPECT_EQ(view.toolTipFont().pixelSize(), 11);
+
+    QHelpEvent hover(QEvent::ToolTip, centreOf(0x1F), view.viewport()->mapToGlobal(centreOf(0x1F)));
+    QCoreApplication::sendEvent(view.viewport(), &hover);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains("Address: 0x0000001F\n------ Data -------\nHex:\t1F")) << QToolTip::text().toStdString();
+    EXPECT_TRUE(QToolTip::text().contains("Fixedsys"));
+    QToolTip::hideText();
 }
 
 TEST_F(HexViewTest, BytesDifferingFromTheReferenceAreHighlighted)
