@@ -154,6 +154,13 @@ TEST_F(SimulatorTest, MalformedRequestsAreRefusedAndNoReplyPassesTheCallersBuffe
     EXPECT_EQ(Bytes(guarded, guarded + 8), Bytes({0xF0, 4, 0x05, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
 }
 
+TEST_F(SimulatorTest, UnreadableScenarioFallsBackToTheBuiltInBox)
+{
+    writeScenario(R"({"faults": {"failWrite": 1}, )");
+    ASSERT_TRUE(open());
+    EXPECT_EQ(exchange(request(0xF0)), Bytes({0xF0, 4, 0x05, 0x00, 0x02, 0x01}));
+}
+
 TEST_F(SimulatorTest, OnlySelector21OpensTheBoxAndACallWhileClosedFails)
 {
     driver().close();
