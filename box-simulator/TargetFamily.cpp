@@ -49,15 +49,15 @@ TargetFamily::Chip TargetFamily::chipIn(int socket, const BoxContext &box, const
 }
 
 // The chips take the geometry of the device the firmware serves; a new geometry means
-// fresh, erased chips.
+// fresh, erased chips. A chip never used is not saved until something is programmed.
 void TargetFamily::fitFlash(BoxContext &box, const DeviceEntry &device)
 {
     flashBytes_ = device.flashBytes();
     for (int s = 0; s < kSocketCount; ++s) {
         std::vector<uint8_t> &flash = box.state.sockets[size_t(s)];
         if (flash.size() != flashBytes_) {
+            box.state.socketDirty[size_t(s)] = box.state.socketDirty[size_t(s)] || !flash.empty();
             flash.assign(flashBytes_, 0xFF);
-            box.state.socketDirty[size_t(s)] = true;
         }
     }
 }

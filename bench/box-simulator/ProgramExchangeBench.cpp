@@ -5,8 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 
 // Program-data exchanges (0xD4 with 62 bytes, seven sockets) through the real binding,
 // at zero latency with tracing off, counted per second of wall-clock time.
@@ -47,8 +49,10 @@ void ProgramExchange(benchmark::State &state)
 }
 BENCHMARK(ProgramExchange)->MinTime(1.0)->UseRealTime();
 
+// Plain output, so the figure line is not preceded by colour codes.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
+    RateReporter() : ConsoleReporter(OO_Tabular) {}
     double rate = 0;
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -84,6 +88,6 @@ int main(int argc, char **argv)
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("sim.program_exchange.rate %.0f exch/s >=1000000\n", reporter.rate);
+    std::cout << "sim.program_exchange.rate " << std::llround(reporter.rate) << " exch/s >=1000000" << std::endl;
     return 0;
 }
