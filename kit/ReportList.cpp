@@ -9,6 +9,8 @@
 #include <QStyleOptionButton>
 #include <QUrl>
 
+#include <algorithm>
+
 ReportList::ReportList(QWidget *parent) : QTableView(parent)
 {
     setModel(&model_);

@@ -100,6 +100,8 @@ void ReportListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
 bool ReportListDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                      const QModelIndex &index)
 {
+    if (!event)
+        return false;
     if (kindOf(index) != ReportListModel::CellKind::CheckBox)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     bool toggle = false;
