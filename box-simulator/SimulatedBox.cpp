@@ -207,6 +207,9 @@ const DeviceEntry *SimulatedBox::runningDevice()
     if (!cachedDevice_ || number != cachedNumber_) {
         cachedNumber_ = number;
         cachedDevice_ = state_.firmwareValid ? findDevice(scenario_.devices, number) : nullptr;
+        // A newly loaded firmware starts with none of the old one's sequences under way.
+        target_.reset();
+        nand_.reset();
     }
     return cachedDevice_;
 }

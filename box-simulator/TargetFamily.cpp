@@ -186,7 +186,8 @@ void TargetFamily::startRead(const Request &request, Reply &reply, const BoxCont
 
 void TargetFamily::nextReadChunk(Reply &reply, const BoxContext &box)
 {
-    const int count = int(std::min<uint32_t>(readRemaining_, Reply::kMaxPayload));
+    const uint32_t wanted = std::min<uint32_t>(readRemaining_, Reply::kMaxPayload);
+    const int count = inFlash(readCursor_, wanted) ? int(wanted) : 0;
     reply.begin(0xAA);
     reply.addBytes(box.state.sockets[0].data() + readCursor_, count);
     readCursor_ += uint32_t(count);
@@ -242,7 +243,8 @@ void TargetFamily::program(uint32_t address, const uint8_t *data, int count, Sta
 void TargetFamily::verify(const uint8_t *data, int count, Statuses statuses, const BoxContext &box)
 {
     const uint32_t address = verifyCursor_;
-    const bool possible = verifying_ && uint64_t(address) + uint32_t(count) <= uint64_t(verifyStart_) + verifyLength_;
+    const bool possible = verifying_ && inFlash(address, uint32_t(count)) &&
+                          uint64_t(address) + uint32_t(count) <= uint64_t(verifyStart_) + verifyLength_;
     verifyCursor_ += uint32_t(count);
     for (int s = 0; s < kSocketCount; ++s) {
         if (statuses[s] != kDone)
