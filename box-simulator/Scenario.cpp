@@ -1,6 +1,5 @@
 #include "Scenario.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -166,15 +165,4 @@ ScenarioLoad parseScenario(const QByteArray &json)
     readBool(root, "realTimeouts", scenario.realTimeouts);
     readFaults(root.value(QLatin1String("faults")).toObject(), scenario.faults);
     return load;
-}
-
-ScenarioLoad loadScenario(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ScenarioLoad load;
-        load.error = file.errorString();
-        return load;
-    }
-    return parseScenario(file.readAll());
 }

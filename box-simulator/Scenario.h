@@ -2,6 +2,7 @@
 
 #include "DeviceTable.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -76,10 +77,9 @@ struct Scenario {
 
 struct ScenarioLoad {
     Scenario scenario;
-    QString error; // empty when the file was read (or there was none to read)
+    QString error; // empty when the text was a scenario
 };
 
-// Reads a scenario file; fields that are missing keep their built-in defaults.
-// A file that can't be read or parsed gives the defaults and says why.
-ScenarioLoad loadScenario(const QString &path);
+// Reads a scenario; fields that are missing keep their built-in defaults.
+// Text that isn't a JSON object gives the defaults and says why.
 ScenarioLoad parseScenario(const QByteArray &json);
