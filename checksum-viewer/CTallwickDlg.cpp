@@ -1,0 +1,270 @@
+#include "CTallwickDlg.h"
+
+#include "CTallwickAboutDlg.h"
+#include "FileChooser.h"
+#include "ProgramIcon.h"
+#include "ReportList.h"
+#include "TextProgressBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+enum Column { NumberColumn, NameColumn, ChecksumColumn, PathColumn };
+
+const char kHint[] = "[Load Files] button click to view checksum \r\n\r\n[Mouse Drag & Drop] to view checksum";
+const char kFilter[] = "bin 파일(*.bin);;모든파일(*.*)";
+
+// The list's size in dialog units, turned into pixels with the dialog font's base units.
+QSize listSize(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int baseX = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
+    const int baseY = metrics.height();
+    return QSize(306 * baseX / 4, 168 * baseY / 8);
+}
+
+QStringList localFiles(const QMimeData *mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+} // namespace
+
+CTallwickDlg::CTallwickDlg(FileChooser &files, QWidget *parent)
+    : QDialog(parent), files_(files),
+      large_([this](quint64 id, const FileRow &row) { checksumArrived(id, row); },
+             [this](int percent) { progress_->setValue(percent); })
+{
+    setObjectName(QStringLiteral("102"));
+    setWindowTitle(QStringLiteral("Tallwick"));
+    setWindowIcon(programIcon());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("MS Shell Dlg"), 9));
+    setAcceptDrops(true);
+    buildControls();
+    setUpList();
+    addAccelerator();
+    updateStates();
+    qApp->installEventFilter(this);
+}
+
+CTallwickDlg::~CTallwickDlg()
+{
+    qApp->removeEventFilter(this);
+}
+
+void CTallwickDlg::buildControls()
+{
+    list_ = new ReportList(this);
+    list_->setObjectName(QStringLiteral("1000"));
+    list_->setAccessibleName(QStringLiteral("Files and checksums"));
+    list_->setFixedSize(listSize(font()));
+
+    auto button = [this](const QString &text, int id, void (CTallwickDlg::*handler)()) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QString::number(id));
+        b->setAccessibleName(text);
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    load_ = button(QStringLiteral("Load Files"), 1001, &CTallwickDlg::loadFiles);
+    remove_ = button(QStringLiteral("Remove Files"), 1002, &CTallwickDlg::removeFiles);
+    removeAll_ = button(QStringLiteral("Remove All"), 1004, &CTallwickDlg::removeAll);
+
+    // Shown only while a large file's checksum is being computed.
+    progress_ = new TextProgressBar(this);
+    progress_->setObjectName(QStringLiteral("checksumProgress"));
+    progress_->setAccessibleName(QStringLiteral("Checksum progress"));
+    progress_->hide();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(load_);
+    buttons->addWidget(remove_);
+    buttons->addWidget(removeAll_);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(list_);
+    column->addLayout(buttons);
+    column->addWidget(progress_);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    about_ = new QAction(QStringLiteral("Tallwick 정보(&A)..."), this);
+    about_->setObjectName(QStringLiteral("16"));
+    connect(about_, &QAction::triggered, this, &CTallwickDlg::showAbout);
+    // Not every window system has a system menu, so the About item is offered here too.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(this);
+        menu.addAction(about_);
+        menu.exec(mapToGlobal(at));
+    });
+}
+
+void CTallwickDlg::setUpList()
+{
+    const int half = (list_->width() - 2) / 2;
+    list_->setColumns({{QStringLiteral("No."), 35},
+                       {QStringLiteral("File Name"), half},
+                       {QStringLiteral("CheckSum"), half},
+                       {QStringLiteral("File Path"), 700}});
+    list_->setHeaderTextColor(QColor(0, 0, 255));
+    list_->setEmptyHint(QString::fromUtf8(kHint), QColor(0, 70, 220));
+    list_->setMultipleSelection(true);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(list_, &ReportList::filesDropped, this, &CTallwickDlg::addFiles);
+}
+
+void CTallwickDlg::addAccelerator()
+{
+    auto *open = new QAction(this);
+    open->setObjectName(QStringLiteral("1001"));
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    open->setShortcutContext(Qt::WindowShortcut);
+    connect(open, &QAction::triggered, this, &CTallwickDlg::loadFiles);
+    addAction(open);
+}
+
+int CTallwickDlg::addFileRow(const QString &name, const QString &checksum, const QString &path)
+{
+    const int index = rows_.add(FileRow{name, checksum}, path);
+    showRow(index);
+    return index;
+}
+
+void CTallwickDlg::showRow(int index)
+{
+    if (index >= list_->rowCount())
+        list_->addRow();
+    const FileRowList::Entry &entry = rows_.at(index);
+    list_->setText(index, NumberColumn, FileRowList::number(index));
+    list_->setText(index, NameColumn, entry.row.name);
+    list_->setText(index, ChecksumColumn, entry.row.checksum);
+    list_->setText(index, PathColumn, entry.path);
+}
+
+void CTallwickDlg::addFiles(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (LargeFileChecksums::isLarge(path)) {
+            const int index = rows_.addPending(QFileInfo(path).fileName(), path);
+            showRow(index);
+            large_.enqueue(rows_.at(index).id, path);
+        } else {
+            const FileRow row = computeFileRow(path);
+            addFileRow(row.name, row.checksum, path);
+        }
+    }
+    updateStates();
+}
+
+void CTallwickDlg::checksumArrived(quint64 id, const FileRow &row)
+{
+    const int index = rows_.complete(id, row);
+    if (index >= 0)
+        showRow(index);
+    updateStates();
+}
+
+void CTallwickDlg::loadFiles()
+{
+    const QStringList paths = files_.openFiles(QString(), QString(), QString::fromUtf8(kFilter));
+    if (paths.isEmpty())
+        return;
+    addFiles(paths);
+}
+
+void CTallwickDlg::removeFiles()
+{
+    const QList<int> selected = list_->selectedRows();
+    if (selected.isEmpty())
+        return;
+    cancelPending(rows_.remove(selected));
+    for (auto it = selected.crbegin(); it != selected.crend(); ++it)
+        list_->removeRow(*it);
+    renumber();
+    updateStates();
+}
+
+void CTallwickDlg::removeAll()
+{
+    cancelPending(rows_.clear());
+    list_->removeAllRows();
+    updateStates();
+}
+
+void CTallwickDlg::cancelPending(const QList<quint64> &ids)
+{
+    for (quint64 id : ids)
+        large_.cancel(id);
+}
+
+void CTallwickDlg::renumber()
+{
+    for (int row = 0; row < list_->rowCount(); ++row)
+        list_->setText(row, NumberColumn, FileRowList::number(row));
+}
+
+void CTallwickDlg::updateStates()
+{
+    const bool filled = rows_.size() > 0;
+    remove_->setEnabled(filled);
+    removeAll_->setEnabled(filled);
+    progress_->setVisible(rows_.anyPending());
+}
+
+void CTallwickDlg::showAbout()
+{
+    CTallwickAboutDlg about(this);
+    about.exec();
+}
+
+// Enter and Esc never reach a control of this window, so it closes only through its close box.
+bool CTallwickDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (widget && widget->window() == this
+            && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CTallwickDlg::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CTallwickDlg::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CTallwickDlg::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = localFiles(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    addFiles(paths);
+    event->acceptProposedAction();
+}
