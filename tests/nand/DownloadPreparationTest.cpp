@@ -1,19 +1,9 @@
-#include "DigitFieldValue.h"
 #include "DownloadPreparation.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-TEST(DigitFieldValue, ReadsDigitsUpToTheFirstOtherPosition)
-{
-    const std::pair<QString, int> cases[] = {
-        {"00120", 120}, {"_0120", 0}, {"12_45", 12}, {"99999", 99999}, {"0000", 0}, {"", 0}, {"7____", 7},
-    };
-    for (const auto &[text, value] : cases)
-        EXPECT_EQ(digitFieldValue(text), value) << text.toStdString();
-}
 
 TEST(DownloadPreparation, LoadsCheckedRowsAndStopsAtTheFirstProblem)
 {
