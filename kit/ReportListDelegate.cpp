@@ -81,18 +81,14 @@ void ReportListDelegate::paintProgress(QPainter *painter, const QStyleOptionView
 void ReportListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     auto *line = qobject_cast<QLineEdit *>(editor);
-    if (!line || checking_)
+    if (!line)
         return;
     const QString text = line->text();
     if (text == index.data(Qt::EditRole).toString())
         return;
-    if (check_) {
-        checking_ = true;
-        const bool accepted = check_(index.row(), index.column(), text);
-        checking_ = false;
-        if (!accepted)
-            return;
-    }
+    // The view commits one editor at a time, so a check that opens a message box is asked once.
+    if (check_ && !check_(index.row(), index.column(), text))
+        return;
     model->setData(index, text, Qt::EditRole);
 }
 

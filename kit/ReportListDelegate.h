@@ -24,6 +24,4 @@ private:
     void paintProgress(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
     EditCheck check_;
-    // The check may open a message box, which takes the focus from the editor and would commit again.
-    mutable bool checking_ = false;
 };

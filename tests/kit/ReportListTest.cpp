@@ -162,6 +162,23 @@ TEST_F(ReportListTest, EndOfEditCheckRefusesAndKeepsThePreviousText)
     EXPECT_EQ(asked, QStringList({"0,2:12a", "0,2: 12"}));
 }
 
+// A refusal shows a message box, which takes the focus from the editor while the check runs.
+TEST_F(ReportListTest, EndOfEditCheckIsAskedOnceWhenItTakesTheFocus)
+{
+    addFile("a.bin");
+    QLineEdit elsewhere(&list);
+    elsewhere.show();
+    int asked = 0;
+    list.setEditCheck([&](int, int, const QString &) {
+        ++asked;
+        elsewhere.setFocus();
+        return false;
+    });
+    editSector(0, "x");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(list.text(0, 2), "0");
+}
+
 TEST_F(ReportListTest, OnlyCellsMadeEditableOpenAnEditor)
 {
     addFile("a.bin");
