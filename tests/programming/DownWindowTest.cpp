@@ -1,0 +1,359 @@
+#include "CDownWindow.h"
+
+#include "ReportList.h"
+#include "ScriptedFileChooser.h"
+#include "ScriptedPrompter.h"
+#include "TextProgressBar.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+QColor textColour(const QLabel *label)
+{
+    return label->palette().color(QPalette::WindowText);
+}
+} // namespace
+
+// The download window over the simulated box, with its own scenario, box state, trace,
+// settings and log in a temporary folder.
+class DownWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("QUELLINK_SIM_CONFIG", QFile::encodeName(dir.filePath("scenario.json")));
+        qputenv("QUELLINK_SIM_STATE", QFile::encodeName(dir.filePath("state")));
+        qputenv("QUELLINK_SIM_TRACE", QFile::encodeName(dir.filePath("trace.txt")));
+        scenario("{}");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("settings"));
+        ASSERT_TRUE(driver.bind(dir.path(), qEnvironmentVariable("VARNEL_DIST_DIR") + "/libQuellink.so"));
+        log.open(dir.filePath("Varnel Log.txt"));
+        device.number = 0x0005;
+        device.version = 0x0102;
+        device.name = "ORIOLE-128K";
+        device.sectorSizeKB = 16;
+        device.flashSizeKB = 128;
+        device.chipId = 0x22;
+        device.interFlashManufId = 0x1C;
+        device.interFlashDevId = 0x6E;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        driver.close();
+    }
+
+    void scenario(const QByteArray &json)
+    {
+        QFile f(dir.filePath("scenario.json"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(json);
+    }
+    void open()
+    {
+        window = std::make_unique<CDownWindow>(bench);
+        window->show();
+    }
+    template <class T = QWidget>
+    T *control(int id)
+    {
+        return window->findChild<T *>(QString::number(id));
+    }
+    QPushButton *button(int id) { return control<QPushButton>(id); }
+    QLabel *label(int id) { return control<QLabel>(id); }
+    ReportList *list() { return control<ReportList>(1010); }
+    QString file(const QString &name, int size)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 13 + size);
+        f.write(bytes);
+        return path;
+    }
+    void load(const QStringList &paths)
+    {
+        files.nextOpen = paths;
+        button(1011)->click();
+    }
+    void setSector(int row, const QString &text)
+    {
+        list()->setText(row, CDownWindow::ColSector, text);
+    }
+    // Waits for the run to end and for its last display updates to arrive.
+    void waitForRun()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!gate.isBusy(), 30000);
+        QCoreApplication::processEvents();
+    }
+    QStringList socketTexts()
+    {
+        QStringList texts;
+        for (int id = 1015; id <= 1021; ++id)
+            texts << label(id)->text();
+        return texts;
+    }
+    QStringList trace()
+    {
+        QFile f(dir.filePath("trace.txt"));
+        f.open(QIODevice::ReadOnly);
+        return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    QByteArray logText()
+    {
+        log.flush();
+        QFile f(dir.filePath("Varnel Log.txt"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    bool enabled(std::initializer_list<int> ids)
+    {
+        for (int id : ids)
+            if (!button(id)->isEnabled())
+                return false;
+        return true;
+    }
+    bool disabled(std::initializer_list<int> ids)
+    {
+        for (int id : ids)
+            if (button(id)->isEnabled())
+                return false;
+        return true;
+    }
+
+    QTemporaryDir dir;
+    LinkDriver driver;
+    MessageLog log;
+    ScriptedPrompter prompter;
+    ScriptedFileChooser files;
+    OperationGate gate;
+    SettingsStore settings{"Varnel"};
+    CurrentDevice device;
+    Workbench bench{driver, log, prompter, files, gate, settings, device, "Varnel"};
+    std::unique_ptr<CDownWindow> window;
+};
+
+TEST_F(DownWindowTest, OpensWithTitleSocketsCountersAndButtons)
+{
+    settings.writeInt("PreviousSetValue", "SumTotal", 14);
+    settings.writeInt("PreviousSetValue", "SumFail", 2);
+    device.name = "MINI-ORIOLE-X";
+    device.version = 0x0105;
+    open();
+    EXPECT_EQ(window->windowTitle(), " ★ Chip Programmer for [MINI-ORIOLE-X] - Version 1.05");
+    EXPECT_EQ(socketTexts(), (QStringList{"Ready", "Ready", "Not Used!", "Not Used!", "Not Used!", "Not Used!", "Not Used!"}));
+    EXPECT_EQ(textColour(label(1021)), QColor(135, 205, 250));
+    EXPECT_EQ(label(1036)->text(), "14");
+    EXPECT_EQ(label(1037)->text(), "0");
+    EXPECT_EQ(label(1038)->text(), "2");
+    EXPECT_EQ(textColour(label(1037)), QColor(0, 0, 255));
+    EXPECT_TRUE(disabled({1013, 1012, 1028, 1030, 1031}));
+    EXPECT_TRUE(enabled({1029, 1032, 1011}));
+    EXPECT_FALSE(control<QCheckBox>(1096)->isChecked());
+    EXPECT_EQ(control<TextProgressBar>(1008)->text(), "");
+    EXPECT_TRUE(list()->isEmptyHintShown());
+    EXPECT_EQ(list()->emptyHint(), "[Load Files] button click to download\r\n\r\n[Mouse Drag & Drop] to download");
+    EXPECT_EQ(list()->headerTextColor(), QColor(0, 0, 255));
+
+    button(1040)->click(); // Reset
+    window->reject();
+    EXPECT_EQ(settings.readInt("PreviousSetValue", "SumTotal", -1), 0);
+    EXPECT_EQ(settings.readInt("PreviousSetValue", "SumFail", -1), 0);
+}
+
+TEST_F(DownWindowTest, FileListRules)
+{
+    open();
+    const QString a = file("a.bin", 10);
+    load({a, dir.filePath("gone.bin"), file("c.bin", 20)});
+    ASSERT_EQ(list()->rowCount(), 3);
+    EXPECT_EQ(list()->text(0, CDownWindow::ColNo), "1");
+    EXPECT_TRUE(list()->isChecked(0, CDownWindow::ColEn));
+    EXPECT_EQ(list()->text(0, CDownWindow::ColSector), "0");
+    EXPECT_EQ(list()->text(0, CDownWindow::ColName), "a.bin");
+    EXPECT_EQ(list()->text(1, CDownWindow::ColName), "");
+    EXPECT_EQ(list()->text(2, CDownWindow::ColPath), dir.filePath("c.bin"));
+    EXPECT_TRUE(list()->isProgress(0, CDownWindow::ColProgress));
+    EXPECT_TRUE(enabled({1013, 1012, 1028, 1030, 1031}));
+    EXPECT_EQ(control<TextProgressBar>(1008)->text(), "0%");
+
+    // Removing the middle row leaves the other numbers as they were.
+    list()->selectRow(1);
+    button(1012)->click();
+    EXPECT_EQ(list()->text(0, CDownWindow::ColNo), "1");
+    EXPECT_EQ(list()->text(1, CDownWindow::ColNo), "3");
+
+    // The start sector edit: 12a is refused, a leading blank or plus sign is taken.
+    const struct {
+        const char *typed;
+        const char *kept;
+        bool refused;
+    } edits[] = {{"12a", "0", true}, {" 12", " 12", false}, {"+3", "+3", false}, {"", "", false}};
+    for (const auto &e : edits) {
+        prompter.clear();
+        const QModelIndex cell = list()->model()->index(1, CDownWindow::ColSector);
+        list()->setCurrentIndex(cell);
+        list()->edit(cell);
+        auto *editor = list()->viewport()->findChild<QLineEdit *>();
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, e.typed);
+        if (!*e.typed)
+            QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(list()->text(1, CDownWindow::ColSector), e.kept) << e.typed;
+        EXPECT_EQ(prompter.texts(), e.refused ? QStringList{"Wrong Number!!!\r\n\r\nCheck Download Address!"} : QStringList{});
+    }
+
+    // The Sector No. header reorders: "" reads 0, so c.bin (row 2, sector 0) keeps its place after a.bin.
+    load({file("d.bin", 5)});
+    setSector(0, "7");
+    setSector(2, "007");
+    list()->horizontalHeader()->sectionClicked(CDownWindow::ColSector);
+    QStringList order;
+    for (int r = 0; r < 3; ++r)
+        order << list()->text(r, CDownWindow::ColNo) + ":" + list()->text(r, CDownWindow::ColName) + ":" +
+                     list()->text(r, CDownWindow::ColSector);
+    EXPECT_EQ(order, (QStringList{"1:c.bin:0", "2:a.bin:7", "3:d.bin:7"}));
+
+    // The CheckSum header fills the column.
+    list()->horizontalHeader()->sectionClicked(CDownWindow::ColChecksum);
+    EXPECT_EQ(list()->text(2, CDownWindow::ColChecksum).size(), 8);
+
+    // En: a cleared row greys; the header checks all when one is cleared, then clears all.
+    list()->model()->setData(list()->model()->index(1, CDownWindow::ColEn), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(list()->backgroundColor(1, CDownWindow::ColPath), QColor(200, 200, 200));
+    list()->horizontalHeader()->sectionClicked(CDownWindow::ColEn);
+    EXPECT_TRUE(list()->isChecked(1, CDownWindow::ColEn));
+    EXPECT_EQ(list()->backgroundColor(1, CDownWindow::ColPath), QColor(255, 255, 255));
+    list()->horizontalHeader()->sectionClicked(CDownWindow::ColEn);
+    EXPECT_FALSE(list()->isChecked(0, CDownWindow::ColEn));
+    EXPECT_EQ(list()->backgroundColor(0, CDownWindow::ColNo), QColor(200, 200, 200));
+    EXPECT_FALSE(list()->isHeaderChecked());
+
+    button(1028)->click();
+    EXPECT_EQ(list()->rowCount(), 0);
+    EXPECT_TRUE(disabled({1013, 1012, 1028, 1030, 1031}));
+    EXPECT_EQ(control<TextProgressBar>(1008)->text(), "");
+
+    // A blank check run after Remove All keeps Auto, Program and Verify disabled.
+    button(1029)->click();
+    waitForRun();
+    EXPECT_TRUE(disabled({1013, 1030, 1031}));
+    EXPECT_TRUE(enabled({1029, 1032}));
+    EXPECT_EQ(prompter.texts().last(), "Blank Check Complete!");
+}
+
+TEST_F(DownWindowTest, ProgramThenVerifyEndWithEverySocketOk)
+{
+    open();
+    load({file("boot.bin", 20000), file("app.bin", 1000)});
+    setSector(0, "0");
+    setSector(1, "2");
+    button(1030)->click();
+    EXPECT_TRUE(disabled({1013, 1012, 1028, 1029, 1030, 1031, 1032}));
+    waitForRun();
+    EXPECT_EQ(socketTexts(), QStringList(7, "Program Complete  → OK!"));
+    EXPECT_EQ(textColour(label(1015)), QColor(0, 0, 205));
+    EXPECT_EQ(label(1036)->text(), "7");
+    EXPECT_EQ(label(1037)->text(), "7");
+    EXPECT_EQ(label(1022)->text(), "Write: 1000/1000[byte]");
+    EXPECT_EQ(list()->progress(1, CDownWindow::ColProgress), 100);
+    EXPECT_EQ(control<TextProgressBar>(1008)->value(), 100);
+    EXPECT_TRUE(prompter.texts().last().startsWith("Finish!!\r\nFiles Transfer Time "));
+    EXPECT_TRUE(enabled({1013, 1012, 1028, 1029, 1030, 1031, 1032}));
+
+    control<QCheckBox>(1096)->setChecked(true);
+    button(1031)->click();
+    waitForRun();
+    EXPECT_EQ(socketTexts(), QStringList(7, "Verify Complete  → OK!"));
+    EXPECT_EQ(label(1036)->text(), "7") << "a Verify run counts nothing";
+    EXPECT_TRUE(trace().contains("TX a5 08 00 80 00 00 e8 03 00 00")) << "app.bin verified at sector 2";
+    const QByteArray text = logText();
+    EXPECT_TRUE(text.contains("--------  Start File Download  --------\r\n"));
+    EXPECT_TRUE(text.endsWith("\t ->  Exit Download!\r\n"));
+}
+
+TEST_F(DownWindowTest, FailingPackIsMarkedAndCounted)
+{
+    scenario(R"({"faults": {"socketFaults": [{"socket": 3, "operation": "program", "address": 100}]}})");
+    open();
+    load({file("fw.bin", 4000)});
+    button(1030)->click();
+    waitForRun();
+    EXPECT_TRUE(label(1018)->text().endsWith("  → ERROR!")) << label(1018)->text().toStdString();
+    EXPECT_EQ(textColour(label(1018)), QColor(255, 0, 0));
+    EXPECT_EQ(label(1017)->text(), "Program Complete  → OK!");
+    EXPECT_EQ(label(1036)->text(), "7");
+    EXPECT_EQ(label(1037)->text(), "6");
+    EXPECT_EQ(label(1038)->text(), "1");
+}
+
+TEST_F(DownWindowTest, OneOperationAtATime)
+{
+    open();
+    load({file("fw.bin", 100)});
+    ASSERT_TRUE(gate.tryEnter()); // another operation holds the box
+    button(1030)->click();
+    EXPECT_TRUE(trace().isEmpty());
+    EXPECT_TRUE(enabled({1030}));
+    load({file("more.bin", 100)});
+    gate.leave();
+
+    // Files added during a run leave the run buttons off until the run ends.
+    scenario(R"({"latencyUs": 2000})");
+    button(1030)->click();
+    load({file("late.bin", 100)});
+    EXPECT_TRUE(disabled({1013, 1030, 1031}));
+    button(1031)->click();
+    waitForRun();
+    EXPECT_TRUE(enabled({1013, 1030, 1031}));
+    EXPECT_EQ(trace().filter("TX a5").size(), 0) << "the Verify click during the run started nothing";
+}
+
+TEST_F(DownWindowTest, ClosingDuringARunStopsIt)
+{
+    scenario(R"({"latencyUs": 1000})");
+    open();
+    load({file("big.bin", 100000)});
+    button(1030)->click();
+    QTRY_VERIFY(label(1022)->text().startsWith("Write: "));
+    window->reject();
+    EXPECT_FALSE(gate.isBusy());
+    const int lines = trace().size();
+    QTest::qWait(100);
+    EXPECT_EQ(trace().size(), lines) << "no exchange after the close";
+    EXPECT_FALSE(prompter.texts().contains("WriteUSB Error!"));
+    EXPECT_FALSE(logText().contains("Exit Download"));
+    EXPECT_EQ(settings.readInt("PreviousSetValue", "SumTotal", -1), 0) << "a stopped run counts nothing";
+}
+
+TEST_F(DownWindowTest, RefusedBeforeTheRun)
+{
+    device.sectorSizeKB = 0;
+    open();
+    load({file("fw.bin", 100)});
+    button(1030)->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"Sector Size of [ORIOLE-128K] is 0!\r\n\r\nCheck the Device Information!"});
+    EXPECT_FALSE(gate.isBusy());
+    EXPECT_TRUE(trace().isEmpty());
+
+    prompter.clear();
+    for (const char *key : {"CheckBlank", "CheckProgram", "CheckVerify", "CheckErase", "CheckEraseAll"})
+        settings.writeInt("PreviousSetValue", key, 0);
+    button(1013)->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"Auto Option is not set!"});
+}
