@@ -1,0 +1,81 @@
+#include "TallwickFixture.h"
+
+#include "FileChecksum.h"
+#include "LargeFileChecksums.h"
+#include "TextProgressBar.h"
+
+namespace {
+
+constexpr int kWait = 30000;
+
+QString checksumOf(const QString &path)
+{
+    return checksum::text(*checksum::ofFile(path));
+}
+
+TEST_F(TallwickTest, LargeFileRowAppearsAtOnceAndGetsItsChecksumLater)
+{
+    const QString a = file("a.bin", "abc");
+    const QString large = sparseFile("large.bin", LargeFileChecksums::kThreshold + 1);
+    const QString b = file("b.bin", "123456789");
+    auto *progress = dialog.findChild<TextProgressBar *>("checksumProgress");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->isVisible());
+
+    drop(list->viewport(), {a, large, b});
+    EXPECT_EQ(rows(), QStringList({"1|a.bin|CADBBE3D|" + a, "2|large.bin||" + large, "3|b.bin|340BC6D9|" + b}));
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_TRUE(removeAll->isEnabled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!list->text(1, 2).isEmpty(), kWait);
+    EXPECT_EQ(rows(), QStringList({"1|a.bin|CADBBE3D|" + a, "2|large.bin|" + checksumOf(large) + "|" + large,
+                                   "3|b.bin|340BC6D9|" + b}));
+    EXPECT_FALSE(progress->isVisible());
+}
+
+TEST_F(TallwickTest, RemovedLargeFileNeverFillsAnotherRow)
+{
+    const QString first = sparseFile("first.bin", LargeFileChecksums::kThreshold + 1);
+    const QString abc = file("abc.bin", "abc");
+    drop(list->viewport(), {first, abc});
+    selectRows({0});
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(rows(), QStringList({"1|abc.bin|CADBBE3D|" + abc}));
+
+    // Results come in order, so once the second is in, the first is settled.
+    const QString second = sparseFile("second.bin", LargeFileChecksums::kThreshold + 2);
+    drop(list->viewport(), {second});
+    QTRY_VERIFY_WITH_TIMEOUT(!list->text(1, 2).isEmpty(), kWait);
+    EXPECT_EQ(rows(), QStringList({"1|abc.bin|CADBBE3D|" + abc, "2|second.bin|" + checksumOf(second) + "|" + second}));
+}
+
+TEST_F(TallwickTest, RemoveAllDropsPendingChecksums)
+{
+    const QString large = sparseFile("large.bin", LargeFileChecksums::kThreshold + 1);
+    drop(list->viewport(), {large, large});
+    QTest::mouseClick(removeAll, Qt::LeftButton);
+    const QString abc = file("abc.bin", "abc");
+    drop(list->viewport(), {abc, large});
+    QTRY_VERIFY_WITH_TIMEOUT(!list->text(1, 2).isEmpty(), kWait);
+    EXPECT_EQ(rows(), QStringList({"1|abc.bin|CADBBE3D|" + abc, "2|large.bin|" + checksumOf(large) + "|" + large}));
+}
+
+TEST(TallwickClosing, ClosingDuringALargeChecksumEndsPromptly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.bin");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(out.resize(LargeFileChecksums::kThreshold * 4));
+    out.close();
+    ScriptedFileChooser chooser;
+    {
+        CTallwickDlg dialog(chooser);
+        chooser.nextOpen = {path, path};
+        QTest::mouseClick(dialog.findChild<QPushButton *>("1001"), Qt::LeftButton);
+        EXPECT_EQ(dialog.findChild<ReportList *>("1000")->rowCount(), 2);
+    }
+    SUCCEED();
+}
+
+} // namespace
