@@ -4,6 +4,7 @@
 #include "FirmwareLoader.h"
 #include "ImageList.h"
 #include "ProgramIcon.h"
+#include "UpdateCommand.h"
 #include "Prompter.h"
 #include "WorkerPrompter.h"
 
@@ -108,7 +109,11 @@ void CVarnelDlg::buildMenu()
     addCommand(info, QStringLiteral("All Device Information"), 32781, [] {});
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     addCommand(help, QStringLiteral("About Varnel"), 32777, &CVarnelDlg::showAbout);
-    addCommand(help, QStringLiteral("Update Check"), 32778, [] {});
+    addCommand(help, QStringLiteral("Update Check"), 32778, [this] {
+        if (runUpdateCheck(*workbench_, services_.paths.programPath, services_.paths.programFolder, this)
+            == UpdateOutcome::EndAsCancelled)
+            endCancelled();
+    });
     layout()->setMenuBar(bar);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Prompter.h"
+#include "QtPrinters.h"
 
 #include <QList>
 #include <QString>

@@ -1,0 +1,251 @@
+#include "ShellFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+// RUN against the simulated box: identification, the questions and opening the device window.
+class Run : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        // Closes every device window that opens modally and notes its id.
+        closer = std::make_unique<QTimer>();
+        closer->setInterval(5);
+        QObject::connect(closer.get(), &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && (modal->objectName() == "135" || modal->objectName() == "155")) {
+                opened << modal->objectName();
+                static_cast<QDialog *>(modal)->reject();
+            }
+        });
+        closer->start();
+    }
+
+    void boxRuns(uint16_t device, uint16_t version)
+    {
+        setScenario(QString(R"({"latencyUs": 0, "firmware": {"device": %1, "version": %2, "size": 4096}})")
+                        .arg(device)
+                        .arg(version)
+                        .toUtf8());
+    }
+
+    void clickRun() { control<QPushButton>(1003)->click(); }
+    QStringList txLines()
+    {
+        QStringList lines;
+        for (const QByteArray &line : trace().split('\n'))
+            if (line.startsWith("TX"))
+                lines << QString::fromLatin1(line);
+        return lines;
+    }
+
+    static QString versionText() { return "Varnel의 버전은 1.02\r\nPC Program의 버전은 1.03\r\n업데이트 하시겠습니까?"; }
+
+    std::unique_ptr<QTimer> closer;
+    QStringList opened;
+};
+
+TEST_F(Run, SameDeviceAndVersionOpensTheDownloadWindowWithoutAQuestion)
+{
+    boxRuns(0x0005, 0x0103);
+    addImage("ORIOLE.bin", 0x0005, 0x0103, 64);
+    open();
+    clickRun();
+    EXPECT_EQ(opened, QStringList{"135"});
+    EXPECT_TRUE(prompter.shown().isEmpty());
+    const QByteArray text = log();
+    EXPECT_TRUE(text.contains("\r\nSTART(☆). <Get Device Name & Version> Process\r\n>> TX :f0 00 \r\n<< RX :f0 04 05 00 03 01 \r\n"
+                              "\r\nEND(☆). <Get Device Name & Version> Process\r\n\r\n"
+                              "현재 Varnel는 <ORIOLE-128K> 용으로 설정되어 있습니다.\r\n"
+                              "현재 선택된 디바이스는 <ORIOLE-128K> 용 입니다.\r\n\r\n"
+                              "현재 Varnel의 버전은 < 0x103 > 입니다.\r\n"
+                              "현재 선택된 디바이스의 버전은 < 1.03 > 입니다.\r\n\r\n"))
+        << text.toStdString();
+}
+
+TEST_F(Run, NandDeviceOpensTheNandWindow)
+{
+    boxRuns(0x0007, 0x0101);
+    addImage("nand.bin", 0x0007, 0x0101, 64);
+    open();
+    clickRun();
+    EXPECT_EQ(opened, QStringList{"155"});
+}
+
+TEST_F(Run, QuestionsAndAnswers)
+{
+    struct Case {
+        const char *name;
+        uint16_t boxDevice, boxVersion, imageDevice;
+        Prompter::Answer answer;
+        QString caption, text;
+        QStringList windows;
+    };
+    const QString unregistered = "현재 Varnel의 동작 프로그램은 등록되지 않은 디바이스용입니다.\r\n선택된 디바이스로 교체하시겠습니까?";
+    const QString swap = "현재 Varnel는 <ORIOLE-512K> 용으로 설정되어 있습니다.\r\n현재 선택된 디바이스는 <ORIOLE-128K> 용 입니다.\r\n"
+                         "선택된 디바이스 이름이 Varnel와 다릅니다.\r\n디바이스를 교체하시겠습니까?";
+    const Case cases[] = {
+        {"older version, No", 0x0005, 0x0102, 0x0005, Prompter::Answer::No, "버전 체크?", versionText(), {"135"}},
+        {"unknown box device, No", 0x0042, 0x0100, 0x0005, Prompter::Answer::No, "디바이스 교체?", unregistered, {}},
+        {"other device, No", 0x0006, 0x0102, 0x0005, Prompter::Answer::No, "디바이스 교체?", swap, {}},
+        {"unregistered image", 0x0005, 0x0103, 0x0042, Prompter::Answer::Ok, "Varnel",
+         "Current Device Name(PC's Binary File) is not registered!", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        opened.clear();
+        prompter.clear();
+        qputenv("QUELLINK_SIM_STATE", dir.filePath(QString("state-") + c.name).toUtf8());
+        QDir(dir.filePath("program/Device")).removeRecursively();
+        QDir().mkpath(dir.filePath("program/Device"));
+        boxRuns(c.boxDevice, c.boxVersion);
+        addImage("image.bin", c.imageDevice, 0x0103, 64);
+        open();
+        prompter.answerNext(c.answer);
+        clickRun();
+        ASSERT_EQ(prompter.shown().size(), 1);
+        EXPECT_EQ(prompter.shown().first().caption, c.caption);
+        EXPECT_EQ(prompter.shown().first().text, c.text);
+        EXPECT_EQ(opened, c.windows);
+    }
+}
+
+TEST_F(Run, UnknownBoxDeviceIsNamedNotRegisteredInTheLog)
+{
+    boxRuns(0x0042, 0x0100);
+    addImage("image.bin", 0x0005, 0x0103, 64);
+    open();
+    prompter.answerNext(Prompter::Answer::No);
+    clickRun();
+    EXPECT_TRUE(log().contains("현재 Varnel는 <Not Registered!> 용으로 설정되어 있습니다.\r\n"));
+}
+
+TEST_F(Run, UnregisteredImageOrNoImageNeverReachesTheBox)
+{
+    addImage("ffff.bin", 0xFFFF, 0x0100, 64);
+    open();
+    clickRun();
+    ASSERT_EQ(prompter.texts(), QStringList{"등록되지 않은 디바이스입니다.\r\n바이너리 파일을 확인하십시오!"});
+    EXPECT_EQ(prompter.shown().first().caption, "Varnel");
+    window.reset();
+    QFile::remove(dir.filePath("program/Device/ffff.bin"));
+    prompter.clear();
+    open();
+    prompter.clear();
+    clickRun();
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_TRUE(prompter.shown().first().text.startsWith("No device firmware image is loaded."));
+    EXPECT_FALSE(trace().contains("TX"));
+}
+
+TEST_F(Run, FailedOpenWriteOrReadStopsAfterItsMessage)
+{
+    struct Case {
+        const char *faults;
+        QString box;
+        QByteArray logLine;
+    };
+    const Case cases[] = {
+        {R"("failWrite": 1)", "WriteUSB Error!", "WriteUSB Error! <Get Device Name & Version>\r\n"},
+        {R"("failRead": 1)", "ReadUSB Error!", "ReadUSB Error! <Get Device Name & Version>\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.faults);
+        window.reset();
+        prompter.clear();
+        setScenario(QByteArray(R"({"latencyUs": 0, "faults": {)") + c.faults + "}}");
+        QDir(dir.filePath("program/Device")).removeRecursively();
+        QDir().mkpath(dir.filePath("program/Device"));
+        addImage("image.bin", 0x0005, 0x0103, 64);
+        open();
+        clickRun();
+        EXPECT_EQ(prompter.texts(), QStringList{c.box});
+        EXPECT_TRUE(log().endsWith(c.logLine)) << log().toStdString();
+        EXPECT_TRUE(opened.isEmpty());
+    }
+}
+
+// The box is pulled out during loading: the loading fails at its first request and the next
+// RUN can't open the box.
+TEST_F(Run, BoxUnpluggedDuringLoadingCantBeOpenedAfterwards)
+{
+    setScenario(R"({"latencyUs": 0, "faults": {"unplugAfter": 1}})");
+    addImage("image.bin", 0x0005, 0x0103, 64);
+    open();
+    clickRun();
+    QTRY_COMPARE(control<QLabel>(1007)->text(), " Execute Binary File Loading Error!");
+    EXPECT_EQ(prompter.texts(), (QStringList{versionText(), "WriteUSB Error!"}));
+    EXPECT_TRUE(log().endsWith("\r\nSTART(☆). <Update Start> Process\r\nWriteUSB Error! <Update Start>\r\n"));
+    prompter.clear();
+    clickRun();
+    EXPECT_EQ(prompter.texts(), QStringList{"Morwell USB Driver can't be Open!"});
+    EXPECT_TRUE(log().endsWith("Morwell USB Driver can't be Open!\r\n"));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// Loading a 100-byte image: the wire, the counters, then the device window from FirmwareLoaded.
+TEST_F(Run, LoadingWritesThe100ByteImageAndOpensTheDeviceWindow)
+{
+    boxRuns(0x0005, 0x0102);
+    addImage("ORIOLE.bin", 0x0005, 0x0103, 100);
+    open();
+    clickRun();
+    QTRY_COMPARE(opened, QStringList{"135"});
+    QStringList tx = txLines();
+    ASSERT_GE(tx.size(), 10);
+    tx = tx.mid(tx.indexOf("TX f1 00"));
+    ASSERT_EQ(tx.size(), 9);
+    EXPECT_EQ(tx[1], "TX f2 00");
+    EXPECT_EQ(tx[2], "TX f3 04 01 00 00 00");
+    EXPECT_TRUE(tx[3].startsWith("TX f4 20 05 00 03 01"));
+    EXPECT_EQ(tx[3].size(), QString("TX f4 20").size() + 32 * 3);
+    EXPECT_TRUE(tx[6].startsWith("TX f4 04 "));
+    EXPECT_EQ(tx[6].size(), QString("TX f4 04").size() + 4 * 3);
+    EXPECT_EQ(tx[7], "TX f5 01 3e");
+    EXPECT_EQ(tx[8], "TX f5 01 26");
+    QTRY_COMPARE(control<QLabel>(1007)->text(), " Execute Binary File Loading Complete!");
+    EXPECT_EQ(control<QLabel>(1009)->text(), "Verify: 100/100[byte]");
+    EXPECT_EQ(control<QProgressBar>(1008)->maximum(), 2);
+    EXPECT_EQ(control<QProgressBar>(1008)->value(), 2);
+    EXPECT_TRUE(control<QPushButton>(1003)->isEnabled());
+    EXPECT_TRUE(log().contains("\t Sector Erase Count = 0x1\r\n"));
+
+    // The box now reports the loaded image, also to a fresh program.
+    window.reset();
+    opened.clear();
+    open();
+    clickRun();
+    EXPECT_EQ(opened, QStringList{"135"});
+    EXPECT_TRUE(prompter.shown().size() == 1) << prompter.texts().join("|").toStdString();
+}
+
+TEST_F(Run, RefusedEraseLeavesAHalfLoadedBoxThatTheNextRunReportsAndLoadingRepairs)
+{
+    setScenario(R"({"latencyUs": 0, "boxFlash": {"sizeKB": 128}, "firmware": {"device": 5, "version": 258}})");
+    addImage("big.bin", 0x0005, 0x0103, 0x20001);
+    open();
+    clickRun();
+    QTRY_COMPARE(control<QLabel>(1007)->text(), " Execute Binary File Loading Error!");
+    EXPECT_EQ(prompter.texts(), (QStringList{versionText(), "Sector Erase Error!"}));
+    EXPECT_TRUE(log().contains("State Error! <Flash Erase>\r\n\t rx state = 0x1\r\n"));
+    EXPECT_TRUE(opened.isEmpty());
+
+    // The erased box answers 0xFFFF: the unregistered-firmware question; a fitting image repairs it.
+    window.reset();
+    prompter.clear();
+    QFile::remove(dir.filePath("program/Device/big.bin"));
+    addImage("small.bin", 0x0005, 0x0103, 0x20000);
+    open();
+    clickRun();
+    ASSERT_FALSE(prompter.shown().isEmpty());
+    EXPECT_EQ(prompter.shown().first().caption, "디바이스 교체?");
+    QTRY_COMPARE(opened, QStringList{"135"});
+    EXPECT_TRUE(log().contains("\t Sector Erase Count = 0x1\r\n"));
+}
