@@ -9,8 +9,6 @@
 struct FileRow {
     QString name;
     QString checksum;
-
-    bool operator==(const FileRow &) const = default;
 };
 
 // Told how far the reading has got; returning false abandons the file.
