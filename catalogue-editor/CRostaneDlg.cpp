@@ -1,0 +1,146 @@
+#include "CRostaneDlg.h"
+
+#include "CatalogueFile.h"
+#include "ProgramIcon.h"
+#include "Prompter.h"
+#include "ReportList.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CRostaneDlg::CRostaneDlg(QString mainProgram, Prompter &prompter, QString caption, QWidget *parent)
+    : QDialog(parent), mainProgram_(std::move(mainProgram)), prompter_(prompter), caption_(std::move(caption))
+{
+    setObjectName(QStringLiteral("102"));
+    setWindowTitle(QStringLiteral("Rostane"));
+    setWindowIcon(programIcon());
+    // A window of its own in the task bar, without minimize or maximize box.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    list_ = new ReportList(this);
+    list_->setObjectName(QStringLiteral("1002"));
+    list_->setAccessibleName(QStringLiteral("Device List"));
+    QList<ReportList::Column> columns;
+    for (const QString &title : CatalogueRows::columnTitles())
+        columns.append({title, 100, Qt::AlignLeft});
+    list_->setColumns(columns);
+    list_->setHeaderTextColor(QColor(0, 0, 255));
+    list_->setEmptyHint(QStringLiteral("[Load] button click to view the Device List"), QColor(0, 70, 220));
+
+    loadButton_ = new QPushButton(QStringLiteral("Load"), this);
+    loadButton_->setObjectName(QStringLiteral("1000"));
+    registerButton_ = new QPushButton(QStringLiteral("Register"), this);
+    registerButton_->setObjectName(QStringLiteral("1001"));
+    for (QPushButton *button : {loadButton_, registerButton_}) {
+        button->setAutoDefault(false);
+        button->setAccessibleName(button->text());
+    }
+    connect(loadButton_, &QPushButton::clicked, this, &CRostaneDlg::load);
+    connect(registerButton_, &QPushButton::clicked, this, &CRostaneDlg::registerRows);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(loadButton_);
+    buttons->addWidget(registerButton_);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->addWidget(list_, 1);
+    column->addLayout(buttons);
+    resize(840, 260);
+    setLoaded(false);
+}
+
+int CRostaneDlg::addRow(const DeviceCatalogueEntry &entry)
+{
+    const bool updating = list_->updatesEnabled();
+    list_->setUpdatesEnabled(false);
+    const int row = list_->addRow();
+    const QStringList texts = CatalogueRows::cellTexts(entry);
+    for (int column = 0; column < texts.size(); ++column) {
+        list_->setText(row, column, texts[column]);
+        list_->setEditable(row, column, true);
+    }
+    list_->setUpdatesEnabled(updating);
+    return row;
+}
+
+CatalogueRows::Collected CRostaneDlg::collectRows() const
+{
+    QList<QStringList> rows;
+    for (int row = 0; row < list_->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < CatalogueRows::kColumns; ++column)
+            cells << list_->text(row, column);
+        rows << cells;
+    }
+    return CatalogueRows::collectRows(rows);
+}
+
+void CRostaneDlg::load()
+{
+    const std::optional<QList<DeviceCatalogueEntry>> block = loadCatalogue(mainProgram_, prompter_);
+    if (!block) {
+        prompter_.message(QStringLiteral("Device List Load Fail!"), caption_);
+        return;
+    }
+    showEntries(CatalogueRows::shownEntries(*block));
+    setLoaded(true);
+}
+
+void CRostaneDlg::registerRows()
+{
+    const CatalogueRows::Collected collected = collectRows();
+    if (!collected.refusal.isEmpty()) {
+        prompter_.message(collected.refusal, QStringLiteral("Error!"));
+        return;
+    }
+    // The list shows what is about to be written, whatever the write's outcome.
+    showEntries(collected.entries);
+    if (writeCatalogue(mainProgram_, collected.entries, prompter_))
+        setLoaded(false);
+}
+
+void CRostaneDlg::showEntries(const QList<DeviceCatalogueEntry> &entries)
+{
+    list_->setUpdatesEnabled(false);
+    list_->removeAllRows();
+    for (const DeviceCatalogueEntry &entry : entries)
+        addRow(entry);
+    for (int i = 0; i < CatalogueRows::kBlankRows; ++i)
+        addRow(DeviceCatalogueEntry{});
+    list_->setUpdatesEnabled(true);
+}
+
+void CRostaneDlg::setLoaded(bool loaded)
+{
+    loadButton_->setEnabled(!loaded);
+    registerButton_->setEnabled(loaded);
+}
+
+void CRostaneDlg::keyPressEvent(QKeyEvent *event)
+{
+    // Enter never ends the dialog; only Esc and the close box do.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CRostaneDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!columnsFitted_) {
+        columnsFitted_ = true;
+        fitColumns();
+    }
+}
+
+void CRostaneDlg::fitColumns()
+{
+    const int width = list_->width() - 6;
+    const QList<int> shares = CatalogueRows::widthShares();
+    for (int column = 0; column < shares.size(); ++column)
+        list_->setColumnWidth(column, shares[column] * width / 50);
+}

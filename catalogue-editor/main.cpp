@@ -1,0 +1,7 @@
+#include "CRostaneApp.h"
+
+int main(int argc, char **argv)
+{
+    CRostaneApp app(argc, argv);
+    return app.run();
+}
