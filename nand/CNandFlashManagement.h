@@ -35,8 +35,6 @@ public:
 
     const NandState &state() const { return state_; }
     bool operationRunning() const { return running_; }
-    CReadNdFlash *blockReadView() const { return readView_.get(); }
-    CBadBlkList *badBlockList() const { return badList_; }
 
     // NandView on the GUI thread.
     void setStatusText(const QString &text);

@@ -91,7 +91,6 @@ void CReadNdFlash::saveAs()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".bin");
-    savedPath_ = path;
     const QString name = QFileInfo(path).fileName();
     switch (saveNandReadData(path, data_.get(), size_)) {
     case NandSaveResult::NoData:

@@ -43,6 +43,5 @@ private:
     QLineEdit *savedName_;
     std::shared_ptr<const uint8_t[]> data_;
     int64_t size_ = 0;
-    QString savedPath_;
     QByteArray copied_;
 };

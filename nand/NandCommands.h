@@ -52,8 +52,6 @@ public:
     ExchangeResult selectReadBlock(int32_t block);
     ExchangeResult readBlockData(NandChunk &chunk);
 
-    bool stopRequested() const { return stop_.stop_requested(); }
-
 private:
     // Logs the START banner, sends the request and reads the reply.
     ExchangeResult transact(const char *startBanner);
