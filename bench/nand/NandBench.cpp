@@ -22,7 +22,7 @@ constexpr int kBlockSize = 16384;
 constexpr int kFileSize = 4 * 1024 * 1024;
 constexpr int kReadBlocks = 256;
 constexpr int kFirstBlock = 100;
-constexpr int kRounds = 9;
+constexpr int kRounds = 15;
 
 class SilentView : public NandView {
 public:
@@ -105,7 +105,8 @@ void bareRead(const Exchange &exchange, QByteArray &out)
 {
     exchange.open();
     exchangeOnce(exchange, CommandPacket(0xAE), STEP("NDFL Program Start"));
-    out.resize(qsizetype(kReadBlocks) * kBlockSize);
+    // A fresh destination each time, as the operation has.
+    out = QByteArray(qsizetype(kReadBlocks) * kBlockSize, Qt::Uninitialized);
     for (int b = 0; b < kReadBlocks; ++b) {
         exchangeOnce(exchange, blockRequest(0xA3, uint32_t(kFirstBlock + b)), STEP("Read Block Number"));
         int got = 0;
