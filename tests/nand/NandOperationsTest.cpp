@@ -132,20 +132,34 @@ TEST_F(NandOperationsTest, ReadBadBlocksAsksForWholeChunksAndTheRest)
 
 TEST_F(NandOperationsTest, ReadBadBlocksRefusesWrongChunks)
 {
-    knowInformation();
-    box().badBlocks = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    state.badBlockCount = 17; // one more than the box will send
-    state.hasBadBlocks = true;
-    NandJob j = job();
-    nandReadBadBlocks(j);
-    EXPECT_TRUE(logText().contains("Rx Bad Block Count is not 2\t +  COMM Error!\r\n"));
-    EXPECT_EQ(box().opcodes().back(), 0xAF);
-    EXPECT_EQ(view.messages, QStringList{"Rx Bad Block Count is Wrong!"});
-    EXPECT_EQ(view.badLists, 0);
+    // The stored count is not read again; the box sends what it has.
+    struct Case {
+        int stored;
+        int held;
+        QByteArray logLine;
+    };
+    const Case cases[] = {{17, 16, "Rx Bad Block Count is not 2\t +  COMM Error!\r\n"},
+                          {16, 3, "Rx Bad Block Count is not 15\t +  COMM Error!\r\n"}};
+    for (const Case &c : cases) {
+        fakebox::reset();
+        view = RecordingView{};
+        knowInformation();
+        for (int i = 0; i < c.held; ++i)
+            box().badBlocks.push_back(uint32_t(i + 1));
+        state.badBlockCount = c.stored;
+        state.hasBadBlocks = true;
+        NandJob j = job();
+        nandReadBadBlocks(j);
+        EXPECT_TRUE(logText().contains(c.logLine)) << c.logLine.toStdString();
+        EXPECT_EQ(box().opcodes().back(), 0xAF);
+        EXPECT_EQ(view.messages, QStringList{"Rx Bad Block Count is Wrong!"});
+        EXPECT_EQ(view.badLists, 0);
+    }
 
     fakebox::reset();
     view = RecordingView{};
     state.hasBadBlocks = false;
+    NandJob j = job();
     nandReadBadBlocks(j);
     EXPECT_EQ(view.messages, QStringList{"There is no Bad Block! | Error!"});
     EXPECT_EQ(box().openCount, 0);
