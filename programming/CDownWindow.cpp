@@ -38,6 +38,7 @@ CDownWindow::CDownWindow(Workbench &bench, QWidget *parent)
     : QDialog(parent), bench_(bench), bridge_(this), workerPrompter_(bridge_, bench.prompter), display_(bridge_, *this),
       run_(bench.driver, bench.log, workerPrompter_, bench.caption, display_, tally_, bench.gate), worker_(bridge_)
 {
+    setObjectName(QStringLiteral("135"));
     buildControls();
 }
 
