@@ -4,6 +4,7 @@
 #include "DownloadList.h"
 #include "FileChecksum.h"
 #include "ReportList.h"
+#include "RunOptionsStore.h"
 #include "TextProgressBar.h"
 
 #include <QCheckBox>
@@ -90,6 +91,7 @@ void CDownWindow::prepareShowing()
     showCounters(tally_.counts());
     checksum_->setChecked(false);
     display_.setChecksumWanted(false);
+    createOperationDialogs();
 }
 
 void CDownWindow::done(int result)
@@ -296,13 +298,7 @@ void CDownWindow::startDownloadRun(const RunOptions &options)
 
 void CDownWindow::autoRun()
 {
-    const char *section = SettingsStore::kPreviousSetValue;
-    const RunOptions defaults;
-    const RunOptions options{bench_.settings.readInt(section, "CheckBlank", defaults.checkBlank),
-                             bench_.settings.readInt(section, "CheckProgram", defaults.checkProgram),
-                             bench_.settings.readInt(section, "CheckVerify", defaults.checkVerify),
-                             bench_.settings.readInt(section, "CheckErase", defaults.checkErase),
-                             bench_.settings.readInt(section, "CheckEraseAll", defaults.checkEraseAll)};
+    const RunOptions options = loadRunOptions(bench_.settings);
     if (!options.anySet()) {
         bench_.prompter.message(QStringLiteral("Auto Option is not set!"), bench_.caption);
         return;

@@ -11,8 +11,11 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <stop_token>
 
+class CAutoRunSelect;
+class CReadMasterDlg;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -69,6 +72,10 @@ private:
     void autoRun();
     void resetCounters();
     void saveCounters();
+    void createOperationDialogs();
+    void eraseAll();
+    // Runs `work` on the worker; the caller has entered the operation gate.
+    void startOperation(std::function<void()> work);
 
     Workbench &bench_;
     CurrentDevice device_;
@@ -90,6 +97,8 @@ private:
     QPushButton *reset_ = nullptr;
     std::array<QLabel *, kSocketSlots> socketLines_{};
     std::array<QLabel *, 3> counterValues_{};
+    CAutoRunSelect *autoRunSelect_ = nullptr;
+    CReadMasterDlg *readMasterDlg_ = nullptr;
 
     bool filesLoaded_ = false;
     bool checksumsValid_ = false;

@@ -29,6 +29,15 @@ constexpr int kChunk = CommandPacket::kMaxPayload;
 constexpr int kShortIdReply = 9;
 constexpr int kLongIdReply = 23;
 
+CommandPacket withData(uint8_t opcode, const uint8_t *bytes, int count)
+{
+    CommandPacket packet(opcode);
+    const int n = std::clamp(count, 0, kChunk);
+    std::memcpy(packet.bytes + 2, bytes, size_t(n));
+    packet.bytes[1] = uint8_t(n);
+    return packet;
+}
+
 CommandPacket withRange(uint8_t opcode, uint32_t address, uint32_t length)
 {
     CommandPacket packet(opcode);
@@ -182,9 +191,7 @@ ExchangeResult ChipCommands::autoAddressProgram(uint32_t address, uint8_t firstB
 ExchangeResult ChipCommands::programData(const uint8_t *bytes, int count, SocketStatus &status)
 {
     status.fill(0);
-    CommandPacket packet(ProgramData);
-    packet.addBytes(bytes, std::min(count, kChunk));
-    return statusExchange(packet, status);
+    return statusExchange(withData(ProgramData, bytes, count), status);
 }
 
 ExchangeResult ChipCommands::programDisable(SocketStatus &status)
@@ -204,9 +211,7 @@ ExchangeResult ChipCommands::verifySetAddress(uint32_t address, uint32_t length,
 ExchangeResult ChipCommands::verifyData(const uint8_t *bytes, int count, SocketStatus &status)
 {
     status.fill(0);
-    CommandPacket packet(VerifyData);
-    packet.addBytes(bytes, std::min(count, kChunk));
-    return statusExchange(packet, status);
+    return statusExchange(withData(VerifyData, bytes, count), status);
 }
 
 ExchangeResult ChipCommands::verifyEnd(SocketChecksums &checksums)

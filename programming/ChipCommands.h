@@ -57,8 +57,8 @@ private:
     ExchangeResult transact(const CommandPacket &request, ReplyPacket &reply);
     ExchangeResult statusExchange(const CommandPacket &request, SocketStatus &status);
     void gather(const ReplyPacket &reply, SocketStatus &status) const;
-    bool judge(const QString &stepName, bool final, const std::function<bool(int)> &fails,
-               const std::function<QString(int)> &detail);
+    template <class Fails, class Detail>
+    bool judge(const QString &stepName, bool final, Fails fails, Detail detail);
 
     RunContext &run_;
 };

@@ -1,5 +1,6 @@
 #include "CDownWindow.h"
 
+#include "AutoKeyFilter.h"
 #include "ReportList.h"
 #include "TextProgressBar.h"
 
@@ -149,4 +150,6 @@ void CDownWindow::buildControls()
     connect(verify_, &QPushButton::clicked, this, [this] { startDownloadRun(RunOptions::only(&RunOptions::checkVerify)); });
     connect(auto_, &QPushButton::clicked, this, &CDownWindow::autoRun);
     connect(reset_, &QPushButton::clicked, this, &CDownWindow::resetCounters);
+    connect(eraseAll_, &QPushButton::clicked, this, &CDownWindow::eraseAll);
+    new AutoKeyFilter(this, auto_);
 }

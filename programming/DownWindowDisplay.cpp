@@ -12,11 +12,14 @@ DownWindowDisplay::DownWindowDisplay(GuiBridge &bridge, CDownWindow &window) : b
 void DownWindowDisplay::reset()
 {
     std::lock_guard lock(stepMutex_);
+    stepWaiting_ = false;
     stepPosted_ = false;
+    lastStepPost_ = {};
 }
 
 void DownWindowDisplay::setSocketText(int socket, const QString &text)
 {
+    flushStep();
     bridge_.post([w = window_, socket, text] {
         if (w)
             w->showSocketText(socket, text);
@@ -25,35 +28,58 @@ void DownWindowDisplay::setSocketText(int socket, const QString &text)
 
 void DownWindowDisplay::setSocketColour(int socket, Rgb colour)
 {
+    flushStep();
     bridge_.post([w = window_, socket, colour] {
         if (w)
             w->showSocketColour(socket, colour);
     });
 }
 
-void DownWindowDisplay::setStepLine(const QString &text)
+void DownWindowDisplay::setStepLine(const StepLine &line)
 {
     {
         std::lock_guard lock(stepMutex_);
-        pendingStep_ = text;
-        if (stepPosted_)
+        pendingStep_ = line;
+        stepWaiting_ = true;
+        if (stepPosted_ || std::chrono::steady_clock::now() - lastStepPost_ < kStepInterval)
             return;
+    }
+    postStep();
+}
+
+void DownWindowDisplay::flushStep()
+{
+    {
+        std::lock_guard lock(stepMutex_);
+        if (!stepWaiting_ || stepPosted_)
+            return;
+    }
+    postStep();
+}
+
+void DownWindowDisplay::postStep()
+{
+    {
+        std::lock_guard lock(stepMutex_);
         stepPosted_ = true;
+        lastStepPost_ = std::chrono::steady_clock::now();
     }
     bridge_.post([this, w = window_] {
-        QString text;
+        StepLine line;
         {
             std::lock_guard lock(stepMutex_);
-            text = pendingStep_;
+            line = pendingStep_;
+            stepWaiting_ = false;
             stepPosted_ = false;
         }
         if (w)
-            w->showStepLine(text);
+            w->showStepLine(line.text());
     });
 }
 
 void DownWindowDisplay::setTotalProgress(int percent)
 {
+    flushStep();
     bridge_.postValue(TotalProgress, percent, [w = window_](qint64 value) {
         if (w)
             w->showTotalProgress(int(value));
@@ -62,6 +88,7 @@ void DownWindowDisplay::setTotalProgress(int percent)
 
 void DownWindowDisplay::setTotalTextVisible(bool visible)
 {
+    flushStep();
     bridge_.post([w = window_, visible] {
         if (w)
             w->showTotalText(visible);
@@ -70,6 +97,7 @@ void DownWindowDisplay::setTotalTextVisible(bool visible)
 
 void DownWindowDisplay::setFileProgress(int row, int percent)
 {
+    flushStep();
     bridge_.postValue(row, percent, [w = window_, row](qint64 value) {
         if (w)
             w->showFileProgress(row, int(value));
@@ -78,6 +106,7 @@ void DownWindowDisplay::setFileProgress(int row, int percent)
 
 void DownWindowDisplay::showCounters(const TallyCounts &counts)
 {
+    flushStep();
     bridge_.post([w = window_, counts] {
         if (w)
             w->showCounters(counts);
@@ -86,6 +115,7 @@ void DownWindowDisplay::showCounters(const TallyCounts &counts)
 
 void DownWindowDisplay::restoreButtons()
 {
+    flushStep();
     bridge_.post([w = window_] {
         if (w)
             w->restoreButtons();

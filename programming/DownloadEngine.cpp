@@ -141,7 +141,7 @@ ExchangeResult DownloadRun::eraseAll()
         const int percent = int(100ull * (k + 1) / geometry_.sectorCount);
         if (threshold_.reached(percent))
             run_.display.setTotalProgress(percent);
-        run_.display.setStepLine(QString::asprintf("Sector[%02d] Erased", int(k)));
+        run_.display.setStepLine({"Sector[%02d] Erased", int(k)});
     }
     run_.log.print("\r\nErase All Complete!\r\n");
     eraseAllDone_ = true;
@@ -280,7 +280,7 @@ ExchangeResult DownloadRun::eraseFile(int i, uint32_t address, uint32_t size)
         const int cell = int(100ull * k / n);
         if (threshold_.reached(cell))
             showFileProgress(i, cell, int((weights_.erase * k / n + 100ull * i) / files));
-        run_.display.setStepLine(QString::asprintf("Sector[%02d] Erased", int(s)));
+        run_.display.setStepLine({"Sector[%02d] Erased", int(s)});
     }
     lastStep_ = QStringLiteral("Sector Erase Complete");
     return kOk;
@@ -309,7 +309,7 @@ ExchangeResult DownloadRun::programFile(int i, uint32_t address, uint32_t size)
     if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Auto Addr Prog"), true))
         return kAlreadyReported;
     uint32_t written = 1;
-    run_.display.setStepLine(QString::asprintf("Write: %d/%d[byte]", 1, int(size)));
+    run_.display.setStepLine({"Write: %d/%d[byte]", 1, int(size)});
     for (uint32_t c = 0; c < q; ++c) {
         if (!readExactly(bytes, kChunk))
             return readFailed(QString::asprintf("Failed to read selected file! Write -> loopcnt = %d/%d\r\n", int(c), int(q))
@@ -323,7 +323,7 @@ ExchangeResult DownloadRun::programFile(int i, uint32_t address, uint32_t size)
         const int cell = int(100ull * written / size);
         if (threshold_.reached(cell))
             showFileProgress(i, cell, total(written));
-        run_.display.setStepLine(QString::asprintf("Write: %d/%d[byte]", int(written), int(size)));
+        run_.display.setStepLine({"Write: %d/%d[byte]", int(written), int(size)});
     }
     if (r > 0) {
         if (!readExactly(bytes, int(r)))
@@ -333,7 +333,7 @@ ExchangeResult DownloadRun::programFile(int i, uint32_t address, uint32_t size)
         if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Auto Prog"), true))
             return kAlreadyReported;
         showFileProgress(i, 100, total(size));
-        run_.display.setStepLine(QString::asprintf("Write: %d/%d[byte]", int(size), int(size)));
+        run_.display.setStepLine({"Write: %d/%d[byte]", int(size), int(size)});
     }
     if (const auto res = chip_.programDisable(status_); res != kOk)
         return res;
@@ -376,7 +376,7 @@ ExchangeResult DownloadRun::verifyFile(int i, uint32_t address, uint32_t size)
         const int cell = int(100ull * verified / size);
         if (threshold_.reached(cell))
             showFileProgress(i, cell, total(verified));
-        run_.display.setStepLine(QString::asprintf("Verify: %d/%d[byte]", int(verified), int(size)));
+        run_.display.setStepLine({"Verify: %d/%d[byte]", int(verified), int(size)});
     }
     if (r > 0) {
         if (!readExactly(bytes, int(r)))
@@ -386,7 +386,7 @@ ExchangeResult DownloadRun::verifyFile(int i, uint32_t address, uint32_t size)
         if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Verify Data"), true))
             return kAlreadyReported;
         showFileProgress(i, 100, total(size));
-        run_.display.setStepLine(QString::asprintf("Verify: %d/%d[byte]", int(size), int(size)));
+        run_.display.setStepLine({"Verify: %d/%d[byte]", int(size), int(size)});
     }
     SocketChecksums sums{};
     if (const auto res = chip_.verifyEnd(sums); res != kOk)

@@ -4,6 +4,16 @@
 
 #include <QString>
 
+// The step line: a printf format with up to two numbers, formatted only where it is shown,
+// since a run changes it with every packet.
+struct StepLine {
+    const char *format = "";
+    int first = 0;
+    int second = 0;
+
+    QString text() const { return QString::asprintf(format, first, second); }
+};
+
 // What a run sees of the download window. Calls come from the run's worker thread; the
 // window's side forwards them to its widgets in order.
 class SocketDisplay {
@@ -12,7 +22,7 @@ public:
 
     virtual void setSocketText(int socket, const QString &text) = 0;
     virtual void setSocketColour(int socket, Rgb colour) = 0;
-    virtual void setStepLine(const QString &text) = 0;
+    virtual void setStepLine(const StepLine &line) = 0;
     // The total progress bar runs from 0 to 100.
     virtual void setTotalProgress(int percent) = 0;
     virtual void setTotalTextVisible(bool visible) = 0;

@@ -1,7 +1,8 @@
 #include "ChipCommands.h"
 
-bool ChipCommands::judge(const QString &stepName, bool final, const std::function<bool(int)> &fails,
-                         const std::function<QString(int)> &detail)
+// Every socket in use that `fails` is marked; the others read OK on a final step.
+template <class Fails, class Detail>
+bool ChipCommands::judge(const QString &stepName, bool final, Fails fails, Detail detail)
 {
     bool anyGood = false;
     for (int i = 0; i < run_.socketCount; ++i) {

@@ -29,11 +29,11 @@ public:
             masterTexts << text;
     }
     void setSocketColour(int socket, Rgb colour) override { colours[size_t(socket)] = colour; }
-    void setStepLine(const QString &text) override
+    void setStepLine(const StepLine &line) override
     {
-        stepLines << text;
+        stepLines << line.text();
         if (onStepLine)
-            onStepLine(text);
+            onStepLine(stepLines.last());
     }
     void setTotalProgress(int percent) override { total.push_back(percent); }
     void setTotalTextVisible(bool) override {}

@@ -1,0 +1,211 @@
+// Speed figures of target programming: the download engine against a bare exchange loop,
+// and the file checksum against libdeflate's CRC-32 over the same bytes in memory.
+#include "CDownWindow.h"
+#include "FileChecksum.h"
+#include "ReportList.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QEventLoop>
+
+#include <benchmark/benchmark.h>
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// The best of several timings, in seconds.
+double best(int rounds, const std::function<void()> &work)
+{
+    double fastest = 1e30;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = Clock::now();
+        work();
+        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return fastest;
+}
+
+QByteArray pattern(qint64 size)
+{
+    QByteArray bytes(size, '\0');
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 131) ^ (i >> 11));
+    return bytes;
+}
+
+// One exchange as the engine makes it, without anything around it.
+bool exchange(const LinkDriver &driver, std::vector<uint8_t> packet)
+{
+    unsigned int transferred = 0;
+    if (!driver.write(packet.data(), int(packet.size()), &transferred) || transferred == 0)
+        return false;
+    uint8_t reply[64];
+    return driver.read(reply, 64, &transferred) && transferred > 0;
+}
+
+std::vector<uint8_t> packet(uint8_t opcode, const uint8_t *payload = nullptr, int count = 0)
+{
+    std::vector<uint8_t> p{opcode, uint8_t(count)};
+    p.insert(p.end(), payload, payload + count);
+    return p;
+}
+
+std::vector<uint8_t> rangePacket(uint8_t opcode, uint32_t address, uint32_t length)
+{
+    const uint8_t payload[8] = {uint8_t(address), uint8_t(address >> 8), uint8_t(address >> 16), uint8_t(address >> 24),
+                                uint8_t(length),  uint8_t(length >> 8),  uint8_t(length >> 16),  uint8_t(length >> 24)};
+    return packet(opcode, payload, 8);
+}
+
+// The exchanges of a Program run and a Verify run of `data` at address 0, nothing else.
+void bareLoop(const LinkDriver &driver, const QByteArray &data)
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(data.constData());
+    const int size = int(data.size());
+    auto run = [&](const std::function<void()> &steps) {
+        driver.close();
+        driver.openDevice(21);
+        uint8_t scratch[64];
+        unsigned int transferred = 0;
+        driver.read(scratch, 64, &transferred, 100);
+        exchange(driver, packet(0xA0));
+        steps();
+        exchange(driver, packet(0xA8));
+        driver.close();
+    };
+    run([&] {
+        exchange(driver, packet(0xD0));
+        const uint8_t first[5] = {0, 0, 0, 0, bytes[0]};
+        exchange(driver, packet(0xD3, first, 5));
+        for (int at = 1; at < size; at += 62)
+            exchange(driver, packet(0xD4, bytes + at, std::min(62, size - at)));
+        exchange(driver, packet(0xD1));
+    });
+    run([&] {
+        exchange(driver, rangePacket(0xA5, 0, uint32_t(size)));
+        for (int at = 0; at < size; at += 62)
+            exchange(driver, packet(0xA6, bytes + at, std::min(62, size - at)));
+        exchange(driver, packet(0xA7));
+    });
+}
+
+double engineRatio(const QString &folder)
+{
+    QDir(folder).mkpath(QStringLiteral("."));
+    qputenv("QUELLINK_SIM_CONFIG", QFile::encodeName(folder + "/scenario.json"));
+    qputenv("QUELLINK_SIM_STATE", QFile::encodeName(folder + "/state"));
+    qputenv("QUELLINK_SIM_TRACE", QByteArray());
+    {
+        QFile scenario(folder + "/scenario.json");
+        scenario.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        scenario.write(R"({"firmware": {"device": 6}, "latencyUs": 0})");
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder + "/settings");
+
+    LinkDriver driver;
+    if (!driver.bind(folder, QStringLiteral(VARNEL_QUELLINK_PATH)))
+        return -1;
+    const QByteArray data = pattern(512 * 1024);
+    const QString path = folder + "/image512k.bin";
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(data);
+    }
+
+    MessageLog log;
+    log.open(folder + "/Varnel Log.txt");
+    struct Silent : Prompter {
+        Answer show(const QString &, const QString &, Buttons, Icon) override { return Answer::Ok; }
+    } prompter;
+    struct NoFiles : FileChooser {
+        QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
+        QString openFile(const QString &, const QString &, const QString &) override { return {}; }
+        QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
+    } files;
+    OperationGate gate;
+    SettingsStore settings(QStringLiteral("VarnelBench"));
+    CurrentDevice device{0x0006, 0x0102, QStringLiteral("ORIOLE-512K"), 64, 512, 0x22, 0x1C, 0x4F};
+    Workbench bench{driver, log, prompter, files, gate, settings, device, QStringLiteral("Varnel")};
+    CDownWindow window(bench);
+    window.show();
+    window.addFiles({path});
+    auto *program = window.findChild<QPushButton *>(QStringLiteral("1030"));
+    auto *verify = window.findChild<QPushButton *>(QStringLiteral("1031"));
+    // Sleeps between the run's display updates instead of spinning beside the worker.
+    auto waitForRun = [&] {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!gate.isBusy())
+                loop.quit();
+        });
+        poll.start(1);
+        loop.exec();
+        QCoreApplication::processEvents();
+    };
+    // Interleaved, so both meet the same load of the machine; the best of each counts.
+    double engine = 1e30;
+    double bare = 1e30;
+    for (int round = 0; round < 20; ++round) {
+        engine = std::min(engine, best(1, [&] {
+            program->click();
+            waitForRun();
+            verify->click();
+            waitForRun();
+        }));
+        bare = std::min(bare, best(1, [&] { bareLoop(driver, data); }));
+    }
+    window.reject();
+    return engine / bare;
+}
+
+void checksumFigures(const QString &folder)
+{
+    constexpr qint64 kSize = qint64(256) << 20;
+    const QByteArray data = pattern(kSize);
+    const QString path = folder + "/checksum256m.bin";
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(data);
+    }
+    checksum::ofFile(path); // into the page cache
+    uint32_t fromFile = 0;
+    uint32_t inMemory = 0;
+    const double fileSeconds = best(5, [&] { fromFile = checksum::ofFile(path).value_or(0); });
+    const double memorySeconds = best(5, [&] { inMemory = libdeflate_crc32(0, data.constData(), size_t(kSize)); });
+    benchmark::DoNotOptimize(fromFile);
+    QFile::remove(path);
+    if (fromFile != ~inMemory)
+        std::printf("checksum.mismatch %08X %08X\n", fromFile, ~inMemory);
+    const double libdeflateGbps = double(kSize) / memorySeconds / 1e9;
+    std::printf("checksum.file.gbps %.2f GB/s >=%.2f\n", double(kSize) / fileSeconds / 1e9, 0.8 * libdeflateGbps);
+    std::printf("checksum.libdeflate.gbps %.2f GB/s ref\n", libdeflateGbps);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Large files go beside the bench program, in the build folder, not in /tmp.
+    QTemporaryDir work(QCoreApplication::applicationDirPath() + "/bench_programming-XXXXXX");
+    std::printf("engine.program_verify.ratio %.2f x <=1.10\n", engineRatio(work.path() + "/engine"));
+    std::fflush(stdout);
+    checksumFigures(work.path());
+    return 0;
+}

@@ -1,0 +1,103 @@
+#include "MasterRead.h"
+
+#include "ChipCommands.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+uint32_t fieldNumber(const QString &text, int base)
+{
+    const QByteArray bytes = text.toLatin1();
+    const unsigned long long value = std::strtoull(bytes.constData(), nullptr, base);
+    return uint32_t(std::min<unsigned long long>(value, std::numeric_limits<uint32_t>::max()));
+}
+
+ExchangeResult readSteps(RunContext &run, ChipCommands &chip, const CurrentDevice &device, uint32_t start,
+                         uint32_t length, uint8_t *destination, const std::function<void(int)> &progress)
+{
+    if (!chip.openLinkForRun())
+        return kAlreadyReported;
+    ChipIdReport report{};
+    if (const auto r = chip.queryChipIds(report); r != ExchangeResult::Ok) {
+        run.message(QStringLiteral("Read ID Error!"));
+        return r;
+    }
+    // Only the MASTER chip matters here; the PACK sockets are not looked at.
+    if (report[1] != device.chipId) {
+        run.message(QStringLiteral("Read ID → ERROR!"));
+        return ExchangeResult::CommFailed;
+    }
+    if (report[0] == 1) {
+        if (report[15] != device.interFlashDevId) {
+            run.message(QStringLiteral("Internal Flash Device ID → ERROR!"));
+            return ExchangeResult::CommFailed;
+        }
+        if (report[8] != device.interFlashManufId) {
+            run.message(QStringLiteral("Internal Flash Manufacturer ID → ERROR!"));
+            return ExchangeResult::CommFailed;
+        }
+    }
+    SocketStatus status{};
+    if (const auto r = chip.fetchChipData(start, length, destination, status, progress); r != ExchangeResult::Ok)
+        return r;
+    if (status[0] != 0) {
+        run.message(QStringLiteral("Read Master Chip → ERROR!"));
+        return ExchangeResult::CommFailed;
+    }
+    const ExchangeResult ended = chip.commEnd(status);
+    return ended == ExchangeResult::Ok ? ExchangeResult::Finished : ended;
+}
+} // namespace
+
+uint32_t masterReadStart(const QString &fieldText)
+{
+    return fieldNumber(fieldText, 16);
+}
+
+uint32_t masterReadLength(const QString &fieldText)
+{
+    return fieldNumber(fieldText, 10);
+}
+
+std::optional<QString> masterReadRefusal(uint32_t length, const CurrentDevice &device)
+{
+    if (length == 0)
+        return QStringLiteral("Read Length has to be over 1");
+    if (uint64_t(length) > uint64_t(device.flashSizeKB) * 1024u)
+        return QStringLiteral("Read Length is over!") +
+               QString::asprintf("\r\nUnder Internal Flash Size = %d[KB]", int(device.flashSizeKB));
+    return std::nullopt;
+}
+
+void masterReadWorker(RunContext &run, const CurrentDevice &device, uint32_t start, uint32_t length,
+                      uint8_t *destination, const std::function<void(int)> &progress,
+                      const std::function<void(ExchangeResult)> &ended)
+{
+    run.beginRun();
+    ChipCommands chip(run);
+    const ExchangeResult code = readSteps(run, chip, device, start, length, destination, progress);
+    // Stopped by the closing window: nothing more is said or shown.
+    if (!run.stopped())
+        chip.reportFailure(code);
+    run.exchange.close();
+    if (!run.stopped())
+        ended(code);
+    run.gate.leave();
+}
+
+QString hexGroupsText(const QByteArray &data, qint64 first, qint64 last)
+{
+    if (first < 0 || last < first || last >= data.size())
+        return {};
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray text((last - first + 1) * 3, ' ');
+    char *out = text.data();
+    for (qint64 i = first; i <= last; ++i, out += 3) {
+        const auto byte = uint8_t(data[qsizetype(i)]);
+        out[0] = digits[byte >> 4];
+        out[1] = digits[byte & 0xF];
+    }
+    return QString::fromLatin1(text);
+}

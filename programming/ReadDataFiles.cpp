@@ -1,0 +1,38 @@
+#include "ReadDataFiles.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <new>
+
+ReadSaveResult saveReadData(const QString &path, const QByteArray &data)
+{
+    if (data.isEmpty())
+        return ReadSaveResult::NoData;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return ReadSaveResult::CreateFailed;
+    if (file.write(data) != data.size() || !file.commit())
+        return ReadSaveResult::WriteFailed;
+    return ReadSaveResult::Saved;
+}
+
+CompareLoadResult loadCompareFile(const QString &path, QByteArray &data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return CompareLoadResult::OpenFailed;
+    const qint64 size = file.size();
+    if (size > kMaxCompareBytes)
+        return CompareLoadResult::ReadFailed;
+    QByteArray bytes;
+    try {
+        bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
+    } catch (const std::bad_alloc &) {
+        return CompareLoadResult::ReadFailed;
+    }
+    if (size > 0 && file.read(bytes.data(), size) != size)
+        return CompareLoadResult::ReadFailed;
+    data = bytes;
+    return CompareLoadResult::Loaded;
+}
