@@ -1,6 +1,11 @@
 #include "CVarnelDlg.h"
 
 #include "CAboutDlg.h"
+#include "CBinFileInfo.h"
+#include "CDownWindow.h"
+#include "CNandFlashManagement.h"
+#include "CompanionLaunch.h"
+#include "DeviceInformation.h"
 #include "FirmwareLoader.h"
 #include "ImageList.h"
 #include "ProgramIcon.h"
@@ -12,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -106,7 +112,10 @@ void CVarnelDlg::buildMenu()
     };
     QMenu *info = bar->addMenu(QStringLiteral("Info"));
     addCommand(info, QStringLiteral("Current Device Information"), 32779, &CVarnelDlg::showCurrentDeviceInformation);
-    addCommand(info, QStringLiteral("All Device Information"), 32781, [] {});
+    addCommand(info, QStringLiteral("All Device Information"), 32781, [this] {
+        CBinFileInfo view(collectDeviceInformation(imageContext(), selection_.images, catalogue_), this);
+        view.exec();
+    });
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     addCommand(help, QStringLiteral("About Varnel"), 32777, &CVarnelDlg::showAbout);
     addCommand(help, QStringLiteral("Update Check"), 32778, [this] {
@@ -125,10 +134,8 @@ bool CVarnelDlg::initialise()
     if (!bound)
         services_.prompter.message(driver_.lookedFor() + QString::fromUtf8(kDriverFailure), QStringLiteral("Error"));
 
-    downloadWindow_ = std::make_unique<QDialog>(this);
-    downloadWindow_->setObjectName(QStringLiteral("135"));
-    nandWindow_ = std::make_unique<QDialog>(this);
-    nandWindow_->setObjectName(QStringLiteral("155"));
+    downloadWindow_ = std::make_unique<CDownWindow>(*workbench_, this);
+    nandWindow_ = std::make_unique<CNandFlashManagement>(*workbench_, this);
 
     if (!log_.open(services_.paths.logPath))
         services_.prompter.message(QStringLiteral("The log file can't be created:\n%1\nVarnel runs on without a log.")
@@ -184,7 +191,14 @@ void CVarnelDlg::loadAccelerators()
         addAction(action);
     };
     addAccelerator(QKeySequence(Qt::Key_F12), 16, &CVarnelDlg::showAbout);
-    addAccelerator(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_F12), 32775, [] {});
+    addAccelerator(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_F12), 32775, [this] {
+        // Never in the middle of loading firmware into the box.
+        if (busy())
+            return;
+        if (launchCompanion({services_.paths.programPath, QDir::currentPath(), services_.paths.baseName,
+                             services_.prompter, startDetachedProgram}))
+            endCancelled();
+    });
     qApp->installEventFilter(this);
     acceleratorsLoaded_ = true;
 }
