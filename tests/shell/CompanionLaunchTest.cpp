@@ -1,0 +1,173 @@
+#include "CompanionLaunch.h"
+#include "ProgramBlocks.h"
+#include "ScriptedPrompter.h"
+#include "ShellFixture.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+struct Started {
+    QString program;
+    QString folder;
+};
+} // namespace
+
+// A program file carrying an editor block, a working folder apart from it and a recording start.
+class CompanionLaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir().mkpath(dir.filePath("program"));
+        QDir().mkpath(workingFolder);
+        QFile file(programFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("program bytes");
+        file.close();
+        ASSERT_TRUE(ProgramBlocks::replace(programFile, ProgramBlocks::kDevUpdate, kEditor));
+    }
+
+    CompanionLaunch launch()
+    {
+        return {programFile, workingFolder, "Varnel", prompter, [this](const QString &program, const QString &folder) {
+                    started.append({program, folder});
+                    return startSucceeds;
+                }};
+    }
+
+    const QByteArray kEditor = "#!/bin/sh\necho editor\n";
+    QTemporaryDir dir;
+    QString programFile = dir.filePath("program/Varnel");
+    QString workingFolder = dir.filePath("work");
+    QString companion = dir.filePath("work/Rostane");
+    ScriptedPrompter prompter;
+    QList<Started> started;
+    bool startSucceeds = true;
+};
+
+TEST_F(CompanionLaunchTest, WritesTheEditorIntoTheWorkingFolderExecutableAndStartsItThere)
+{
+    EXPECT_TRUE(launchCompanion(launch()));
+    EXPECT_EQ(contents(companion), kEditor);
+    EXPECT_TRUE(QFileInfo(companion).isExecutable());
+    EXPECT_FALSE(QFile::exists(dir.filePath("program/Rostane")));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0].program, companion);
+    EXPECT_EQ(started[0].folder, workingFolder);
+    EXPECT_TRUE(prompter.shown().isEmpty());
+}
+
+TEST_F(CompanionLaunchTest, AnEditorAlreadyThereIsStartedUnchanged)
+{
+    QFile old(companion);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older editor");
+    old.close();
+    EXPECT_TRUE(launchCompanion(launch()));
+    EXPECT_EQ(contents(companion), "an older editor");
+    EXPECT_EQ(started.size(), 1);
+}
+
+TEST_F(CompanionLaunchTest, FailuresAreShownThenTheLaunchFailsAndNothingStarts)
+{
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        QStringList texts;
+    } cases[] = {
+        {"no program file", [this] { QFile::remove(programFile); },
+         {"LoadLibrary Error!(Varnel)", "DevUpdateExeLoad Fail!"}},
+        {"no editor block",
+         [this] {
+             QFile file(programFile);
+             file.open(QIODevice::WriteOnly);
+             file.write("program without blocks");
+         },
+         {"FindResource Error!(IDR_DEV_UPDATE)", "DevUpdateExeLoad Fail!"}},
+        {"no working folder", [this] { QDir(workingFolder).removeRecursively(); },
+         {"WriteFile Error!(IDR_DEV_UPDATE)", "DevUpdateExeLoad Fail!"}},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        c.arrange();
+        prompter.clear();
+        EXPECT_FALSE(launchCompanion(launch())) << c.name;
+        EXPECT_EQ(prompter.texts(), c.texts) << c.name;
+        EXPECT_EQ(prompter.shown()[0].caption, "Error!") << c.name;
+        EXPECT_EQ(prompter.shown()[1].caption, "Varnel") << c.name;
+        EXPECT_TRUE(started.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(CompanionLaunchTest, AnEditorThatDoesNotStartKeepsTheMainWindow)
+{
+    startSucceeds = false;
+    EXPECT_FALSE(launchCompanion(launch()));
+    EXPECT_EQ(prompter.texts(), QStringList({companion + " can not be started!"}));
+}
+
+// The real chord on the real main window, with the built editor carried in the built Varnel.
+class CompanionChord : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        previousFolder = QDir::currentPath();
+        QDir().mkpath(dir.filePath("work"));
+        QDir::setCurrent(dir.filePath("work"));
+    }
+    void TearDown() override
+    {
+        if (editorPid > 0)
+            ::kill(pid_t(editorPid), SIGTERM);
+        QDir::setCurrent(previousFolder);
+        ShellFixture::TearDown();
+    }
+
+    // The process running `program`, found by its executable.
+    static qint64 processRunning(const QString &program)
+    {
+        const QString wanted = QFileInfo(program).canonicalFilePath();
+        QDirIterator it("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString entry = it.next();
+            bool numeric = false;
+            const qint64 pid = QFileInfo(entry).fileName().toLongLong(&numeric);
+            if (numeric && QFileInfo(entry + "/exe").symLinkTarget() == wanted)
+                return pid;
+        }
+        return 0;
+    }
+
+    QString previousFolder;
+    qint64 editorPid = 0;
+};
+
+TEST_F(CompanionChord, WritesOutAndStartsTheEditorThenEndsWithoutSavingSettings)
+{
+    open();
+    window->findChild<QAction *>("32775")->trigger();
+    const QString editor = dir.filePath("work/Rostane");
+    EXPECT_EQ(contents(editor), contents(dist("Rostane")));
+    EXPECT_TRUE(QFileInfo(editor).isExecutable());
+    EXPECT_FALSE(QFile::exists(dir.filePath("program/Rostane")));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+    EXPECT_FALSE(QSettings("Varnel PC Program of Morwell", "Varnel").contains("Initialization/HorizPos"));
+
+    QTRY_VERIFY_WITH_TIMEOUT((editorPid = processRunning(editor)) > 0, 10000);
+}
