@@ -10,9 +10,7 @@ CBadBlkList::CBadBlkList(QWidget *parent) : QDialog(parent), list_(new QPlainTex
 {
     setObjectName(QStringLiteral("156"));
     setWindowTitle(QStringLiteral("Bad Block List"));
-    QFont font(QStringLiteral("Microsoft Sans Serif"));
-    font.setPixelSize(16);
-    setFont(font);
+    setFont(QFont(QStringLiteral("Microsoft Sans Serif"), 12));
     list_->setObjectName(QStringLiteral("1057"));
     list_->setAccessibleName(QStringLiteral("Bad Block List"));
     list_->setReadOnly(true);

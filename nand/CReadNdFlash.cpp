@@ -26,6 +26,7 @@ CReadNdFlash::CReadNdFlash(Prompter &prompter, FileChooser &files, QString capti
 {
     setObjectName(QStringLiteral("157"));
     setWindowTitle(QStringLiteral("Read NAND Flash"));
+    setFont(QFont(QStringLiteral("MS Shell Dlg"), 8));
     auto *saveButton = new QPushButton(QStringLiteral("Save As"), this);
     saveButton->setObjectName(QStringLiteral("1093"));
     saveButton->setAccessibleName(saveButton->text());
