@@ -1,0 +1,226 @@
+#include "CReadMasterDlg.h"
+#include "HexView.h"
+#include "MaskedField.h"
+#include "SimulatedWindowFixture.h"
+#include "TextProgressBar.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTimer>
+
+// The Read Master Chip dialog of the download window, over the simulated box whose MASTER chip
+// holds a known pattern.
+class ReadMasterDialogTest : public SimulatedWindowFixture {
+protected:
+    void SetUp() override
+    {
+        SimulatedWindowFixture::SetUp();
+        // The MASTER (and every PACK) is programmed with a known pattern by a Program run.
+        chip = QByteArray(0xA000 + 1024, '\0');
+        for (int i = 0; i < chip.size(); ++i)
+            chip[i] = char((i >> 8) ^ i);
+        open();
+        files.nextOpen = {file("image.bin", chip)};
+        button(1011)->click();
+        button(1030)->click();
+        waitForRun();
+        prompter.clear();
+        sentBefore = requests().size();
+        dialog = window->findChild<CReadMasterDlg *>("153");
+        ASSERT_TRUE(dialog);
+        dialog->show();
+    }
+    void TearDown() override
+    {
+        if (dialog)
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->isReading(), 30000);
+        SimulatedWindowFixture::TearDown();
+    }
+    QPushButton *dlgButton(int id) { return button(id, dialog); }
+    HexView *view(int id) { return control<HexView>(id, dialog); }
+    QString field(int id) { return control<QLineEdit>(id, dialog)->text(); }
+    std::vector<bool> buttons()
+    {
+        std::vector<bool> out;
+        for (int id : {1046, 1048, 1047, 1056, 1053}) // Read Run, Save As, Clear, Compare Run, Compare Open
+            out.push_back(dlgButton(id)->isEnabled());
+        return out;
+    }
+    void readRange(const QString &start, const QString &length)
+    {
+        control<MaskedField>(1044, dialog)->setText(start);
+        control<MaskedField>(1045, dialog)->setText(length);
+        dlgButton(1046)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isReading(), 30000);
+        QCoreApplication::processEvents();
+    }
+    void compareWith(const QByteArray &bytes)
+    {
+        files.nextOpen = {file("compare.bin", bytes)};
+        dlgButton(1053)->click();
+    }
+
+    QByteArray chip;
+    qsizetype sentBefore = 0;
+    CReadMasterDlg *dialog = nullptr;
+};
+
+TEST_F(ReadMasterDialogTest, OpensWithMasksAndOnlyReadAndCompareOpen)
+{
+    EXPECT_EQ(dialog->windowTitle(), "Read Master Chip");
+    EXPECT_EQ(field(1044), "0x00000000");
+    EXPECT_EQ(field(1045), "000000 [byte]");
+    EXPECT_EQ(buttons(), (std::vector<bool>{true, false, false, false, true}));
+    EXPECT_EQ(control<TextProgressBar>(1050, dialog)->value(), 0);
+    EXPECT_EQ(control<TextProgressBar>(1050, dialog)->barColor(), QColor(0, 0, 153));
+    EXPECT_EQ(view(1057)->dataSize(), 0);
+    EXPECT_EQ(view(1057)->toolTipFont().family(), "Fixedsys");
+    EXPECT_EQ(view(1058)->copySelectionAction()->text(), "Copy Selection");
+}
+
+TEST_F(ReadMasterDialogTest, ReadShowsTheMasterRangeAndSavesIt)
+{
+    readRange("0x0000A000", "001024 [byte]");
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
+    ASSERT_EQ(view(1057)->dataSize(), 1024);
+    EXPECT_FALSE(view(1057)->differs(0));
+    EXPECT_EQ(buttons(), (std::vector<bool>{true, true, true, false, true}));
+    EXPECT_EQ(control<TextProgressBar>(1050, dialog)->value(), 100);
+    EXPECT_TRUE(requests().contains("a4 08 00 a0 00 00 00 04 00 00"));
+    EXPECT_TRUE(logText().endsWith("\t ▶ COMM End\r\n\t ->  Exit Download!\r\n"));
+    EXPECT_FALSE(gate.isBusy());
+
+    // Bytes 0x10 to 0x13 of the read copied as hex groups.
+    view(1057)->setSelection(0x10, 0x13);
+    view(1057)->copySelectionAction()->trigger();
+    QString expected;
+    for (int i = 0xA010; i <= 0xA013; ++i)
+        expected += QString::asprintf("%02X ", uint8_t(chip[i]));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+
+    files.nextSave = dir.filePath("saved");
+    dlgButton(1048)->click();
+    QFile saved(dir.filePath("saved.bin"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), chip.mid(0xA000, 1024));
+    EXPECT_EQ(field(1051), "saved.bin");
+    EXPECT_EQ(prompter.shown().last().text, "<saved.bin> File Save Complete!");
+    EXPECT_EQ(prompter.shown().last().caption, "Save As");
+
+    files.nextSave = dir.filePath("missing/folder.bin");
+    dlgButton(1048)->click();
+    EXPECT_EQ(prompter.shown().last().text, "Read Data Save Fail!");
+    EXPECT_EQ(prompter.shown().last().caption, "Error!");
+
+    dlgButton(1047)->click(); // Clear
+    EXPECT_EQ(buttons(), (std::vector<bool>{true, false, false, false, true}));
+    EXPECT_EQ(view(1057)->dataSize(), 0);
+    EXPECT_EQ(field(1051), "");
+}
+
+TEST_F(ReadMasterDialogTest, InputErrorsSendNothing)
+{
+    const struct {
+        const char *length;
+        const char *message;
+    } cases[] = {
+        {"000000 [byte]", "Read Length has to be over 1"},
+        {"131073 [byte]", "Read Length is over!\r\nUnder Internal Flash Size = 128[KB]"},
+    };
+    for (const auto &c : cases) {
+        prompter.clear();
+        readRange("0x00000000", c.length);
+        EXPECT_EQ(prompter.texts(), QStringList{c.message});
+        EXPECT_EQ(buttons(), (std::vector<bool>{true, false, false, false, false}));
+    }
+    EXPECT_EQ(requests().size(), sentBefore);
+}
+
+TEST_F(ReadMasterDialogTest, AWrongMasterChipEndsTheReadWithCommError)
+{
+    device.chipId = 0x23;
+    readRange("0x00000000", "000016 [byte]");
+    EXPECT_EQ(prompter.texts(), QStringList{"Read ID → ERROR!"});
+    EXPECT_EQ(requests().last(), "a8 00");
+    EXPECT_TRUE(logText().endsWith("\t +  COMM Error!\r\n\t ▶ COMM End\r\n\t ->  Exit Download!\r\n"));
+    EXPECT_EQ(buttons(), (std::vector<bool>{true, false, false, false, false}));
+    EXPECT_EQ(view(1057)->dataSize(), 0);
+    EXPECT_FALSE(gate.isBusy());
+}
+
+TEST_F(ReadMasterDialogTest, CompareReportsAndHighlightsTheDifferences)
+{
+    readRange("0x00000000", "000064 [byte]");
+    const QByteArray read = chip.left(64);
+
+    compareWith(read);
+    EXPECT_EQ(field(1054), "compare.bin");
+    EXPECT_EQ(view(1058)->dataSize(), 64);
+    EXPECT_EQ(buttons(), (std::vector<bool>{true, true, true, true, true}));
+    dlgButton(1056)->click();
+    EXPECT_EQ(prompter.shown().last().text, "Data Compare Complete!\r\nAll Data are the same!");
+    EXPECT_EQ(prompter.shown().last().caption, "Success!");
+
+    // One byte longer, the common bytes equal: not the same.
+    compareWith(read + '\x01');
+    dlgButton(1056)->click();
+    EXPECT_EQ(prompter.shown().last().text, "Data Compare Complete!\r\nEach Data are not the same!");
+    EXPECT_EQ(prompter.shown().last().caption, "Fail!!!");
+    EXPECT_TRUE(view(1058)->differs(64));
+    EXPECT_FALSE(view(1058)->differs(63));
+
+    QByteArray changed = read;
+    changed[5] = char(~changed[5]);
+    compareWith(changed);
+    dlgButton(1056)->click();
+    EXPECT_TRUE(view(1057)->differs(5));
+    EXPECT_TRUE(view(1058)->differs(5));
+    EXPECT_FALSE(view(1057)->differs(4));
+
+    // The right view's copy takes the compare data.
+    view(1058)->setSelection(5, 5);
+    view(1058)->copySelectionAction()->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::asprintf("%02X ", uint8_t(changed[5])));
+}
+
+TEST_F(ReadMasterDialogTest, CompareFileErrorsLeaveTheDialogUsable)
+{
+    files.nextOpen = {dir.filePath("absent.bin")};
+    dlgButton(1053)->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"File Open Error!"});
+    EXPECT_EQ(field(1054), "");
+
+    prompter.clear();
+    compareWith("abc");
+    QFile huge(dir.filePath("huge.bin"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize((qint64(1) << 30) + 1)); // sparse
+    huge.close();
+    files.nextOpen = {huge.fileName()};
+    dlgButton(1053)->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"File Read Error!"});
+    EXPECT_EQ(view(1058)->dataSize(), 0) << "nothing half-read is kept";
+    EXPECT_EQ(field(1054), "");
+    EXPECT_EQ(buttons(), (std::vector<bool>{true, false, true, false, true}));
+}
+
+TEST_F(ReadMasterDialogTest, ClosingIsRefusedWhileAReadRuns)
+{
+    QFile scenario(dir.filePath("scenario.json"));
+    scenario.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    scenario.write(R"({"latencyUs": 20000})");
+    scenario.close();
+    control<MaskedField>(1045, dialog)->setText("001024 [byte]");
+    dlgButton(1046)->click();
+    ASSERT_TRUE(dialog->isReading());
+    dialog->reject();
+    EXPECT_TRUE(dialog->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isReading(), 30000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view(1057)->dataSize(), 1024);
+    dialog->reject();
+    EXPECT_FALSE(dialog->isVisible());
+}
