@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <array>
+
 class QCheckBox;
 class SettingsStore;
 
@@ -21,13 +23,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QCheckBox *box(int RunOptions::*option) const;
+    struct OptionBox {
+        QCheckBox *box;
+        int RunOptions::*option;
+    };
 
     const SettingsStore &settings_;
     RunOptions options_;
-    QCheckBox *eraseAll_ = nullptr;
-    QCheckBox *erase_ = nullptr;
-    QCheckBox *blank_ = nullptr;
-    QCheckBox *program_ = nullptr;
-    QCheckBox *verify_ = nullptr;
+    // Top to bottom: Erase All, Erase, Blank Check, Program, Verify.
+    std::array<OptionBox, 5> boxes_{};
 };

@@ -219,7 +219,8 @@ void CDownWindow::onCheckBox(int row, int column)
 
 void CDownWindow::onHeader(int column)
 {
-    if (column == ColSector)
+    // A running job shows its progress by row, so the rows keep their places until it ends.
+    if (column == ColSector && !bench_.gate.isBusy())
         reorder();
     else if (column == ColChecksum)
         computeChecksums();

@@ -5,6 +5,7 @@
 #include "ScriptedPrompter.h"
 #include "TextProgressBar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
@@ -62,6 +63,8 @@ protected:
     {
         window = std::make_unique<CDownWindow>(bench);
         window->show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     template <class T = QWidget>
     T *control(int id)
@@ -207,12 +210,11 @@ TEST_F(DownWindowTest, FileListRules)
         list()->edit(cell);
         auto *editor = list()->viewport()->findChild<QLineEdit *>();
         ASSERT_TRUE(editor);
-        editor->selectAll();
-        QTest::keyClicks(editor, e.typed);
-        if (!*e.typed)
-            QTest::keyClick(editor, Qt::Key_Delete);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        editor->setText(e.typed);
+        // What the delegate does when Enter ends the edit.
+        QAbstractItemDelegate *delegate = list()->itemDelegateForIndex(cell);
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(list()->text(1, CDownWindow::ColSector), e.kept) << e.typed;
         EXPECT_EQ(prompter.texts(), e.refused ? QStringList{"Wrong Number!!!\r\n\r\nCheck Download Address!"} : QStringList{});
@@ -315,13 +317,27 @@ TEST_F(DownWindowTest, OneOperationAtATime)
 
     // Files added during a run leave the run buttons off until the run ends.
     scenario(R"({"latencyUs": 2000})");
+    list()->setText(1, CDownWindow::ColSector, "1");
+    load({file("long.bin", 6000)});
     button(1030)->click();
     load({file("late.bin", 100)});
     EXPECT_TRUE(disabled({1013, 1030, 1031}));
+    list()->horizontalHeader()->sectionClicked(CDownWindow::ColSector);
+    EXPECT_EQ(list()->text(3, CDownWindow::ColName), "late.bin") << "no reorder while the run shows progress by row";
     button(1031)->click();
     waitForRun();
     EXPECT_TRUE(enabled({1013, 1030, 1031}));
     EXPECT_EQ(trace().filter("TX a5").size(), 0) << "the Verify click during the run started nothing";
+}
+
+TEST_F(DownWindowTest, DroppedFilesAreNumberedAfterTheRows)
+{
+    open();
+    load({file("a.bin", 10)});
+    emit list()->filesDropped({file("b.bin", 10), file("c.bin", 10), file("d.bin", 10)});
+    ASSERT_EQ(list()->rowCount(), 4);
+    EXPECT_EQ(list()->text(3, CDownWindow::ColNo), "4");
+    EXPECT_EQ(list()->text(3, CDownWindow::ColName), "d.bin");
 }
 
 TEST_F(DownWindowTest, ClosingDuringARunStopsIt)

@@ -1,0 +1,101 @@
+#include "ShellFixture.h"
+
+#include "ReportList.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+// The whole road: an image is selected, RUN loads it into the box, the download window opens
+// and runs Program and Verify over two files, then a run with a failing PACK-3.
+class EndToEnd : public ShellFixture {
+protected:
+    QString file(const QString &name, int size)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 29 + 5);
+        f.write(bytes);
+        return path;
+    }
+    QStringList socketTexts(QWidget *w)
+    {
+        QStringList texts;
+        for (int id = 1015; id <= 1021; ++id)
+            texts << w->findChild<QLabel *>(QString::number(id))->text();
+        return texts;
+    }
+    void runAndWait(QWidget *w, int buttonId)
+    {
+        w->findChild<QPushButton *>(QString::number(buttonId))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->workbench().gate.isBusy(), 30000);
+        QCoreApplication::processEvents();
+    }
+    QString counters(QWidget *w)
+    {
+        QStringList values;
+        for (int id = 1036; id <= 1038; ++id)
+            values << w->findChild<QLabel *>(QString::number(id))->text();
+        return values.join(',');
+    }
+
+    // What the operator does in the download window once it is open.
+    void work(QWidget *w)
+    {
+        files.nextOpen = {file("boot.bin", 20000), file("app.bin", 1000)};
+        w->findChild<QPushButton *>("1011")->click();
+        auto *list = w->findChild<ReportList *>("1010");
+        list->setText(0, 2, "0");
+        list->setText(1, 2, "2");
+
+        runAndWait(w, 1030);
+        EXPECT_EQ(socketTexts(w), QStringList(7, "Program Complete  → OK!"));
+        w->findChild<QCheckBox *>("1096")->setChecked(true);
+        runAndWait(w, 1031);
+        EXPECT_EQ(socketTexts(w), QStringList(7, "Verify Complete  → OK!"));
+
+        setScenario(R"({"latencyUs": 0, "faults": {"socketFaults": [{"socket": 3, "operation": "program", "address": 0}]}})");
+        w->findChild<QPushButton *>("1040")->click();
+        runAndWait(w, 1030);
+        const QLabel *pack3 = w->findChild<QLabel *>("1018");
+        EXPECT_TRUE(pack3->text().endsWith("  → ERROR!")) << pack3->text().toStdString();
+        EXPECT_EQ(pack3->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        EXPECT_EQ(counters(w), "7,6,1");
+        static_cast<QDialog *>(w)->reject();
+    }
+};
+
+TEST_F(EndToEnd, ImageToProgrammedChips)
+{
+    setScenario(R"({"latencyUs": 0, "firmware": {"device": 5, "version": 258, "size": 4096}})");
+    addImage("ORIOLE.bin", 0x0005, 0x0103, 4096);
+    open();
+    ASSERT_TRUE(initialised);
+
+    bool worked = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (worked || !modal || modal->objectName() != "135")
+            return;
+        worked = true;
+        work(modal);
+    });
+    watcher.start(10);
+    control<QPushButton>(1003)->click(); // RUN; the box runs 1.02, so the image is loaded first
+    QTRY_VERIFY_WITH_TIMEOUT(worked && !QApplication::activeModalWidget(), 60000);
+
+    EXPECT_TRUE(prompter.texts().contains("Varnel의 버전은 1.02\r\nPC Program의 버전은 1.03\r\n업데이트 하시겠습니까?"));
+    const QByteArray text = log();
+    EXPECT_TRUE(text.contains("\r\nEND(☆). <Flash Verify> Process\r\n\r\n"));
+    EXPECT_TRUE(text.contains("--------  Start File Download  --------\r\n"));
+    EXPECT_TRUE(text.contains("\r\nSTART(☆). <Programming> Process\r\n"));
+    EXPECT_TRUE(text.contains("\r\nSTART(☆). <Program Verify> Process\r\n"));
+    EXPECT_TRUE(text.endsWith("\t ->  Exit Download!\r\n"));
+}
