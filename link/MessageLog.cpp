@@ -50,8 +50,9 @@ void MessageLog::flush()
 void MessageLog::print(const char *format, ...)
 {
     char limitedFormat[kMaxMessage + 1];
-    std::strncpy(limitedFormat, format, kMaxMessage);
-    limitedFormat[kMaxMessage] = '\0';
+    const size_t formatLength = strnlen(format, kMaxMessage);
+    std::memcpy(limitedFormat, format, formatLength);
+    limitedFormat[formatLength] = '\0';
 
     char text[kMaxMessage + 1];
     va_list args;
