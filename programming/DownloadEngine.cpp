@@ -1,5 +1,7 @@
 #include "DownloadEngine.h"
 
+#include "EraseAll.h"
+
 #include <vector>
 
 FlashGeometry FlashGeometry::of(const CurrentDevice &device)
@@ -124,25 +126,8 @@ ExchangeResult DownloadRun::blankCheckOnly()
 
 ExchangeResult DownloadRun::eraseAll()
 {
-    run_.log.print("☞ Total Erase Sector Count = %d\r\n", int(geometry_.sectorCount));
-    run_.display.setTotalProgress(0);
-    run_.display.setTotalTextVisible(true);
-    threshold_.restart();
-    for (int i = 0; i < run_.socketCount; ++i)
-        if (run_.socketGood[size_t(i)])
-            run_.display.setSocketText(i, QStringLiteral("Flash Erasing~"));
-    startTime_ = run_.clock();
-    for (uint32_t k = 0; k < geometry_.sectorCount; ++k) {
-        if (const auto r = chip_.eraseSector(k * geometry_.sectorBytes, status_); r != kOk)
-            return r;
-        if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Flash Erase All"), k + 1 == geometry_.sectorCount))
-            return kAlreadyReported;
-        run_.log.print("\t\tSector[%02d] erased!\r\n", int(k));
-        const int percent = int(100ull * (k + 1) / geometry_.sectorCount);
-        if (threshold_.reached(percent))
-            run_.display.setTotalProgress(percent);
-        run_.display.setStepLine({"Sector[%02d] Erased", int(k)});
-    }
+    if (const auto r = eraseEverySector(run_, chip_, geometry_, startTime_); r != kOk)
+        return r;
     run_.log.print("\r\nErase All Complete!\r\n");
     eraseAllDone_ = true;
     return kOk;

@@ -1,7 +1,5 @@
 #include "EraseAll.h"
 
-#include "ChipCommands.h"
-#include "DownloadEngine.h"
 #include "PhaseWeights.h"
 
 namespace {
@@ -9,33 +7,14 @@ constexpr ExchangeResult kOk = ExchangeResult::Ok;
 
 ExchangeResult eraseAllSteps(RunContext &run, ChipCommands &chip, const CurrentDevice &device)
 {
-    const FlashGeometry geometry = FlashGeometry::of(device);
     if (!chip.openLinkForRun())
         return kAlreadyReported;
     if (const auto r = chip.checkIdentity(device.chipId, device.interFlashManufId, device.interFlashDevId); r != kOk)
         return r;
-
-    run.log.print("☞ Total Erase Sector Count = %d\r\n", int(geometry.sectorCount));
-    run.display.setTotalProgress(0);
-    run.display.setTotalTextVisible(true);
-    ThresholdProgress threshold;
-    for (int i = 0; i < run.socketCount; ++i)
-        if (run.socketGood[size_t(i)])
-            run.display.setSocketText(i, QStringLiteral("Flash Erasing~"));
-    const qint64 start = run.clock();
-
+    qint64 start = 0;
+    if (const auto r = eraseEverySector(run, chip, FlashGeometry::of(device), start); r != kOk)
+        return r;
     SocketStatus status{};
-    for (uint32_t k = 0; k < geometry.sectorCount; ++k) {
-        if (const auto r = chip.eraseSector(k * geometry.sectorBytes, status); r != kOk)
-            return r;
-        if (!chip.checkSockets(0, status.data(), QStringLiteral("Flash Erase All"), k + 1 == geometry.sectorCount))
-            return kAlreadyReported;
-        run.log.print("\t\tSector[%02d] erased!\r\n", int(k));
-        const int percent = int(100ull * (k + 1) / geometry.sectorCount);
-        if (threshold.reached(percent))
-            run.display.setTotalProgress(percent);
-        run.display.setStepLine({"Sector[%02d] Erased", int(k)});
-    }
     if (const auto r = chip.commEnd(status); r != kOk)
         return r;
     run.closingCheckDone = true;
@@ -50,6 +29,31 @@ ExchangeResult eraseAllSteps(RunContext &run, ChipCommands &chip, const CurrentD
     return ExchangeResult::Finished;
 }
 } // namespace
+
+ExchangeResult eraseEverySector(RunContext &run, ChipCommands &chip, const FlashGeometry &geometry, qint64 &startTime)
+{
+    run.log.print("☞ Total Erase Sector Count = %d\r\n", int(geometry.sectorCount));
+    run.display.setTotalProgress(0);
+    run.display.setTotalTextVisible(true);
+    ThresholdProgress threshold;
+    for (int i = 0; i < run.socketCount; ++i)
+        if (run.socketGood[size_t(i)])
+            run.display.setSocketText(i, QStringLiteral("Flash Erasing~"));
+    startTime = run.clock();
+    SocketStatus status{};
+    for (uint32_t k = 0; k < geometry.sectorCount; ++k) {
+        if (const auto r = chip.eraseSector(k * geometry.sectorBytes, status); r != kOk)
+            return r;
+        if (!chip.checkSockets(0, status.data(), QStringLiteral("Flash Erase All"), k + 1 == geometry.sectorCount))
+            return kAlreadyReported;
+        run.log.print("\t\tSector[%02d] erased!\r\n", int(k));
+        const int percent = int(100ull * (k + 1) / geometry.sectorCount);
+        if (threshold.reached(percent))
+            run.display.setTotalProgress(percent);
+        run.display.setStepLine({"Sector[%02d] Erased", int(k)});
+    }
+    return kOk;
+}
 
 void eraseAllWorker(RunContext &run, const CurrentDevice &device)
 {

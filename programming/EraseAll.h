@@ -1,7 +1,15 @@
 #pragma once
 
+#include "ChipCommands.h"
 #include "CurrentDevice.h"
+#include "DownloadEngine.h"
 #include "RunContext.h"
+
+// Erases every sector of the flash in all sockets, judging each: the sector count is logged,
+// the good sockets show "Flash Erasing~", the total bar moves at its 25 % thresholds and the
+// step line names each sector. `startTime` is taken when the erasing starts.
+ExchangeResult eraseEverySector(RunContext &run, ChipCommands &chip, const FlashGeometry &geometry,
+                                qint64 &startTime);
 
 // Erases every sector of every socket's internal flash and always ends through endRun. The
 // caller has entered the operation gate and cleared CheckProgram, so the run is not counted.
