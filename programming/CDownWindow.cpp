@@ -289,12 +289,8 @@ void CDownWindow::startDownloadRun(const RunOptions &options)
     for (int row = 0; row < enabledFiles_; ++row)
         job_.append(list_->text(row, ColPath), downloadlist::sectorValue(list_->text(row, ColSector)),
                     uint32_t(std::strtoul(list_->text(row, ColChecksum).toLatin1().constData(), nullptr, 16)));
-    device_ = bench_.device;
     run_.options = options;
-    display_.reset();
-    stop_ = std::stop_source();
-    run_.stop = stop_.get_token();
-    worker_.start([this](std::stop_token) { downloadWorker(run_, job_, device_); });
+    startOperation([this] { downloadWorker(run_, job_, device_); });
 }
 
 void CDownWindow::autoRun()
