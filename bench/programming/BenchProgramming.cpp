@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -45,60 +47,65 @@ QByteArray pattern(qint64 size)
     return bytes;
 }
 
-// One exchange as the engine makes it, without anything around it.
-bool exchange(const LinkDriver &driver, std::vector<uint8_t> packet)
-{
-    unsigned int transferred = 0;
-    if (!driver.write(packet.data(), int(packet.size()), &transferred) || transferred == 0)
-        return false;
-    uint8_t reply[64];
-    return driver.read(reply, 64, &transferred) && transferred > 0;
-}
+// One exchange as the engine makes it, without anything around it: a fixed buffer, no checks.
+struct BareLink {
+    const LinkDriver &driver;
+    uint8_t request[64] = {};
+    uint8_t reply[64] = {};
 
-std::vector<uint8_t> packet(uint8_t opcode, const uint8_t *payload = nullptr, int count = 0)
-{
-    std::vector<uint8_t> p{opcode, uint8_t(count)};
-    p.insert(p.end(), payload, payload + count);
-    return p;
-}
-
-std::vector<uint8_t> rangePacket(uint8_t opcode, uint32_t address, uint32_t length)
-{
-    const uint8_t payload[8] = {uint8_t(address), uint8_t(address >> 8), uint8_t(address >> 16), uint8_t(address >> 24),
-                                uint8_t(length),  uint8_t(length >> 8),  uint8_t(length >> 16),  uint8_t(length >> 24)};
-    return packet(opcode, payload, 8);
-}
+    void send(uint8_t opcode, const uint8_t *payload = nullptr, int count = 0)
+    {
+        request[0] = opcode;
+        request[1] = uint8_t(count);
+        if (count)
+            std::memcpy(request + 2, payload, size_t(count));
+        unsigned int transferred = 0;
+        driver.write(request, count + 2, &transferred);
+        driver.read(reply, 64, &transferred);
+    }
+    void sendRange(uint8_t opcode, uint32_t address, uint32_t length)
+    {
+        const uint8_t payload[8] = {uint8_t(address), uint8_t(address >> 8), uint8_t(address >> 16),
+                                    uint8_t(address >> 24), uint8_t(length),  uint8_t(length >> 8),
+                                    uint8_t(length >> 16),  uint8_t(length >> 24)};
+        send(opcode, payload, 8);
+    }
+    void open()
+    {
+        driver.close();
+        driver.openDevice(21);
+        unsigned int transferred = 0;
+        driver.read(reply, 64, &transferred, 100);
+        send(0xA0);
+    }
+    void close()
+    {
+        send(0xA8);
+        driver.close();
+    }
+};
 
 // The exchanges of a Program run and a Verify run of `data` at address 0, nothing else.
 void bareLoop(const LinkDriver &driver, const QByteArray &data)
 {
     const auto *bytes = reinterpret_cast<const uint8_t *>(data.constData());
     const int size = int(data.size());
-    auto run = [&](const std::function<void()> &steps) {
-        driver.close();
-        driver.openDevice(21);
-        uint8_t scratch[64];
-        unsigned int transferred = 0;
-        driver.read(scratch, 64, &transferred, 100);
-        exchange(driver, packet(0xA0));
-        steps();
-        exchange(driver, packet(0xA8));
-        driver.close();
-    };
-    run([&] {
-        exchange(driver, packet(0xD0));
-        const uint8_t first[5] = {0, 0, 0, 0, bytes[0]};
-        exchange(driver, packet(0xD3, first, 5));
-        for (int at = 1; at < size; at += 62)
-            exchange(driver, packet(0xD4, bytes + at, std::min(62, size - at)));
-        exchange(driver, packet(0xD1));
-    });
-    run([&] {
-        exchange(driver, rangePacket(0xA5, 0, uint32_t(size)));
-        for (int at = 0; at < size; at += 62)
-            exchange(driver, packet(0xA6, bytes + at, std::min(62, size - at)));
-        exchange(driver, packet(0xA7));
-    });
+    BareLink link{driver};
+    link.open();
+    link.send(0xD0);
+    const uint8_t first[5] = {0, 0, 0, 0, bytes[0]};
+    link.send(0xD3, first, 5);
+    for (int at = 1; at < size; at += 62)
+        link.send(0xD4, bytes + at, std::min(62, size - at));
+    link.send(0xD1);
+    link.close();
+
+    link.open();
+    link.sendRange(0xA5, 0, uint32_t(size));
+    for (int at = 0; at < size; at += 62)
+        link.send(0xA6, bytes + at, std::min(62, size - at));
+    link.send(0xA7);
+    link.close();
 }
 
 double engineRatio(const QString &folder)
@@ -168,7 +175,13 @@ double engineRatio(const QString &folder)
         }));
         bare = std::min(bare, best(1, [&] { bareLoop(driver, data); }));
     }
+    // A run that failed early would make the engine look fast.
+    const QString master = window.findChild<QLabel *>(QStringLiteral("1015"))->text();
     window.reject();
+    if (master != QStringLiteral("Verify Complete  → OK!")) {
+        std::printf("engine.run.failed \"%s\"\n", master.toUtf8().constData());
+        return -1;
+    }
     return engine / bare;
 }
 
