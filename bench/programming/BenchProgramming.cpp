@@ -167,13 +167,13 @@ double engineRatio(const QString &folder)
     double engine = 1e30;
     double bare = 1e30;
     for (int round = 0; round < 20; ++round) {
+        bare = std::min(bare, best(1, [&] { bareLoop(driver, data); }));
         engine = std::min(engine, best(1, [&] {
             program->click();
             waitForRun();
             verify->click();
             waitForRun();
         }));
-        bare = std::min(bare, best(1, [&] { bareLoop(driver, data); }));
     }
     // A run that failed early would make the engine look fast.
     const QString master = window.findChild<QLabel *>(QStringLiteral("1015"))->text();
