@@ -3,6 +3,7 @@
 #include "ChipCommands.h"
 #include "CurrentDevice.h"
 #include "PhaseWeights.h"
+#include "ThresholdProgress.h"
 #include "RunContext.h"
 
 #include <QString>
