@@ -249,3 +249,23 @@ TEST_F(Run, RefusedEraseLeavesAHalfLoadedBoxThatTheNextRunReportsAndLoadingRepai
     QTRY_COMPARE(opened, QStringList{"135"});
     EXPECT_TRUE(log().contains("\t Sector Erase Count = 0x1\r\n"));
 }
+
+// Closing the main window while loading runs: the worker stops, the link is closed and no
+// request follows the close.
+TEST_F(Run, ClosingDuringLoadingStopsItCleanly)
+{
+    setScenario(R"({"latencyUs": 2000})");
+    addImage("ORIOLE.bin", 0x0005, 0x0103, 0x10000);
+    open();
+    clickRun();
+    QTRY_COMPARE(control<QLabel>(1007)->text(), " Writing to Flash ROM! [UPDATE]");
+    EXPECT_FALSE(control<QPushButton>(1003)->isEnabled());
+    EXPECT_FALSE(control<QComboBox>(1005)->isEnabled());
+    window->close();
+    window.reset();
+    const QByteArray text = trace();
+    const QByteArray afterClose = text.mid(text.indexOf("CLOSE\n", text.lastIndexOf("OPEN ")));
+    EXPECT_FALSE(afterClose.contains("TX ")) << afterClose.toStdString();
+    EXPECT_EQ(prompter.texts(), QStringList{versionText()});
+    EXPECT_TRUE(opened.isEmpty());
+}
