@@ -1,6 +1,6 @@
 #include "EraseAll.h"
 
-#include "PhaseWeights.h"
+#include "ThresholdProgress.h"
 
 namespace {
 constexpr ExchangeResult kOk = ExchangeResult::Ok;
