@@ -39,8 +39,12 @@ struct CommandPacket {
     }
     CommandPacket &addBytes(const uint8_t *data, int count)
     {
-        for (int i = 0; i < count; ++i)
-            add8(data[i]);
+        const int room = kMaxPayload - bytes[1];
+        const int taken = count < room ? count : room;
+        if (taken > 0) {
+            std::memcpy(bytes + 2 + bytes[1], data, size_t(taken));
+            bytes[1] = uint8_t(bytes[1] + taken);
+        }
         return *this;
     }
 };

@@ -8,6 +8,7 @@
 #include "DeviceInformation.h"
 #include "FirmwareLoader.h"
 #include "ImageList.h"
+#include "ThrottledLoaderDisplay.h"
 #include "ProgramIcon.h"
 #include "UpdateCommand.h"
 #include "Prompter.h"
@@ -275,7 +276,8 @@ void CVarnelDlg::startFirmwareLoading()
     const QByteArray image = selection_.image.bytes;
     worker_.start([this, image](std::stop_token stop) {
         WorkerPrompter prompter(bridge_, services_.prompter);
-        FirmwareLoader loader(exchange_, prompter, services_.paths.baseName, *this);
+        ThrottledLoaderDisplay display(*this);
+        FirmwareLoader loader(exchange_, prompter, services_.paths.baseName, display);
         const bool loaded = loader.load(image, stop);
         // The device window opened below starts operations of its own.
         gate_.leave();
@@ -306,9 +308,9 @@ void CVarnelDlg::setStatus(const QString &text)
     bridge_.post([this, text] { line2_->setText(text); });
 }
 
-void CVarnelDlg::setCounter(const QString &text)
+void CVarnelDlg::setCounter(const char *phase, int bytes, int size)
 {
-    bridge_.post([this, text] { counter_->setText(text); });
+    bridge_.post([this, text = QString::asprintf("%s: %d/%d[byte]", phase, bytes, size)] { counter_->setText(text); });
 }
 
 void CVarnelDlg::setProgressRange(int maximum)

@@ -84,7 +84,7 @@ private:
     void setFirstLine(const QString &text) override;
     void setSecondLine(const QString &text) override;
     void setStatus(const QString &text) override;
-    void setCounter(const QString &text) override;
+    void setCounter(const char *phase, int bytes, int size) override;
     void setProgressRange(int maximum) override;
     void setProgress(int position) override;
 

@@ -90,11 +90,11 @@ bool FirmwareLoader::flashWrite(const QByteArray &image, const std::stop_token &
     BoxStep s = step("Flash Write");
     s.start();
     int pieces = 0;
+    ReplyPacket reply;
     for (int offset = 0; offset < size; offset += kWritePiece) {
         if (stop.stop_requested())
             return false;
         const int length = std::min(kWritePiece, size - offset);
-        ReplyPacket reply;
         if (!exchangeStep(s, CommandPacket(0xF4).addBytes(bytes + offset, length), reply))
             return false;
         if (reply.at(2) != 0) {
@@ -103,7 +103,7 @@ bool FirmwareLoader::flashWrite(const QByteArray &image, const std::stop_token &
             return false;
         }
         display_.setProgress(++pieces);
-        display_.setCounter(QString::asprintf("Write: %d/%d[byte]", offset + length, size));
+        display_.setCounter("Write", offset + length, size);
     }
     s.end();
     return true;
@@ -119,15 +119,16 @@ bool FirmwareLoader::flashVerify(const QByteArray &image, const std::stop_token 
     BoxStep s = step("Flash Verify");
     s.start();
     int pieces = 0;
+    ReplyPacket reply;
     for (int offset = 0; offset < size; offset += kVerifyPiece) {
         if (stop.stop_requested())
             return false;
         const int length = std::min(kVerifyPiece, size - offset);
         const bool last = length < kVerifyPiece;
-        ReplyPacket reply;
         if (!exchangeStep(s, CommandPacket(0xF5).add8(uint8_t(length)), reply))
             return false;
-        if (std::memcmp(reply.bytes + 2, bytes + offset, size_t(length)) != 0) {
+        // A reply shorter than the piece can't vouch for it, whatever the buffer still holds.
+        if (reply.received < length + 2 || std::memcmp(reply.bytes + 2, bytes + offset, size_t(length)) != 0) {
             prompter_.message(QStringLiteral("Verify Error!"), caption_);
             if (last) {
                 log.print("Verify Error!\r\n");
@@ -149,7 +150,7 @@ bool FirmwareLoader::flashVerify(const QByteArray &image, const std::stop_token 
             return false;
         }
         display_.setProgress(++pieces);
-        display_.setCounter(QString::asprintf("Verify: %d/%d[byte]", offset + length, size));
+        display_.setCounter("Verify", offset + length, size);
     }
     s.end();
     return true;

@@ -16,7 +16,10 @@ struct RecordingDisplay : LoaderDisplay {
     int maximum = -1;
     int position = -1;
     void setStatus(const QString &text) override { statuses << text; }
-    void setCounter(const QString &text) override { counter = text; }
+    void setCounter(const char *phase, int bytes, int size) override
+    {
+        counter = QString::asprintf("%s: %d/%d[byte]", phase, bytes, size);
+    }
     void setProgressRange(int max) override { maximum = max, position = 0; }
     void setProgress(int pos) override { position = pos; }
 };
@@ -195,4 +198,18 @@ TEST_F(FirmwareVerify, FlashIdStatusIsNeverLookedAtAndARefusedWriteNamesItsAddre
     EXPECT_TRUE(text.contains("\tBoard's Flash ID = 0x2641\r\n"));
     EXPECT_TRUE(text.endsWith("State Error! <Flash Write>\r\n\t rx state = 0x5\r\n\t Address = 0x20\r\n"));
     EXPECT_EQ(display.counter, "Write: 32/100[byte]");
+}
+
+// A reply that carries fewer bytes than the piece never passes, even when the buffer's
+// leftovers would match.
+TEST_F(FirmwareVerify, ShortReadBackIsAVerifyError)
+{
+    const QByteArray image = imageOf(124);
+    for (int i = 0; i < 7; ++i)
+        reply(QByteArray("\xf1\x01\x00", 3));
+    reply(QByteArray("\xf5\x3e", 2) + image.left(62));
+    reply(QByteArray("\xf5\x3e", 2) + image.mid(62, 30));
+    EXPECT_FALSE(load(image));
+    EXPECT_EQ(prompter.texts(), QStringList{"Verify Error!"});
+    EXPECT_TRUE(logText().contains("Error! <Flash Verify>\r\n\t Address = 0x3e\r\n"));
 }

@@ -1,0 +1,141 @@
+// Loading a 1 MB image into the simulated box: the whole loading (log, display, checks) against
+// a bare loop of the same exchanges through the binding.
+#include "FirmwareLoader.h"
+#include "GuiBridge.h"
+#include "ThrottledLoaderDisplay.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double best(int rounds, const std::function<void()> &work)
+{
+    double fastest = 1e30;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = Clock::now();
+        work();
+        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return fastest;
+}
+
+struct Silent : Prompter {
+    Answer show(const QString &, const QString &, Buttons, Icon) override { return Answer::Ok; }
+};
+
+// Forwards to the GUI thread through a bridge, as the main window does.
+struct BridgedDisplay : LoaderDisplay {
+    GuiBridge &bridge;
+    QString status, counter;
+    qint64 progress = 0;
+    explicit BridgedDisplay(GuiBridge &b) : bridge(b) {}
+    void setStatus(const QString &text) override { bridge.post([this, text] { status = text; }); }
+    void setCounter(const char *phase, int bytes, int size) override
+    {
+        bridge.post([this, text = QString::asprintf("%s: %d/%d[byte]", phase, bytes, size)] { counter = text; });
+    }
+    void setProgressRange(int) override
+    {
+        bridge.forgetValue(1008);
+    }
+    void setProgress(int position) override
+    {
+        bridge.postValue(1008, position, [this](qint64 value) { progress = value; });
+    }
+};
+
+void bareLoop(const LinkDriver &driver, const QByteArray &image)
+{
+    uint8_t request[64] = {};
+    uint8_t reply[64] = {};
+    unsigned int transferred = 0;
+    auto send = [&](uint8_t opcode, const uint8_t *payload, int count) {
+        request[0] = opcode;
+        request[1] = uint8_t(count);
+        std::memcpy(request + 2, payload, size_t(count));
+        driver.write(request, count + 2, &transferred);
+        driver.read(reply, 64, &transferred);
+    };
+    const auto *bytes = reinterpret_cast<const uint8_t *>(image.constData());
+    const int size = int(image.size());
+    driver.close();
+    driver.openDevice(21);
+    send(0xF1, nullptr, 0);
+    send(0xF2, nullptr, 0);
+    const uint32_t sectors = uint32_t((size + 0x1FFFF) / 0x20000);
+    const uint8_t erase[4] = {uint8_t(sectors), uint8_t(sectors >> 8), uint8_t(sectors >> 16), uint8_t(sectors >> 24)};
+    send(0xF3, erase, 4);
+    for (int at = 0; at < size; at += 32)
+        send(0xF4, bytes + at, std::min(32, size - at));
+    for (int at = 0; at < size; at += 62) {
+        const uint8_t count = uint8_t(std::min(62, size - at));
+        send(0xF5, &count, 1);
+    }
+    driver.close();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    {
+        QFile scenario(dir.filePath("sim.json"));
+        scenario.open(QIODevice::WriteOnly);
+        scenario.write(R"({"latencyUs": 0, "boxFlash": {"sizeKB": 1024}})");
+    }
+    qputenv("QUELLINK_SIM_CONFIG", QFile::encodeName(dir.filePath("sim.json")));
+    qputenv("QUELLINK_SIM_STATE", QFile::encodeName(dir.filePath("state")));
+    qunsetenv("QUELLINK_SIM_TRACE");
+
+    LinkDriver driver;
+    if (!driver.bind(dir.path(), QStringLiteral(VARNEL_QUELLINK_PATH))) {
+        std::fprintf(stderr, "the simulated box can't be loaded\n");
+        return 1;
+    }
+    QByteArray image(1024 * 1024, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 31 + (i >> 9));
+
+    MessageLog log;
+    log.open(dir.filePath("Varnel Log.txt"));
+    Silent prompter;
+    GuiBridge bridge;
+    BridgedDisplay display(bridge);
+    bool loaded = true;
+    // The loading runs on a worker while this thread shows its updates.
+    const double loading = best(15, [&] {
+        QEventLoop loop;
+        std::thread worker([&] {
+            Exchange exchange(driver, log);
+            exchange.open();
+            ThrottledLoaderDisplay throttled(display);
+            FirmwareLoader loader(exchange, prompter, QStringLiteral("Varnel"), throttled);
+            loaded = loader.load(image) && loaded;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        worker.join();
+    });
+    // On a thread of its own as well, so both sides pay the same for the thread.
+    const double bare = best(15, [&] { std::thread([&] { bareLoop(driver, image); }).join(); });
+
+    if (!loaded) {
+        std::fprintf(stderr, "the loading failed\n");
+        return 1;
+    }
+    std::printf("loading.firmware_1mb.ratio %.2f x <=1.10\n", loading / bare);
+    std::printf("loading.firmware_1mb.seconds %.3f s info\n", loading);
+    return 0;
+}
