@@ -4,6 +4,8 @@
 #include "FileChecksum.h"
 #include "ReportList.h"
 
+#include "BestTime.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -25,20 +27,6 @@
 #include <vector>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-// The best of several timings, in seconds.
-double best(int rounds, const std::function<void()> &work)
-{
-    double fastest = 1e30;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        work();
-        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return fastest;
-}
-
 QByteArray pattern(qint64 size)
 {
     QByteArray bytes(size, '\0');
@@ -167,8 +155,8 @@ double engineRatio(const QString &folder)
     double engine = 1e30;
     double bare = 1e30;
     for (int round = 0; round < 20; ++round) {
-        bare = std::min(bare, best(1, [&] { bareLoop(driver, data); }));
-        engine = std::min(engine, best(1, [&] {
+        bare = std::min(bare, bestTime(1, [&] { bareLoop(driver, data); }));
+        engine = std::min(engine, bestTime(1, [&] {
             program->click();
             waitForRun();
             verify->click();
@@ -198,8 +186,8 @@ void checksumFigures(const QString &folder)
     checksum::ofFile(path); // into the page cache
     uint32_t fromFile = 0;
     uint32_t inMemory = 0;
-    const double fileSeconds = best(5, [&] { fromFile = checksum::ofFile(path).value_or(0); });
-    const double memorySeconds = best(5, [&] { inMemory = libdeflate_crc32(0, data.constData(), size_t(kSize)); });
+    const double fileSeconds = bestTime(5, [&] { fromFile = checksum::ofFile(path).value_or(0); });
+    const double memorySeconds = bestTime(5, [&] { inMemory = libdeflate_crc32(0, data.constData(), size_t(kSize)); });
     benchmark::DoNotOptimize(fromFile);
     QFile::remove(path);
     if (fromFile != ~inMemory)

@@ -4,6 +4,8 @@
 #include "GuiBridge.h"
 #include "ThrottledLoaderDisplay.h"
 
+#include "BestTime.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -17,19 +19,6 @@
 #include <thread>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double best(int rounds, const std::function<void()> &work)
-{
-    double fastest = 1e30;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        work();
-        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return fastest;
-}
-
 struct Silent : Prompter {
     Answer show(const QString &, const QString &, Buttons, Icon) override { return Answer::Ok; }
 };
@@ -115,7 +104,7 @@ int main(int argc, char **argv)
     BridgedDisplay display(bridge);
     bool loaded = true;
     // The loading runs on a worker while this thread shows its updates.
-    const double loading = best(15, [&] {
+    const double loading = bestTime(15, [&] {
         QEventLoop loop;
         std::thread worker([&] {
             Exchange exchange(driver, log);
@@ -129,7 +118,7 @@ int main(int argc, char **argv)
         worker.join();
     });
     // On a thread of its own as well, so both sides pay the same for the thread.
-    const double bare = best(15, [&] { std::thread([&] { bareLoop(driver, image); }).join(); });
+    const double bare = bestTime(15, [&] { std::thread([&] { bareLoop(driver, image); }).join(); });
 
     if (!loaded) {
         std::fprintf(stderr, "the loading failed\n");
