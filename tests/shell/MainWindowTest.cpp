@@ -141,3 +141,15 @@ TEST_F(MainWindow, SecondInstanceEndsSilentlyAndAlertsTheFirst)
     EXPECT_FALSE(QFile::exists(programPath() + " Log.txt"));
     qputenv("XDG_RUNTIME_DIR", previous);
 }
+
+// A log that can't be created is reported once, naming its path, and Varnel runs on.
+TEST_F(MainWindow, UncreatableLogIsReportedOnceAndTheWindowRunsOn)
+{
+    addImage("a.bin", 0x0005, 0x0103, 64);
+    QDir().mkpath(programPath() + " Log.txt");
+    open();
+    EXPECT_TRUE(initialised);
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_TRUE(prompter.shown().first().text.contains(programPath() + " Log.txt"));
+    EXPECT_EQ(control<QLabel>(1006)->text(), " Device < a.bin > is selected!");
+}
