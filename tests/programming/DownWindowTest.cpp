@@ -1,8 +1,6 @@
-#include "CDownWindow.h"
+#include "SimulatedWindowFixture.h"
 
 #include "ReportList.h"
-#include "ScriptedFileChooser.h"
-#include "ScriptedPrompter.h"
 #include "TextProgressBar.h"
 
 #include <QApplication>
@@ -12,8 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,34 +21,10 @@ QColor textColour(const QLabel *label)
 }
 } // namespace
 
-// The download window over the simulated box, with its own scenario, box state, trace,
-// settings and log in a temporary folder.
-class DownWindowTest : public ::testing::Test {
+// The shared simulated-window fixture, with what these tests add: scenarios of their own, an
+// active window for key input, and list, socket and button helpers.
+class DownWindowTest : public SimulatedWindowFixture {
 protected:
-    void SetUp() override
-    {
-        qputenv("QUELLINK_SIM_CONFIG", QFile::encodeName(dir.filePath("scenario.json")));
-        qputenv("QUELLINK_SIM_STATE", QFile::encodeName(dir.filePath("state")));
-        qputenv("QUELLINK_SIM_TRACE", QFile::encodeName(dir.filePath("trace.txt")));
-        scenario("{}");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("settings"));
-        ASSERT_TRUE(driver.bind(dir.path(), qEnvironmentVariable("VARNEL_DIST_DIR") + "/libQuellink.so"));
-        log.open(dir.filePath("Varnel Log.txt"));
-        device.number = 0x0005;
-        device.version = 0x0102;
-        device.name = "ORIOLE-128K";
-        device.sectorSizeKB = 16;
-        device.flashSizeKB = 128;
-        device.chipId = 0x22;
-        device.interFlashManufId = 0x1C;
-        device.interFlashDevId = 0x6E;
-    }
-    void TearDown() override
-    {
-        window.reset();
-        driver.close();
-    }
-
     void scenario(const QByteArray &json)
     {
         QFile f(dir.filePath("scenario.json"));
@@ -61,29 +33,18 @@ protected:
     }
     void open()
     {
-        window = std::make_unique<CDownWindow>(bench);
-        window->show();
+        SimulatedWindowFixture::open();
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
-    template <class T = QWidget>
-    T *control(int id)
-    {
-        return window->findChild<T *>(QString::number(id));
-    }
-    QPushButton *button(int id) { return control<QPushButton>(id); }
     QLabel *label(int id) { return control<QLabel>(id); }
     ReportList *list() { return control<ReportList>(1010); }
     QString file(const QString &name, int size)
     {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
         QByteArray bytes(size, '\0');
         for (int i = 0; i < size; ++i)
             bytes[i] = char(i * 13 + size);
-        f.write(bytes);
-        return path;
+        return SimulatedWindowFixture::file(name, bytes);
     }
     void load(const QStringList &paths)
     {
@@ -93,12 +54,6 @@ protected:
     void setSector(int row, const QString &text)
     {
         list()->setText(row, CDownWindow::ColSector, text);
-    }
-    // Waits for the run to end and for its last display updates to arrive.
-    void waitForRun()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!gate.isBusy(), 30000);
-        QCoreApplication::processEvents();
     }
     QStringList socketTexts()
     {
@@ -112,13 +67,6 @@ protected:
         QFile f(dir.filePath("trace.txt"));
         f.open(QIODevice::ReadOnly);
         return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-    QByteArray logText()
-    {
-        log.flush();
-        QFile f(dir.filePath("Varnel Log.txt"));
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
     }
     bool enabled(std::initializer_list<int> ids)
     {
@@ -134,17 +82,6 @@ protected:
                 return false;
         return true;
     }
-
-    QTemporaryDir dir;
-    LinkDriver driver;
-    MessageLog log;
-    ScriptedPrompter prompter;
-    ScriptedFileChooser files;
-    OperationGate gate;
-    SettingsStore settings{"Varnel"};
-    CurrentDevice device;
-    Workbench bench{driver, log, prompter, files, gate, settings, device, "Varnel"};
-    std::unique_ptr<CDownWindow> window;
 };
 
 TEST_F(DownWindowTest, OpensWithTitleSocketsCountersAndButtons)
