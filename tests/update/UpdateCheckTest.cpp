@@ -13,26 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 namespace {
 const QString kCheckCaption = QStringLiteral("<Program Update Check>");
 const QString kQuestion = QStringLiteral("Current Program is not the latest.\r\nDo you want to upgrade?");
 const QString kLatest = QStringLiteral("Current Program is the latest.");
 const QString kCantFind = QStringLiteral("update info can't find!");
 const QByteArray kUpdaterBytes = "#!/bin/sh\necho freshet\n";
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class UpdateCheck : public ::testing::Test {
 protected:
