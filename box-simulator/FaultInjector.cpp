@@ -36,3 +36,12 @@ void FaultInjector::applyNandFaults(Reply &reply) const
         return;
     }
 }
+
+void FaultInjector::applyShortReply(uint8_t requestOpcode, Reply &reply) const
+{
+    for (const ShortReplyFault &fault : plan_->shortReplies)
+        if (fault.opcode == requestOpcode) {
+            reply.size = std::min(reply.size, fault.size);
+            return;
+        }
+}

@@ -31,7 +31,15 @@ public:
             applyNandFaults(reply);
     }
 
+    // Cuts the reply to a request of a chosen opcode short.
+    void shortenReply(uint8_t requestOpcode, Reply &reply) const
+    {
+        if (!plan_->shortReplies.empty())
+            applyShortReply(requestOpcode, reply);
+    }
+
 private:
+    void applyShortReply(uint8_t requestOpcode, Reply &reply) const;
     bool socketFaultIn(int socket, SocketOperation operation, uint32_t begin, uint32_t end) const;
     void applyNandFaults(Reply &reply) const;
 

@@ -1,5 +1,7 @@
 #include "Scenario.h"
 
+#include "Reply.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -133,6 +135,14 @@ void readFaults(const QJsonObject &object, FaultPlan &faults)
         readOptional(fault, "echo", entry.echo);
         readOptional(fault, "length", entry.length);
         faults.nandReplies.push_back(entry);
+    }
+    for (const QJsonValue &item : object.value(QLatin1String("shortReplies")).toArray()) {
+        const QJsonObject fault = item.toObject();
+        ShortReplyFault entry;
+        readNumber(fault, "opcode", entry.opcode);
+        readNumber(fault, "size", entry.size);
+        if (entry.size >= 1 && entry.size <= Reply::kCapacity)
+            faults.shortReplies.push_back(entry);
     }
 }
 

@@ -46,6 +46,13 @@ struct NandReplyFault {
     std::optional<uint8_t> length;
 };
 
+// Replies to requests of one opcode (any family) cut to `size` bytes, as a box that stops
+// sending mid-packet would.
+struct ShortReplyFault {
+    uint8_t opcode = 0;
+    int size = 2;
+};
+
 struct FaultPlan {
     int failWrite = 0; // n-th Write after OpenDevice fails; 0 = never
     int failRead = 0;  // n-th Read after OpenDevice fails; 0 = never
@@ -54,6 +61,7 @@ struct FaultPlan {
     std::vector<SocketFault> socketFaults;
     int readIdLength = 0; // forced Read ID reply size; 0 = the device's own
     std::vector<NandReplyFault> nandReplies;
+    std::vector<ShortReplyFault> shortReplies;
 };
 
 // The firmware a new box (no state yet) starts with: header, then a deterministic body.

@@ -197,6 +197,7 @@ void SimulatedBox::answer(const Request &request, Reply &reply)
         // An erased or half-loaded box runs no family's firmware.
         reply.refuse(request.opcode());
     }
+    faults_.shortenReply(request.opcode(), reply);
     if (box.saveDue)
         save();
 }

@@ -114,6 +114,18 @@ TEST_F(SimulatorTest, NandRepliesCanCarryAWrongLengthOrEcho)
     EXPECT_EQ(exchange(request(0xA5)), join({{0xA5, 4}, u32(16)})) << "other opcodes untouched";
 }
 
+TEST_F(SimulatorTest, ShortRepliesCutOneOpcodesRepliesOfAnyFamily)
+{
+    writeScenario(R"({"faults": {"shortReplies": [{"opcode": "0xD4", "size": 2}, {"opcode": "0xF1", "size": 1},
+                                                   {"opcode": "0xA0", "size": 0}]}})");
+    ASSERT_TRUE(open());
+    exchange(request(0xD0));
+    EXPECT_EQ(exchange(request(0xD4, Bytes(4, 0))), Bytes({0xD4, 7}));
+    EXPECT_EQ(exchange(request(0xF0)).size(), 6u) << "other opcodes untouched";
+    EXPECT_EQ(exchange(request(0xA0)).size(), 23u) << "a size of 0 is no fault";
+    EXPECT_EQ(exchange(request(0xF1)), Bytes({0xF1}));
+}
+
 TEST_F(SimulatorTest, ReadWithNothingPendingFailsAndWaitsOnlyWhenTheScenarioAsks)
 {
     uint8_t reply[64];
