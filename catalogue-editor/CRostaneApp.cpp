@@ -2,6 +2,7 @@
 
 #include "CRostaneDlg.h"
 #include "CatalogueFile.h"
+#include "EndOnSignal.h"
 #include "ExitProcessing.h"
 #include "MessageBoxPrompter.h"
 #include "ProgramPaths.h"
@@ -19,6 +20,7 @@ int CRostaneApp::run()
         CRostaneDlg dialog(QDir(workingFolder).absoluteFilePath(QString::fromLatin1(kMainProgramName)), prompter,
                            paths.baseName);
         prompter.setParent(&dialog);
+        endOnTerminationSignal(dialog);
         dialog.exec();
     }
     exitProcessing(paths.programPath, workingFolder);

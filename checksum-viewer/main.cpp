@@ -1,5 +1,6 @@
 #include "CTallwickDlg.h"
 #include "DialogFileChooser.h"
+#include "EndOnSignal.h"
 #include "ProgramIcon.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     DialogFileChooser files;
     CTallwickDlg dialog(files);
     files = DialogFileChooser(&dialog);
+    endOnTerminationSignal(dialog);
     dialog.exec();
     return 0;
 }

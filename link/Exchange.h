@@ -11,7 +11,12 @@ public:
 
     // Close, then OpenDevice(21); false when the box can't be opened.
     bool open() const;
-    void close() const { driver_.close(); }
+    // Every operation ends here, so what it logged reaches the disk with it.
+    void close() const
+    {
+        driver_.close();
+        log_.flush();
+    }
 
     // Bytes written, or 0 on a failed call or nothing transferred.
     int sendRequest(const uint8_t *packet, int size) const;

@@ -18,19 +18,44 @@ QString MessageLog::pathFor(const QString &programPath)
 
 bool MessageLog::open(const QString &path)
 {
+    stopFlusher();
     std::lock_guard lock(mutex_);
     if (file_)
         std::fclose(file_);
     file_ = std::fopen(QFile::encodeName(path).constData(), "wb");
+    unflushed_ = false;
+    if (file_)
+        flusher_ = std::jthread([this](std::stop_token stop) { flushLater(stop); });
     return file_ != nullptr;
 }
 
 void MessageLog::close()
 {
+    stopFlusher();
     std::lock_guard lock(mutex_);
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
+    }
+}
+
+void MessageLog::stopFlusher()
+{
+    if (flusher_.joinable()) {
+        flusher_.request_stop();
+        flusher_.join();
+    }
+}
+
+// Sleeps until a message is written, then gives later messages kFlushDelay to join it before
+// the one flush.
+void MessageLog::flushLater(std::stop_token stop)
+{
+    std::unique_lock lock(mutex_);
+    while (written_.wait(lock, stop, [this] { return unflushed_; })) {
+        written_.wait_for(lock, stop, kFlushDelay, [] { return false; });
+        std::fflush(file_);
+        unflushed_ = false;
     }
 }
 
@@ -45,6 +70,7 @@ void MessageLog::flush()
     std::lock_guard lock(mutex_);
     if (file_)
         std::fflush(file_);
+    unflushed_ = false;
 }
 
 void MessageLog::print(const char *format, ...)
@@ -84,6 +110,11 @@ void MessageLog::dumpHex(const uint8_t *bytes, int count)
 void MessageLog::write(const char *text, size_t size)
 {
     std::lock_guard lock(mutex_);
-    if (file_ && size > 0)
-        std::fwrite(text, 1, size, file_);
+    if (!file_ || size == 0)
+        return;
+    std::fwrite(text, 1, size, file_);
+    if (!unflushed_) {
+        unflushed_ = true;
+        written_.notify_one();
+    }
 }

@@ -4,8 +4,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
-namespace {
-QString runtimeFolder()
+QString SingleInstance::runtimeFolder()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
@@ -14,26 +13,26 @@ QString runtimeFolder()
     return folder;
 }
 
-QString serverName(const QString &baseName)
+SingleInstance::SingleInstance(QString baseName, QString folder, QObject *parent)
+    : QObject(parent), baseName_(std::move(baseName)), folder_(std::move(folder))
 {
-    return QDir(runtimeFolder()).filePath(baseName + QStringLiteral(".instance"));
 }
-} // namespace
 
-SingleInstance::SingleInstance(QString baseName, QObject *parent)
-    : QObject(parent), baseName_(std::move(baseName))
+QString SingleInstance::serverName() const
 {
+    return QDir(folder_).filePath(baseName_ + QStringLiteral(".instance"));
 }
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim()
 {
-    lock_ = std::make_unique<QLockFile>(QDir(runtimeFolder()).filePath(baseName_ + QStringLiteral(".lock")));
+    lockPath_ = QDir(folder_).filePath(baseName_ + QStringLiteral(".lock"));
+    lock_ = std::make_unique<QLockFile>(lockPath_);
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0))
-        return false;
-    QLocalServer::removeServer(serverName(baseName_));
+        return lock_->error() == QLockFile::LockFailedError ? Claim::Taken : Claim::Failed;
+    QLocalServer::removeServer(serverName());
     connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = server_.nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
@@ -43,14 +42,22 @@ bool SingleInstance::claim()
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
-    server_.listen(serverName(baseName_));
-    return true;
+    server_.listen(serverName());
+    return Claim::First;
+}
+
+QString SingleInstance::failureText() const
+{
+    return QStringLiteral("%1 can't start: its single-instance lock can't be created.\r\n\r\n%2\r\n\r\n"
+                          "Check that the runtime folder (XDG_RUNTIME_DIR) or the temporary folder (TMPDIR) "
+                          "exists and can be written.")
+        .arg(baseName_, QDir::toNativeSeparators(lockPath_));
 }
 
 void SingleInstance::notifyFirst() const
 {
     QLocalSocket socket;
-    socket.connectToServer(serverName(baseName_));
+    socket.connectToServer(serverName());
     if (!socket.waitForConnected(1000))
         return;
     socket.write(baseName_.toUtf8());

@@ -11,11 +11,20 @@
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstance(QString baseName, QObject *parent = nullptr);
+    enum class Claim {
+        First, // this process is the first; it now listens for later instances
+        Taken, // another instance holds the lock
+        Failed // the lock can't be made at all; failureText() says why
+    };
+
+    // The lock and the socket live in `folder`: the runtime folder, or the temporary one.
+    explicit SingleInstance(QString baseName, QString folder = runtimeFolder(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the first; it then listens for later instances.
-    bool claim();
+    Claim claim();
+    QString failureText() const;
+
+    static QString runtimeFolder();
     // Sent by a later instance: alert the window whose caption is `caption`, if there is one.
     void notifyFirst() const;
 
@@ -23,7 +32,11 @@ signals:
     void alertRequested(const QString &caption);
 
 private:
+    QString serverName() const;
+
     QString baseName_;
+    QString folder_;
+    QString lockPath_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
 };

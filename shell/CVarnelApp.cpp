@@ -2,6 +2,7 @@
 
 #include "CVarnelDlg.h"
 #include "DialogFileChooser.h"
+#include "EndOnSignal.h"
 #include "MessageBoxPrompter.h"
 #include "ProgramPaths.h"
 #include "SingleInstance.h"
@@ -18,13 +19,14 @@ int CVarnelApp::run()
     const ProgramPaths paths = ProgramPaths::fromProgramPath(applicationFilePath());
     setApplicationName(paths.baseName);
 
+    MessageBoxPrompter prompter;
     SingleInstance instance(paths.baseName);
-    if (!instance.claim()) {
-        instance.notifyFirst();
-        return 0;
+    switch (instance.claim()) {
+    case SingleInstance::Claim::First: break;
+    case SingleInstance::Claim::Taken: instance.notifyFirst(); return 0;
+    case SingleInstance::Claim::Failed: prompter.message(instance.failureText(), paths.baseName); return 1;
     }
 
-    MessageBoxPrompter prompter;
     DialogFileChooser files;
     CVarnelDlg dialog({paths, prompter, files, qEnvironmentVariable("VARNEL_DRIVER")});
     prompter.setParent(&dialog);
@@ -36,6 +38,7 @@ int CVarnelApp::run()
     });
     if (!dialog.initialise())
         return 1;
+    endOnTerminationSignal(dialog);
     dialog.exec();
     return 0;
 }

@@ -7,6 +7,7 @@ class CVarnelApp : public QApplication {
     Q_OBJECT
 public:
     CVarnelApp(int &argc, char **argv);
-    // The program's exit status: 0 after a normal end, 1 when the driver could not be bound.
+    // The program's exit status: 0 after a normal end, 1 when the single-instance lock can't be
+    // made or the driver could not be bound.
     int run();
 };

@@ -2,13 +2,17 @@
 
 #include "CTallwickAboutDlg.h"
 #include "FileChecksum.h"
+#include "ProcessSignals.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTimer>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -215,3 +219,19 @@ TEST_F(TallwickTest, AboutItemOpensTheAboutBox)
 }
 
 } // namespace
+
+// A real Tallwick ends through its closing path on SIGTERM, SIGINT or SIGHUP, with status 0.
+TEST(TallwickProcess, TerminationSignalsCloseItAsTheCloseBoxDoes)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QProcess tallwick;
+        tallwick.start(qEnvironmentVariable("VARNEL_DIST_DIR") + "/Tallwick", {});
+        ASSERT_TRUE(tallwick.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return catchesSignal(tallwick.processId(), signal); }, 20000));
+        ::kill(pid_t(tallwick.processId()), signal);
+        ASSERT_TRUE(tallwick.waitForFinished(20000));
+        EXPECT_EQ(tallwick.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tallwick.exitCode(), 0);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,19 @@ TEST(MessageLog, SecondOpenEmptiesTheFile)
     log.print("second");
     log.flush();
     EXPECT_EQ(readAll(path), QByteArray("second"));
+}
+
+// Buffered for speed, yet on disk soon without a flush or close: a killed program keeps its log.
+TEST(MessageLog, MessagesReachTheFileSoonWithoutAFlush)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("v Log.txt");
+    MessageLog log;
+    ASSERT_TRUE(log.open(path));
+    log.print("first\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readAll(path) == "first\r\n"; }, 5000));
+    log.print("second\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readAll(path) == "first\r\nsecond\r\n"; }, 5000));
 }
 
 TEST(MessageLog, UncreatableFileLeavesALogThatDropsMessages)

@@ -1,3 +1,4 @@
+#include "ProcessSignals.h"
 #include "ShellFixture.h"
 
 #include "SettingsStore.h"
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include "SingleInstance.h"
+
+#include <csignal>
 
 namespace {
 int stored(const char *section, const char *key)
@@ -128,7 +131,7 @@ TEST_F(MainWindow, SecondInstanceEndsSilentlyAndAlertsTheFirst)
     const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", runtime);
     SingleInstance first("Varnel");
-    ASSERT_TRUE(first.claim());
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::First);
     QSignalSpy alerts(&first, &SingleInstance::alertRequested);
 
     QProcess second;
@@ -140,6 +143,55 @@ TEST_F(MainWindow, SecondInstanceEndsSilentlyAndAlertsTheFirst)
     EXPECT_EQ(alerts.first().first().toString(), "Varnel");
     EXPECT_FALSE(QFile::exists(programPath() + " Log.txt"));
     qputenv("XDG_RUNTIME_DIR", previous);
+}
+
+// A real Varnel: what it logs reaches the disk while it runs, so SIGKILL leaves the log behind;
+// SIGTERM, SIGINT and SIGHUP end it through its closing path, with status 0 and its settings saved.
+TEST_F(MainWindow, KilledVarnelKeepsItsLogAndTerminatedVarnelClosesAsTheCloseBoxDoes)
+{
+    addImage("a.bin", 0x0005, 0x0103, 64);
+    const QString runtime = dir.filePath("runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("VARNEL_DRIVER", dist("libQuellink.so"));
+    const QString settingsFile = dir.filePath("config/Varnel PC Program of Morwell/Varnel.conf");
+    for (int signal : {SIGKILL, SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QFile::remove(settingsFile);
+        QProcess varnel;
+        varnel.setProcessEnvironment(env);
+        varnel.start(programPath(), {});
+        ASSERT_TRUE(varnel.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return catchesSignal(varnel.processId(), SIGTERM); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log().startsWith("First file name is a.bin\r\n"); }, 20000));
+        ::kill(pid_t(varnel.processId()), signal);
+        ASSERT_TRUE(varnel.waitForFinished(20000));
+        EXPECT_TRUE(log().startsWith("First file name is a.bin\r\n"));
+        if (signal == SIGKILL) {
+            EXPECT_EQ(varnel.exitStatus(), QProcess::CrashExit);
+            continue;
+        }
+        EXPECT_EQ(varnel.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(varnel.exitCode(), 0);
+        const QSettings saved(settingsFile, QSettings::IniFormat);
+        EXPECT_EQ(saved.value("PreviousSetValue/SelectedDev").toInt(), 0);
+        EXPECT_TRUE(saved.contains("Initialization/VertPos"));
+    }
+}
+
+// With neither a usable runtime nor temporary folder the lock can't be made: that is a failure to
+// report, not a second instance to end silently for.
+TEST_F(MainWindow, UnusableLockFolderIsAFailureThatNamesTheLock)
+{
+    QFile blocker(dir.filePath("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    SingleInstance instance("Varnel", dir.filePath("not-a-folder/sub"));
+    EXPECT_EQ(instance.claim(), SingleInstance::Claim::Failed);
+    EXPECT_TRUE(instance.failureText().startsWith("Varnel can't start: its single-instance lock can't be created."));
+    EXPECT_TRUE(instance.failureText().contains("Varnel.lock"));
 }
 
 // A log that can't be created is reported once, naming its path, and Varnel runs on.
