@@ -66,6 +66,8 @@ struct ReplyPacket {
         return uint32_t(at(i)) | uint32_t(at(i + 1)) << 8 | uint32_t(at(i + 2)) << 16 |
                uint32_t(at(i + 3)) << 24;
     }
+    // True when the first `count` bytes arrived: a byte that didn't is never read as data.
+    bool carries(int count) const { return received >= count; }
     // True when the length byte claims no more payload than arrived and fits one packet.
     bool lengthConsistent() const { return received >= 2 && length() <= received - 2 && length() <= 62; }
 };

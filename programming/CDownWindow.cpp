@@ -18,7 +18,6 @@
 #include <QShowEvent>
 #include <QUrl>
 
-#include <cstdlib>
 
 namespace {
 const QColor kWhite(255, 255, 255);
@@ -138,8 +137,21 @@ void CDownWindow::dropEvent(QDropEvent *event)
 
 void CDownWindow::addFiles(const QStringList &paths)
 {
-    for (const QString &path : paths)
-        addPath(path);
+    // A pipe or device file could block the window for good; only regular files are listed.
+    QStringList refused;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile())
+            refused << path;
+        else
+            addPath(path);
+    }
+    if (!refused.isEmpty())
+        bench_.prompter.message(QStringLiteral("Only regular files can be downloaded!\r\n\r\n") +
+                                    refused.join(QStringLiteral("\r\n")),
+                                bench_.caption);
+    if (list_->rowCount() == 0)
+        return;
     // While a run holds the box its buttons stay off; the run's ending turns them on.
     if (!bench_.gate.isBusy())
         setListButtons(true);
@@ -281,14 +293,20 @@ void CDownWindow::startDownloadRun(const RunOptions &options)
     // One operation at a time, whatever the buttons show.
     if (!bench_.gate.tryEnter())
         return;
-    computeChecksums();
     reorder();
+    // Without an enabled file there is nothing to erase, program or verify: no run, no count.
+    if (enabledFiles_ == 0 && (options.checkErase || options.checkProgram || options.checkVerify)) {
+        bench_.gate.leave();
+        bench_.prompter.message(QStringLiteral("No file is enabled for download!\r\n\r\n"
+                                               "Check the En box of the files to download."),
+                                bench_.caption);
+        return;
+    }
     for (QPushButton *b : {auto_, removeFiles_, removeAll_, blankCheck_, program_, verify_, eraseAll_})
         b->setEnabled(false);
     job_.clear();
     for (int row = 0; row < enabledFiles_; ++row)
-        job_.append(list_->text(row, ColPath), downloadlist::sectorValue(list_->text(row, ColSector)),
-                    uint32_t(std::strtoul(list_->text(row, ColChecksum).toLatin1().constData(), nullptr, 16)));
+        job_.append(list_->text(row, ColPath), downloadlist::sectorValue(list_->text(row, ColSector)));
     run_.options = options;
     startOperation([this] { downloadWorker(run_, job_, device_); });
 }
@@ -337,6 +355,11 @@ void CDownWindow::showTotalText(bool visible)
 void CDownWindow::showFileProgress(int row, int percent)
 {
     list_->setProgress(row, ColProgress, percent);
+}
+
+void CDownWindow::showFileChecksum(int row, uint32_t checksum)
+{
+    list_->setText(row, ColChecksum, checksum::text(checksum));
 }
 
 void CDownWindow::showCounters(const TallyCounts &counts)

@@ -44,6 +44,7 @@ public:
     void showTotalProgress(int percent);
     void showTotalText(bool visible);
     void showFileProgress(int row, int percent);
+    void showFileChecksum(int row, uint32_t checksum);
     void showCounters(const TallyCounts &counts);
     void restoreButtons();
 

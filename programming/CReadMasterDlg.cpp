@@ -22,6 +22,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 template <class Widget>
 Widget *withId(Widget *widget, int id, const QString &accessible)
@@ -167,9 +170,11 @@ void CReadMasterDlg::readRun()
         return;
     setButtons(false, false, false, false, false);
     progressGroup_->setTitle(QStringLiteral("Read Progress"));
-    const uint32_t start = masterReadStart(startField_->text());
-    const uint32_t length = masterReadLength(lengthField_->text());
-    if (const auto refusal = masterReadRefusal(length, bench_.device)) {
+    progress_->setValue(0);
+    // What the fields show, up to the first position that isn't a digit: "0x12__3456" is 0x12.
+    const auto start = uint32_t(std::min<quint64>(startField_->promptNumber(16), UINT32_MAX));
+    const auto length = uint32_t(std::min<quint64>(lengthField_->promptNumber(10), UINT32_MAX));
+    if (const auto refusal = masterReadRefusal(start, length, bench_.device)) {
         bench_.prompter.message(*refusal, bench_.caption);
         readRun_->setEnabled(true);
         return;
@@ -279,6 +284,11 @@ void CReadMasterDlg::compareOpen()
     case CompareLoadResult::OpenFailed:
         compareName_->clear();
         bench_.prompter.message(QStringLiteral("File Open Error!"), bench_.caption);
+        break;
+    case CompareLoadResult::NotRegular:
+        compareName_->clear();
+        bench_.prompter.message(QStringLiteral("File Open Error!\r\n\r\nOnly regular files can be compared:\r\n") + path,
+                                bench_.caption);
         break;
     case CompareLoadResult::ReadFailed:
         // Nothing half-read is kept or compared against.

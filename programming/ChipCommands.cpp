@@ -57,22 +57,26 @@ ExchangeResult ChipCommands::transact(const CommandPacket &request, ReplyPacket 
     return ExchangeResult::Ok;
 }
 
-void ChipCommands::gather(const ReplyPacket &reply, SocketStatus &status) const
+bool ChipCommands::gather(const ReplyPacket &reply, SocketStatus &status) const
 {
+    // A status the box didn't send is no success.
+    if (!reply.carries(2 + run_.socketCount))
+        return false;
     for (int i = 0; i < run_.socketCount; ++i) {
         const uint8_t value = reply.at(2 + i);
         if (value != 0)
             status[size_t(i)] = value;
     }
+    return true;
 }
 
 ExchangeResult ChipCommands::statusExchange(const CommandPacket &request, SocketStatus &status)
 {
     ReplyPacket reply;
     const ExchangeResult result = transact(request, reply);
-    if (result == ExchangeResult::Ok)
-        gather(reply, status);
-    return result;
+    if (result != ExchangeResult::Ok)
+        return result;
+    return gather(reply, status) ? ExchangeResult::Ok : ExchangeResult::CommFailed;
 }
 
 ExchangeResult ChipCommands::queryChipIds(ChipIdReport &report)
@@ -82,6 +86,8 @@ ExchangeResult ChipCommands::queryChipIds(ChipIdReport &report)
     if (const ExchangeResult result = transact(CommandPacket(ReadId), reply); result != ExchangeResult::Ok)
         return result;
     const int n = reply.received;
+    if (!reply.carries(2 + run_.socketCount))
+        return ExchangeResult::CommFailed;
     report.fill(0);
     const int idBytes = std::clamp(n - 2, 0, int(report.size()) - 1);
     std::memcpy(report.data() + 1, reply.bytes + 2, size_t(idBytes));
@@ -103,6 +109,7 @@ ExchangeResult ChipCommands::queryChipIds(ChipIdReport &report)
 ExchangeResult ChipCommands::eraseSector(uint32_t address, SocketStatus &status)
 {
     status.fill(0);
+    run_.chipsTouched = true;
     run_.log.print("\r\nSTART(☆). <Sector Erase> Process\r\n");
     run_.log.print("\t ▶ Sector Erase Enable\r\n");
     if (const auto r = statusExchange(CommandPacket(SectorEraseEnable), status); r != ExchangeResult::Ok)
@@ -134,7 +141,7 @@ ExchangeResult ChipCommands::fetchChipData(uint32_t address, uint32_t length, ui
     ReplyPacket started;
     if (const auto r = transact(withRange(ReadData, address, length), started); r != ExchangeResult::Ok)
         return r;
-    if (started.at(2) != 0)
+    if (!started.carries(3) || started.at(2) != 0)
         return ExchangeResult::CommFailed;
     run_.log.print("☞ Master Chip Read Start = 0x%x\r\n", address);
     run_.log.print("☞ Master Chip Read Length = %d [byte]\r\n", int(length));
@@ -174,6 +181,7 @@ ExchangeResult ChipCommands::fetchChipData(uint32_t address, uint32_t length, ui
 ExchangeResult ChipCommands::programEnable(SocketStatus &status)
 {
     status.fill(0);
+    run_.chipsTouched = true;
     run_.log.print("\t ▶ Program Enable\r\n");
     return statusExchange(CommandPacket(ProgramEnable), status);
 }
@@ -204,6 +212,7 @@ ExchangeResult ChipCommands::programDisable(SocketStatus &status)
 ExchangeResult ChipCommands::verifySetAddress(uint32_t address, uint32_t length, SocketStatus &status)
 {
     status.fill(0);
+    run_.chipsTouched = true;
     run_.log.print("\t ▶ Verify Set Addr\r\n");
     return statusExchange(withRange(VerifySetAddr, address, length), status);
 }
@@ -221,7 +230,9 @@ ExchangeResult ChipCommands::verifyEnd(SocketChecksums &checksums)
     const ExchangeResult result = transact(CommandPacket(VerifyEnd), reply);
     if (result != ExchangeResult::Ok)
         return result;
-    // Only the bytes that arrived count; the rest of the 28-byte area stays 0.
+    // Every socket in use needs its four bytes; a checksum that didn't arrive is no match.
+    if (!reply.carries(2 + 4 * run_.socketCount))
+        return ExchangeResult::CommFailed;
     uint8_t area[4 * kSocketSlots] = {};
     std::memcpy(area, reply.bytes + 2, size_t(std::clamp(reply.received - 2, 0, int(sizeof area))));
     for (int i = 0; i < kSocketSlots; ++i)
@@ -240,6 +251,7 @@ ExchangeResult ChipCommands::commEnd(SocketStatus &status)
 ExchangeResult ChipCommands::blankCheck(uint32_t address, uint32_t length, SocketStatus &status)
 {
     status.fill(0);
+    run_.chipsTouched = true;
     run_.log.print("\t ▶ Flash Blank Check\r\n");
     auto showGood = [this](const QString &text, bool failed) {
         for (int i = 0; i < run_.socketCount; ++i) {
@@ -260,6 +272,5 @@ ExchangeResult ChipCommands::blankCheck(uint32_t address, uint32_t length, Socke
         showGood(QStringLiteral("Blank Check  → ERROR!"), true);
         return ExchangeResult::ReadFailed;
     }
-    gather(reply, status);
-    return ExchangeResult::Ok;
+    return gather(reply, status) ? ExchangeResult::Ok : ExchangeResult::CommFailed;
 }

@@ -50,13 +50,17 @@ public:
     // Close and reopen the link; on failure every socket is marked failed.
     bool openLinkForRun();
     void reportFailure(ExchangeResult code);
+    // The log's account of a run stopped by its closing window.
+    void reportStopped();
     // Every run ends here: report, count, close, restore the window, free the gate.
     void endRun(ExchangeResult code);
 
 private:
     ExchangeResult transact(const CommandPacket &request, ReplyPacket &reply);
     ExchangeResult statusExchange(const CommandPacket &request, SocketStatus &status);
-    void gather(const ReplyPacket &reply, SocketStatus &status) const;
+    // False when the reply lacks a status of a socket in use.
+    bool gather(const ReplyPacket &reply, SocketStatus &status) const;
+    void failRemainingSockets();
     template <class Fails, class Detail>
     bool judge(const QString &stepName, bool final, Fails fails, Detail detail);
 

@@ -104,6 +104,15 @@ void DownWindowDisplay::setFileProgress(int row, int percent)
     });
 }
 
+void DownWindowDisplay::setFileChecksum(int row, uint32_t checksum)
+{
+    flushStep();
+    bridge_.post([w = window_, row, checksum] {
+        if (w)
+            w->showFileChecksum(row, checksum);
+    });
+}
+
 void DownWindowDisplay::showCounters(const TallyCounts &counts)
 {
     flushStep();

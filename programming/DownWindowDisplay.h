@@ -29,6 +29,7 @@ public:
     void setTotalProgress(int percent) override;
     void setTotalTextVisible(bool visible) override;
     void setFileProgress(int row, int percent) override;
+    void setFileChecksum(int row, uint32_t checksum) override;
     void showCounters(const TallyCounts &counts) override;
     void restoreButtons() override;
     bool checksumWanted() const override { return checksumWanted_; }

@@ -1,6 +1,9 @@
 #include "DownloadEngine.h"
 
 #include "EraseAll.h"
+#include "FileChecksum.h"
+
+#include <QFileInfo>
 
 #include <vector>
 
@@ -15,8 +18,15 @@ FlashGeometry FlashGeometry::of(const CurrentDevice &device)
 
 std::optional<QString> deviceRefusal(const CurrentDevice &device)
 {
-    if (FlashGeometry::of(device).sectorBytes == 0)
+    const FlashGeometry geometry = FlashGeometry::of(device);
+    if (geometry.sectorBytes == 0)
         return QStringLiteral("Sector Size of [%1] is 0!\r\n\r\nCheck the Device Information!").arg(device.name);
+    if (geometry.sectorCount == 0)
+        return QStringLiteral("Flash Size of [%1] (%2[KB]) is smaller than one sector (%3[KB])!\r\n\r\n"
+                              "Check the Device Information!")
+            .arg(device.name)
+            .arg(device.flashSizeKB)
+            .arg(device.sectorSizeKB);
     return std::nullopt;
 }
 
@@ -31,7 +41,7 @@ uint32_t sectorsFor(uint32_t size, uint32_t sectorBytes)
 
 class DownloadRun {
 public:
-    DownloadRun(RunContext &run, const DownloadJob &job, const CurrentDevice &device)
+    DownloadRun(RunContext &run, DownloadJob &job, const CurrentDevice &device)
         : run_(run), chip_(run), job_(job), device_(device), geometry_(FlashGeometry::of(device)),
           weights_(PhaseWeights::of(run.options))
     {
@@ -50,6 +60,8 @@ private:
     ExchangeResult closing();
 
     ExchangeResult openFile(const QString &path);
+    // The checksum of file i as it is now, for the verify step and the list.
+    ExchangeResult takeChecksum(int i);
     // Fills exactly `count` bytes; a short read is a failed read.
     bool readExactly(uint8_t *bytes, int count);
     ExchangeResult readFailed(const char *logLine);
@@ -57,7 +69,7 @@ private:
 
     RunContext &run_;
     ChipCommands chip_;
-    const DownloadJob &job_;
+    DownloadJob &job_;
     const CurrentDevice &device_;
     const FlashGeometry geometry_;
     const PhaseWeights weights_;
@@ -107,6 +119,7 @@ ExchangeResult DownloadRun::steps()
 
 ExchangeResult DownloadRun::blankCheckOnly()
 {
+    run_.step = QStringLiteral("Blank Check");
     if (run_.options.checkBlank) {
         for (uint32_t s = 0; s < geometry_.sectorCount; ++s) {
             if (const auto r = chip_.blankCheck(s * geometry_.sectorBytes, geometry_.sectorBytes, status_); r != kOk)
@@ -168,22 +181,44 @@ ExchangeResult DownloadRun::checkFiles()
             run_.log.print("Download File is empty! <- %s\r\n", path.toUtf8().constData());
             return ExchangeResult::CommFailed;
         }
+        // A file running past the last sector would have its last sectors erased and then fail
+        // in every chip; it is refused before any chip is touched.
+        const uint64_t end = uint64_t(start) * geometry_.sectorBytes + uint64_t(size);
+        if (end > geometry_.flashBytes) {
+            run_.message(QStringLiteral("Download File runs past the end of the flash!\r\n") + path +
+                         QString::asprintf("\r\n\r\nStart Sector %d + %d byte ends at 0x%llX, "
+                                           "Internal Flash Size = %d[KB]",
+                                           start, int(size), static_cast<unsigned long long>(end),
+                                           int(device_.flashSizeKB)));
+            run_.log.print("Download File runs past the end of the flash! <- %s\r\n", path.toUtf8().constData());
+            run_.log.print("  -> Start Sector = %d, File Size = %d, Internal Flash Size = %d\r\n", start, int(size),
+                           int(geometry_.flashBytes));
+            return ExchangeResult::CommFailed;
+        }
+        if (const auto r = takeChecksum(j - 1); r != kOk)
+            return r;
         run_.file.reset();
         totalSize_ += uint32_t(size);
         minimum = start + int(sectorsFor(uint32_t(size), geometry_.sectorBytes));
     }
-    if (totalSize_ > geometry_.flashBytes) {
-        run_.message(QStringLiteral("Download File's Total Size is over!"));
-        run_.log.print("Download File's Total Size is over!\r\n");
-        return ExchangeResult::CommFailed;
-    }
+    return kOk;
+}
+
+ExchangeResult DownloadRun::takeChecksum(int i)
+{
+    const auto value = checksum::ofFile(job_.paths[i]);
+    if (!value)
+        return readFailed(nullptr);
+    job_.checksums[size_t(i)] = *value;
+    run_.display.setFileChecksum(i, *value);
     return kOk;
 }
 
 ExchangeResult DownloadRun::openFile(const QString &path)
 {
     run_.file = std::make_unique<QFile>(path);
-    if (run_.file->open(QIODevice::ReadOnly))
+    // A pipe or device could block the run for good; only regular files are read.
+    if (QFileInfo(path).isFile() && run_.file->open(QIODevice::ReadOnly))
         return kOk;
     run_.file.reset();
     run_.message(QStringLiteral("Cannot Open File!"));
@@ -247,6 +282,7 @@ ExchangeResult DownloadRun::eraseFile(int i, uint32_t address, uint32_t size)
     const int files = job_.size();
     const uint32_t n = sectorsFor(size, geometry_.sectorBytes);
     run_.log.print("☞ Total Erase Sector Count = %d\r\n", int(n));
+    run_.step = QStringLiteral("Sector Erase");
     run_.display.setFileProgress(i, 0);
     threshold_.restart();
     uint32_t s = uint32_t(job_.startSectors[size_t(i)]);
@@ -279,6 +315,7 @@ ExchangeResult DownloadRun::programFile(int i, uint32_t address, uint32_t size)
     auto total = [&](uint32_t written) {
         return int((uint64_t(weights_.program) * written / size + 100ull * i + weights_.erase) / files);
     };
+    run_.step = QStringLiteral("Auto Prog");
     run_.display.setFileProgress(i, 0);
     threshold_.restart();
     run_.log.print("\r\nSTART(☆). <Programming> Process\r\n");
@@ -338,6 +375,7 @@ ExchangeResult DownloadRun::verifyFile(int i, uint32_t address, uint32_t size)
     auto total = [&](uint32_t verified) {
         return int((uint64_t(weights_.verify) * verified / size + 100ull * i + weights_.program + weights_.erase) / files);
     };
+    run_.step = QStringLiteral("Verify Data");
     run_.display.setFileProgress(i, 0);
     threshold_.restart();
     run_.log.print("\r\nSTART(☆). <Program Verify> Process\r\n");
@@ -407,6 +445,7 @@ ExchangeResult DownloadRun::closing()
         summary = QString::asprintf("Files Transfer Time = %d sec ", int(elapsed)) +
                   QString::asprintf("(%d byte/sec)\r\n", rate);
     }
+    run_.step = lastStep_;
     if (const auto r = chip_.commEnd(status_); r != kOk)
         return r;
     run_.closingCheckDone = true;
@@ -417,7 +456,7 @@ ExchangeResult DownloadRun::closing()
 }
 } // namespace
 
-void downloadWorker(RunContext &run, const DownloadJob &job, const CurrentDevice &device)
+void downloadWorker(RunContext &run, DownloadJob &job, const CurrentDevice &device)
 {
     run.beginRun();
     DownloadRun download(run, job, device);

@@ -19,9 +19,11 @@ struct FlashGeometry {
     static FlashGeometry of(const CurrentDevice &device);
 };
 
-// Why a device can't be run at all (a sector size of 0 gives no sectors); nothing when it can.
+// Why a device can't be run at all (a sector size of 0, or a flash smaller than one sector,
+// gives no sectors); nothing when it can.
 std::optional<QString> deviceRefusal(const CurrentDevice &device);
 
 // The download run: checks, erases, programs and verifies the job's files in every socket and
-// always ends through endRun. The window has entered the operation gate before.
-void downloadWorker(RunContext &run, const DownloadJob &job, const CurrentDevice &device);
+// always ends through endRun. It fills in the job's checksums at its start. The window has
+// entered the operation gate before.
+void downloadWorker(RunContext &run, DownloadJob &job, const CurrentDevice &device);

@@ -33,6 +33,7 @@ ExchangeResult eraseAllSteps(RunContext &run, ChipCommands &chip, const CurrentD
 ExchangeResult eraseEverySector(RunContext &run, ChipCommands &chip, const FlashGeometry &geometry, qint64 &startTime)
 {
     run.log.print("☞ Total Erase Sector Count = %d\r\n", int(geometry.sectorCount));
+    run.step = QStringLiteral("Flash Erase All");
     run.display.setTotalProgress(0);
     run.display.setTotalTextVisible(true);
     ThresholdProgress threshold;

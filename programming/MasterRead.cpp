@@ -2,18 +2,8 @@
 
 #include "ChipCommands.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <limits>
 
 namespace {
-uint32_t fieldNumber(const QString &text, int base)
-{
-    const QByteArray bytes = text.toLatin1();
-    const unsigned long long value = std::strtoull(bytes.constData(), nullptr, base);
-    return uint32_t(std::min<unsigned long long>(value, std::numeric_limits<uint32_t>::max()));
-}
-
 ExchangeResult readSteps(RunContext &run, ChipCommands &chip, const CurrentDevice &device, uint32_t start,
                          uint32_t length, uint8_t *destination, const std::function<void(int)> &progress)
 {
@@ -40,8 +30,12 @@ ExchangeResult readSteps(RunContext &run, ChipCommands &chip, const CurrentDevic
         }
     }
     SocketStatus status{};
-    if (const auto r = chip.fetchChipData(start, length, destination, status, progress); r != ExchangeResult::Ok)
+    if (const auto r = chip.fetchChipData(start, length, destination, status, progress); r != ExchangeResult::Ok) {
+        // A refused or broken read would otherwise end with nothing on screen.
+        if (r == ExchangeResult::CommFailed)
+            run.message(QStringLiteral("Read Master Chip → ERROR!"));
         return r;
+    }
     if (status[0] != 0) {
         run.message(QStringLiteral("Read Master Chip → ERROR!"));
         return ExchangeResult::CommFailed;
@@ -51,23 +45,19 @@ ExchangeResult readSteps(RunContext &run, ChipCommands &chip, const CurrentDevic
 }
 } // namespace
 
-uint32_t masterReadStart(const QString &fieldText)
+std::optional<QString> masterReadRefusal(uint32_t start, uint32_t length, const CurrentDevice &device)
 {
-    return fieldNumber(fieldText, 16);
-}
-
-uint32_t masterReadLength(const QString &fieldText)
-{
-    return fieldNumber(fieldText, 10);
-}
-
-std::optional<QString> masterReadRefusal(uint32_t length, const CurrentDevice &device)
-{
+    const uint64_t flashBytes = uint64_t(device.flashSizeKB) * 1024u;
     if (length == 0)
         return QStringLiteral("Read Length has to be over 1");
-    if (uint64_t(length) > uint64_t(device.flashSizeKB) * 1024u)
+    if (length > flashBytes)
         return QStringLiteral("Read Length is over!") +
                QString::asprintf("\r\nUnder Internal Flash Size = %d[KB]", int(device.flashSizeKB));
+    // The box refuses a range past the flash, which would end the read with nothing to show.
+    if (uint64_t(start) + length > flashBytes)
+        return QStringLiteral("Read Range is over!") +
+               QString::asprintf("\r\n0x%08X + %u byte ends past the Internal Flash Size = %d[KB]", start, length,
+                                 int(device.flashSizeKB));
     return std::nullopt;
 }
 
@@ -78,8 +68,10 @@ void masterReadWorker(RunContext &run, const CurrentDevice &device, uint32_t sta
     run.beginRun();
     ChipCommands chip(run);
     const ExchangeResult code = readSteps(run, chip, device, start, length, destination, progress);
-    // Stopped by the closing window: nothing more is said or shown.
-    if (!run.stopped())
+    // Stopped by the closing window: only the log tells.
+    if (run.stopped())
+        chip.reportStopped();
+    else
         chip.reportFailure(code);
     run.exchange.close();
     if (!run.stopped())

@@ -10,13 +10,9 @@
 #include <functional>
 #include <optional>
 
-// The Read Start Address field ("0x0000A000"): hexadecimal, the 0x prefix accepted, up to the
-// first character that is not a digit.
-uint32_t masterReadStart(const QString &fieldText);
-// The Read Length field ("001024 [byte]"): decimal, up to the blank before "[byte]".
-uint32_t masterReadLength(const QString &fieldText);
-// Why a read of `length` bytes is refused before anything is sent; nothing when it may start.
-std::optional<QString> masterReadRefusal(uint32_t length, const CurrentDevice &device);
+// Why a read of `length` bytes from `start` is refused before anything is sent; nothing when it
+// may start.
+std::optional<QString> masterReadRefusal(uint32_t start, uint32_t length, const CurrentDevice &device);
 
 // Reads `length` bytes of the MASTER chip from `start` into `destination`, which holds exactly
 // that many, after checking the MASTER chip's ids. `progress` gets the read bar's values. The

@@ -1,6 +1,7 @@
 #include "ReadDataFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <new>
@@ -19,6 +20,9 @@ ReadSaveResult saveReadData(const QString &path, const QByteArray &data)
 
 CompareLoadResult loadCompareFile(const QString &path, QByteArray &data)
 {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return CompareLoadResult::NotRegular;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return CompareLoadResult::OpenFailed;

@@ -13,6 +13,8 @@ void RunContext::beginRun()
 {
     socketGood.fill(true);
     closingCheckDone = false;
+    chipsTouched = false;
+    step.clear();
     file.reset();
 }
 

@@ -37,6 +37,12 @@ struct RunContext {
     std::unique_ptr<QFile> file;
     // Set once the run has judged its closing check: only then can a chip count as good.
     bool closingCheckDone = false;
+    // Set when the first erase, program, verify or blank check goes out: a run that ends before
+    // its closing check after that leaves every chip in doubt; one that ends before it touched
+    // no chip and counts none.
+    bool chipsTouched = false;
+    // The step under way, named in the socket lines when the run ends early.
+    QString step;
     // Requested when the window closes during the run: no exchange, display or count after it.
     std::stop_token stop;
     // Wall clock in whole seconds.

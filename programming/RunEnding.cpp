@@ -33,13 +33,41 @@ void ChipCommands::reportFailure(ExchangeResult code)
     run_.log.print("\t ->  Exit Download!\r\n");
 }
 
+void ChipCommands::reportStopped()
+{
+    run_.log.print("\t +  Stopped: the download window was closed during the run!\r\n");
+    run_.log.print("\t ->  Exit Download!\r\n");
+}
+
+void ChipCommands::failRemainingSockets()
+{
+    const QString text = (run_.step.isEmpty() ? QStringLiteral("Download") : run_.step) + QStringLiteral("  → ERROR!");
+    for (int i = 0; i < run_.socketCount; ++i) {
+        bool &good = run_.socketGood[size_t(i)];
+        if (!good)
+            continue;
+        good = false;
+        run_.display.setSocketColour(i, colours::kFailed);
+        run_.display.setSocketText(i, text);
+    }
+}
+
 void ChipCommands::endRun(ExchangeResult code)
 {
-    // A run stopped by the closing window ends without a word: the window is gone.
-    if (!run_.stopped()) {
+    // A run that ends before its closing check, once it has touched the chips, leaves none of
+    // them known good: each still shown good is marked failed, as the counters count it.
+    const bool leftInDoubt = !run_.closingCheckDone && run_.chipsTouched;
+    if (run_.stopped()) {
+        // The window is gone: the log and the counters are all that is left to tell.
+        reportStopped();
+        if (run_.options.checkProgram && leftInDoubt)
+            run_.tally.add(uint32_t(run_.socketCount), 0);
+    } else {
+        if (leftInDoubt)
+            failRemainingSockets();
         reportFailure(code);
-        if (run_.options.checkProgram) {
-            // Chips count as good only when the run got as far as its closing check.
+        // Refused before any chip was touched: nothing was programmed, nothing is counted.
+        if (run_.options.checkProgram && (run_.closingCheckDone || run_.chipsTouched)) {
             const int good = run_.closingCheckDone ? run_.goodSockets() : 0;
             run_.display.showCounters(run_.tally.add(uint32_t(run_.socketCount), uint32_t(good)));
         }

@@ -77,7 +77,9 @@ private:
     TallyCounts counts_;
 };
 
-// The enabled files of the download list in run order (ascending start sector).
+// The enabled files of the download list in run order (ascending start sector). The run fills
+// in each file's checksum when it starts, from the bytes it will program, so a file changed
+// after it was listed is checked against what it holds now.
 struct DownloadJob {
     QStringList paths;
     std::vector<int> startSectors;
@@ -90,10 +92,10 @@ struct DownloadJob {
         startSectors.clear();
         checksums.clear();
     }
-    void append(const QString &path, int startSector, uint32_t checksum)
+    void append(const QString &path, int startSector)
     {
         paths << path;
         startSectors.push_back(startSector);
-        checksums.push_back(checksum);
+        checksums.push_back(0);
     }
 };

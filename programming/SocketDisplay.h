@@ -28,6 +28,8 @@ public:
     virtual void setTotalTextVisible(bool visible) = 0;
     // The Progress cell of list row `row`.
     virtual void setFileProgress(int row, int percent) = 0;
+    // The CheckSum cell of list row `row`.
+    virtual void setFileChecksum(int row, uint32_t checksum) = 0;
     virtual void showCounters(const TallyCounts &counts) = 0;
     // Buttons as after a run.
     virtual void restoreButtons() = 0;

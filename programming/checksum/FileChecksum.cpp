@@ -3,45 +3,16 @@
 #include "Prompter.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <libdeflate.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace checksum {
 namespace {
-// Mapped a window at a time so a file of any size needs no more address space than this.
-constexpr qint64 kMapWindow = qint64(1) << 30;
+// Read, not mapped: a mapped file shortened by someone else kills the reader with SIGBUS.
 constexpr qint64 kReadBlock = 1 << 20;
-
-std::optional<uint32_t> streamed(QFile &file)
-{
-    std::vector<char> block(kReadBlock);
-    uint32_t reg = kInitial;
-    for (;;) {
-        const qint64 got = file.read(block.data(), kReadBlock);
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            return reg;
-        reg = update(reg, block.data(), size_t(got));
-    }
-}
-
-std::optional<uint32_t> mapped(QFile &file, qint64 size)
-{
-    uint32_t reg = kInitial;
-    for (qint64 offset = 0; offset < size; offset += kMapWindow) {
-        const qint64 length = std::min(kMapWindow, size - offset);
-        uchar *bytes = file.map(offset, length);
-        if (!bytes)
-            return std::nullopt;
-        reg = update(reg, bytes, size_t(length));
-        file.unmap(bytes);
-    }
-    return reg;
-}
 } // namespace
 
 uint32_t update(uint32_t reg, const void *data, size_t size)
@@ -52,18 +23,22 @@ uint32_t update(uint32_t reg, const void *data, size_t size)
 
 std::optional<uint32_t> ofFile(const QString &path)
 {
+    // A pipe or device could block or never end: only regular files have a checksum.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // A regular file is read through a mapping (no copy); anything else, or a file whose
-    // size the system doesn't report, is streamed to its end.
-    const qint64 size = file.size();
-    if (size > 0 && !file.isSequential()) {
-        if (auto reg = mapped(file, size))
+    std::vector<char> block(kReadBlock);
+    uint32_t reg = kInitial;
+    for (;;) {
+        const qint64 got = file.read(block.data(), kReadBlock);
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
             return reg;
-        file.seek(0);
+        reg = update(reg, block.data(), size_t(got));
     }
-    return streamed(file);
 }
 
 QString text(uint32_t value)

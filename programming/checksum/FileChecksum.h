@@ -17,7 +17,8 @@ constexpr uint32_t kInitial = 0xFFFFFFFFu;
 // Carries the register over further bytes.
 uint32_t update(uint32_t reg, const void *data, size_t size);
 
-// The register over the whole file; nothing when it can't be opened or read.
+// The register over the whole file; nothing when it isn't a regular file or can't be opened or
+// read.
 std::optional<uint32_t> ofFile(const QString &path);
 
 // "%08X": what the download list shows and the engine parses back.

@@ -179,12 +179,41 @@ TEST_F(ChipCommandsTest, FetchRefusesChunksThatWouldOverrunTheDestination)
 TEST_F(ChipCommandsTest, VerifyEndReadsSevenChecksums)
 {
     ChipCommands chip(*run);
-    reply({0xA7, 28, 0x78, 0x56, 0x34, 0x12, 1, 0, 0, 0});
+    std::vector<uint8_t> full{0xA7, 28, 0x78, 0x56, 0x34, 0x12, 1, 0, 0, 0};
+    full.resize(30, 0xEE);
+    call<void (*)(const uint8_t *, int)>("ScriptedBoxQueue")(full.data(), int(full.size()));
     SocketChecksums sums{};
     EXPECT_EQ(chip.verifyEnd(sums), ExchangeResult::Ok);
     EXPECT_EQ(sums[0], 0x12345678u);
     EXPECT_EQ(sums[1], 1u);
-    EXPECT_EQ(sums[6], 0u); // not sent
+    EXPECT_EQ(sums[6], 0xEEEEEEEEu);
+}
+
+// A reply without the bytes a command reads never passes for a good one: the zero-filled buffer
+// would otherwise read as every socket's success.
+TEST_F(ChipCommandsTest, ShortRepliesAreCommunicationErrors)
+{
+    ChipCommands chip(*run);
+    SocketStatus status{};
+    reply({0xD4, 7});
+    EXPECT_EQ(chip.programData(reinterpret_cast<const uint8_t *>("ab"), 2, status), ExchangeResult::CommFailed);
+    reply({0xA9, 7, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(chip.blankCheck(0, 16, status), ExchangeResult::CommFailed);
+    reply({0xA0, 7, 0x22, 0x22});
+    ChipIdReport report{};
+    EXPECT_EQ(chip.queryChipIds(report), ExchangeResult::CommFailed);
+    reply({0xA7, 28, 0x78, 0x56, 0x34, 0x12, 1, 0, 0, 0});
+    SocketChecksums sums{};
+    EXPECT_EQ(chip.verifyEnd(sums), ExchangeResult::CommFailed);
+    reply({0xA1, 7, 0, 0, 0, 0, 0, 0, 0});
+    reply({0xA4, 0});
+    uint8_t destination[4];
+    EXPECT_EQ(chip.fetchChipData(0, 4, destination, status, [](int) {}), ExchangeResult::CommFailed);
+
+    // With two sockets in use, two status bytes are enough.
+    run->socketCount = 2;
+    reply({0xD4, 2, 0, 0});
+    EXPECT_EQ(chip.programData(reinterpret_cast<const uint8_t *>("ab"), 2, status), ExchangeResult::Ok);
 }
 
 TEST_F(ChipCommandsTest, BlankCheckShowsItsStateOnGoodSocketsOnly)
@@ -241,7 +270,12 @@ TEST_F(ChipCommandsTest, ChipsCountAsGoodOnlyAfterTheClosingCheck)
 {
     run->options = RunOptions::only(&RunOptions::checkProgram);
     run->socketGood[3] = false;
+    ChipCommands(*run).endRun(ExchangeResult::CommFailed); // refused before a chip was touched
+    EXPECT_TRUE(display.counters.empty());
+    run->chipsTouched = true;
     ChipCommands(*run).endRun(ExchangeResult::CommFailed);
+    run->socketGood.fill(true);
+    run->socketGood[3] = false;
     run->closingCheckDone = true;
     ChipCommands(*run).endRun(ExchangeResult::Finished);
     run->socketCount = 2;
@@ -249,6 +283,24 @@ TEST_F(ChipCommandsTest, ChipsCountAsGoodOnlyAfterTheClosingCheck)
     ChipCommands(*run).endRun(kAlreadyReported);
     EXPECT_EQ(display.counters, (std::vector<TallyCounts>{{7, 0, 7}, {14, 6, 8}, {16, 6, 10}}));
     EXPECT_EQ(tally.counts(), (TallyCounts{16, 6, 10}));
+}
+
+// A run that fails after it touched the chips leaves none of them known good: the sockets still
+// shown good turn red with the step under way, as the counters count them.
+TEST_F(ChipCommandsTest, AFailedRunMarksTheSocketsItLeftInDoubt)
+{
+    run->options = RunOptions::only(&RunOptions::checkProgram);
+    run->chipsTouched = true;
+    run->step = "Auto Prog";
+    run->socketGood[2] = false;
+    display.texts[2] = "Sector Erase  → ERROR!";
+    ChipCommands(*run).endRun(ExchangeResult::ReadFailed);
+    for (int s : {0, 1, 3, 4, 5, 6}) {
+        EXPECT_EQ(display.texts[size_t(s)], "Auto Prog  → ERROR!") << s;
+        EXPECT_EQ(display.colours[size_t(s)], colours::kFailed) << s;
+    }
+    EXPECT_EQ(display.texts[2], "Sector Erase  → ERROR!");
+    EXPECT_EQ(display.counters, (std::vector<TallyCounts>{{7, 0, 7}}));
 }
 
 TEST_F(ChipCommandsTest, UnopenableLinkFailsEverySocket)

@@ -1,5 +1,6 @@
 #include "SimulatedWindowFixture.h"
 
+#include "FileChecksum.h"
 #include "ReportList.h"
 #include "TextProgressBar.h"
 
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 QColor textColour(const QLabel *label)
@@ -283,15 +286,117 @@ TEST_F(DownWindowTest, ClosingDuringARunStopsIt)
     open();
     load({file("big.bin", 100000)});
     button(1030)->click();
-    QTRY_VERIFY(label(1022)->text().startsWith("Write: "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label(1022)->text().startsWith("Write: "); }, 30000));
     window->reject();
     EXPECT_FALSE(gate.isBusy());
     const int lines = trace().size();
     QTest::qWait(100);
     EXPECT_EQ(trace().size(), lines) << "no exchange after the close";
     EXPECT_FALSE(prompter.texts().contains("WriteUSB Error!"));
-    EXPECT_FALSE(logText().contains("Exit Download"));
-    EXPECT_EQ(settings.readInt("PreviousSetValue", "SumTotal", -1), 0) << "a stopped run counts nothing";
+    // The log says what happened, and the chips the run touched are not counted good.
+    EXPECT_TRUE(logText().endsWith("\t +  Stopped: the download window was closed during the run!\r\n"
+                                   "\t ->  Exit Download!\r\n"));
+    EXPECT_EQ(settings.readInt("PreviousSetValue", "SumTotal", -1), 7);
+    EXPECT_EQ(settings.readInt("PreviousSetValue", "SumSuccess", -1), 0);
+    EXPECT_EQ(settings.readInt("PreviousSetValue", "SumFail", -1), 7);
+}
+
+// A run that fails on the link after it touched the chips shows every socket failed, in red,
+// as the counters count them; a reply that lacks the sockets' status bytes is such a failure.
+TEST_F(DownWindowTest, LinkFailuresMidRunShowEverySocketFailed)
+{
+    const auto allRed = [this] {
+        for (int id = 1015; id <= 1021; ++id)
+            if (textColour(label(id)) != QColor(255, 0, 0))
+                return false;
+        return true;
+    };
+    open();
+    load({file("fw.bin", 4000)});
+    const struct {
+        const char *faults;
+        const char *message;
+    } programCases[] = {
+        {R"({"unplugAfter": 40})", "WriteUSB Error!"},
+        {R"({"shortReplies": [{"opcode": "0xD4", "size": 2}]})", nullptr},
+    };
+    int counted = 0;
+    for (const auto &c : programCases) {
+        SCOPED_TRACE(c.faults);
+        scenario(QByteArray(R"({"faults": )") + c.faults + "}");
+        prompter.clear();
+        button(1030)->click();
+        waitForRun();
+        EXPECT_EQ(socketTexts(), QStringList(7, "Auto Prog  → ERROR!"));
+        EXPECT_TRUE(allRed());
+        EXPECT_EQ(prompter.texts(), c.message ? QStringList{c.message} : QStringList{});
+        counted += 7;
+        EXPECT_EQ(label(1036)->text(), QString::number(counted));
+        EXPECT_EQ(label(1037)->text(), "0");
+        EXPECT_EQ(label(1038)->text(), QString::number(counted));
+        scenario("{}"); // plugged in again
+    }
+
+    // Checksums that don't arrive can't vouch for any chip.
+    button(1030)->click();
+    waitForRun();
+    ASSERT_EQ(socketTexts(), QStringList(7, "Program Complete  → OK!"));
+    scenario(R"({"faults": {"shortReplies": [{"opcode": "0xA7", "size": 9}]}})");
+    control<QCheckBox>(1096)->setChecked(true);
+    button(1031)->click();
+    waitForRun();
+    EXPECT_EQ(socketTexts(), QStringList(7, "Verify Data  → ERROR!"));
+    EXPECT_TRUE(allRed());
+    EXPECT_TRUE(logText().endsWith("\t +  COMM Error!\r\n\t ▶ COMM End\r\n\t ->  Exit Download!\r\n"));
+}
+
+// With every En box cleared there is nothing to program or verify: refused before the box is
+// opened, and the counters stay as they were.
+TEST_F(DownWindowTest, RunWithoutAnEnabledFileIsRefused)
+{
+    open();
+    load({file("fw.bin", 100)});
+    list()->setCheckBox(0, CDownWindow::ColEn, false);
+    for (int id : {1030, 1031, 1013}) {
+        prompter.clear();
+        button(id)->click();
+        EXPECT_EQ(prompter.texts(),
+                  QStringList{"No file is enabled for download!\r\n\r\nCheck the En box of the files to download."})
+            << id;
+        EXPECT_FALSE(gate.isBusy());
+    }
+    EXPECT_TRUE(trace().isEmpty());
+    EXPECT_EQ(label(1036)->text(), "0");
+    EXPECT_EQ(socketTexts(), QStringList(7, "Ready"));
+    EXPECT_TRUE(enabled({1013, 1030, 1031}));
+}
+
+// Pipes and devices never reach the list (opening one would block the window); files changed
+// after they were listed are programmed and checked with what they hold at the run's start.
+TEST_F(DownWindowTest, SpecialFilesAreRefusedAndChangedFilesCheckedAsTheyAre)
+{
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    open();
+    load({fifo, "/dev/zero", file("fw.bin", 3000)});
+    EXPECT_EQ(prompter.texts(), QStringList{"Only regular files can be downloaded!\r\n\r\n" + fifo + "\r\n/dev/zero"});
+    ASSERT_EQ(list()->rowCount(), 1);
+    emit list()->filesDropped({fifo});
+    EXPECT_EQ(list()->rowCount(), 1);
+
+    list()->horizontalHeader()->sectionClicked(CDownWindow::ColChecksum);
+    const QString listed = list()->text(0, CDownWindow::ColChecksum);
+    const QString path = file("fw.bin", 2000); // rewritten after it was listed
+    QString now;
+    ASSERT_TRUE(fileChecksum(path, now, prompter, "Varnel"));
+    ASSERT_NE(now, listed);
+    prompter.clear();
+    control<QCheckBox>(1096)->setChecked(true);
+    button(1013)->click(); // Auto: erase, program, verify
+    waitForRun();
+    EXPECT_EQ(socketTexts(), QStringList(7, "Verify Complete  → OK!"));
+    EXPECT_EQ(list()->text(0, CDownWindow::ColChecksum), now);
+    EXPECT_EQ(label(1037)->text(), "7");
 }
 
 TEST_F(DownWindowTest, RefusedBeforeTheRun)

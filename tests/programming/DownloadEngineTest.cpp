@@ -1,5 +1,6 @@
 #include "DownloadEngine.h"
 
+#include "FileChecksum.h"
 #include "ScriptedBoxRun.h"
 
 #include <QFileInfo>
@@ -44,7 +45,7 @@ protected:
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
         f.close();
-        job.append(path, sector, 0);
+        job.append(path, sector);
         return path;
     }
     void runWith(int RunOptions::*only)
@@ -98,19 +99,22 @@ TEST_F(DownloadEngineTest, ProgramSendsTheFirstByteWithTheAddressThenFullAndLast
 TEST_F(DownloadEngineTest, VerifyOfWholeChunksHasNoPartialChunkAndComparesChecksums)
 {
     addFile(pattern(124), 0);
-    job.checksums[0] = 0; // the scripted box answers Verify End with zeros
+    const uint32_t sum = checksum::update(checksum::kInitial, pattern(124).constData(), 124);
+    verifyEndAnswers(sum);
     display.checksum = true;
     runWith(&RunOptions::checkVerify);
     EXPECT_EQ(requests(sent(), 0xA5), (QStringList{"A5:8", "A6:62", "A6:62", "A7:0", "A8:0"}));
-    EXPECT_EQ(display.masterTexts.mid(1), (QStringList{"Verify Set Addr  → OK!", "Verify Data  → OK!",
-                                                       "CheckSum(00000000)  → OK!", "Verify Complete  → OK!"}));
+    const QString sumText = "CheckSum(" + checksum::text(sum) + ")  → OK!";
+    EXPECT_EQ(display.masterTexts.mid(1), (QStringList{"Verify Set Addr  → OK!", "Verify Data  → OK!", sumText,
+                                                       "Verify Complete  → OK!"}));
+    EXPECT_EQ(display.fileChecksums, (std::vector<std::pair<int, uint32_t>>{{0, sum}})) << "shown at the start";
     EXPECT_EQ(display.fileProgress, (std::vector<std::pair<int, int>>{{0, 0}, {0, 50}, {0, 100}}));
 }
 
 TEST_F(DownloadEngineTest, ChecksumMismatchFailsTheSocketWithItsValue)
 {
     addFile(pattern(10), 0);
-    job.checksums[0] = 0xCADBBE3D;
+    verifyEndAnswers(0);
     display.checksum = true;
     runWith(&RunOptions::checkVerify);
     EXPECT_EQ(display.texts[3], "CheckSum(00000000)  → ERROR!");
@@ -151,8 +155,12 @@ TEST_F(DownloadEngineTest, StartSectorChecks)
         {{{10, 8}}, "Start Sector Number를 기입하시오! (0~7)", "Start Sector Number is over!\r\n"},
         {{{10, -1}}, "Start Sector Number를 기입하시오! (0~7)", "Start Sector Number is over!\r\n"},
         {{{8193, 0}}, "Download File Size is over!", "Download File Size is over!\r\n  -> File Size = 8193, Internal Flash Size = 8192\r\n"},
-        {{{5000, 0}, {4000, 5}}, "Download File's Total Size is over!", "Download File's Total Size is over!\r\n"},
+        {{{5000, 0}, {4000, 5}}, "Download File runs past the end of the flash!\r\n",
+         "  -> Start Sector = 5, File Size = 4000, Internal Flash Size = 8192\r\n"},
         {{{0, 0}}, "", "Download File is empty! <- "},
+        {{{1025, 7}},
+         "Download File runs past the end of the flash!\r\n",
+         "  -> Start Sector = 7, File Size = 1025, Internal Flash Size = 8192\r\n"},
     };
     for (const auto &c : cases) {
         call<void (*)()>("ScriptedBoxReset")();
@@ -167,6 +175,8 @@ TEST_F(DownloadEngineTest, StartSectorChecks)
         ASSERT_EQ(shown.size(), 1);
         if (c.box.isEmpty())
             EXPECT_TRUE(shown[0].startsWith("Download File is empty!\r\n")) << shown[0].toStdString();
+        else if (c.box.endsWith("\r\n"))
+            EXPECT_TRUE(shown[0].startsWith(c.box)) << shown[0].toStdString();
         else
             EXPECT_EQ(shown[0], c.box);
         const QByteArray tail = logText().mid(before.size());
@@ -174,8 +184,10 @@ TEST_F(DownloadEngineTest, StartSectorChecks)
         EXPECT_TRUE(tail.endsWith("\t +  COMM Error!\r\n\t ▶ COMM End\r\n\t ->  Exit Download!\r\n"));
         EXPECT_EQ(requests(sent(), 0xA0), (QStringList{"A0:0", "A8:0"})) << "no chip touched";
     }
-    // Every one of those Program runs counts its chips as failed.
-    EXPECT_EQ(tally.counts(), (TallyCounts{42, 0, 42}));
+    // Refused before any chip was touched: nothing is counted and no socket is marked.
+    EXPECT_EQ(tally.counts(), (TallyCounts{}));
+    EXPECT_TRUE(display.counters.empty());
+    EXPECT_EQ(display.texts[0], "Read ID  → OK!");
 }
 
 TEST_F(DownloadEngineTest, EraseAllAloneStillChecksAndOpensTheFiles)
@@ -249,5 +261,8 @@ TEST_F(DownloadEngineTest, StoppedRunEndsWithoutAnotherExchangeOrUpdate)
     EXPECT_EQ(requests(sent(), 0xD3).size(), 3) << "D3 and two chunks, then nothing";
     EXPECT_TRUE(prompter.shown().isEmpty());
     EXPECT_TRUE(display.counters.empty());
-    EXPECT_FALSE(logText().contains("Exit Download"));
+    // The log tells, and the chips it touched count as failed.
+    EXPECT_TRUE(logText().endsWith("\t +  Stopped: the download window was closed during the run!\r\n"
+                                   "\t ->  Exit Download!\r\n"));
+    EXPECT_EQ(tally.counts(), (TallyCounts{7, 0, 7}));
 }

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "EndOnSignal.h"
 #include "ReportList.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 // The whole road: an image is selected, RUN loads it into the box, the download window opens
 // and runs Program and Verify over two files, then a run with a failing PACK-3.
@@ -98,4 +101,44 @@ TEST_F(EndToEnd, ImageToProgrammedChips)
     EXPECT_TRUE(text.contains("\r\nSTART(☆). <Programming> Process\r\n"));
     EXPECT_TRUE(text.contains("\r\nSTART(☆). <Program Verify> Process\r\n"));
     EXPECT_TRUE(text.endsWith("\t ->  Exit Download!\r\n"));
+}
+
+// SIGTERM in the middle of a run ends Varnel as the close box does: the download window closes
+// (the run stops, the counters are saved), then the main window (settings, link, the whole log).
+TEST_F(EndToEnd, TerminationSignalEndsAsTheCloseBoxDoes)
+{
+    setScenario(R"({"latencyUs": 1000, "firmware": {"device": 5, "version": 259, "size": 4096}})");
+    addImage("ORIOLE.bin", 0x0005, 0x0103, 4096);
+    open();
+    ASSERT_TRUE(initialised);
+    endOnTerminationSignal(*window);
+
+    bool signalled = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (signalled || !modal || modal->objectName() != "135")
+            return;
+        signalled = true;
+        files.nextOpen = {file("big.bin", 60000)};
+        modal->findChild<QPushButton *>("1011")->click();
+        modal->findChild<QPushButton *>("1030")->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return modal->findChild<QLabel *>("1022")->text().startsWith("Write: "); }, 30000));
+        std::raise(SIGTERM);
+    });
+    watcher.start(10);
+    control<QPushButton>(1003)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signalled && !window->isVisible(); }, 60000));
+
+    QFile file(programPath() + " Log.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().endsWith("\t +  Stopped: the download window was closed during the run!\r\n"
+                                        "\t ->  Exit Download!\r\n"));
+    QSettings stored(QSettings::NativeFormat, QSettings::UserScope, "Varnel PC Program of Morwell", "Varnel");
+    EXPECT_EQ(stored.value("PreviousSetValue/SumTotal").toInt(), 7);
+    EXPECT_EQ(stored.value("PreviousSetValue/SumSuccess").toInt(), 0);
+    EXPECT_EQ(stored.value("PreviousSetValue/SelectedDev").toInt(), 0);
+    EXPECT_TRUE(stored.contains("Initialization/VertPos"));
+    EXPECT_FALSE(window->workbench().gate.isBusy());
 }

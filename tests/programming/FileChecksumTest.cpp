@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
+
 namespace {
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
@@ -81,4 +86,35 @@ TEST(FileChecksum, UnopenableFileShowsMessageAndKeepsText)
     // A folder opens but can't be read as a file.
     EXPECT_FALSE(fileChecksum(dir.path(), text, prompter, "Varnel"));
     EXPECT_EQ(text, "1234ABCD");
+}
+
+// A pipe or device has no checksum and is never read (it could block for good).
+TEST(FileChecksum, OnlyRegularFilesAreRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(checksum::ofFile(fifo), std::nullopt);
+    EXPECT_EQ(checksum::ofFile("/dev/zero"), std::nullopt);
+    EXPECT_EQ(checksum::ofFile(dir.path()), std::nullopt);
+}
+
+// A file shortened by someone else while it is checksummed is a failed or a shorter read, never
+// the end of the program (a mapped file would raise SIGBUS here).
+TEST(FileChecksum, AFileShortenedWhileReadEndsTheReadNotTheProgram)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "big.bin", QByteArray(32 << 20, 'x'));
+    std::atomic<bool> done{false};
+    std::thread shortener([&] {
+        while (!done) {
+            QFile::resize(path, 0);
+            QFile::resize(path, 32 << 20);
+        }
+    });
+    for (int i = 0; i < 20; ++i)
+        checksum::ofFile(path);
+    done = true;
+    shortener.join();
+    SUCCEED();
 }

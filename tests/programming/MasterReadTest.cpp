@@ -8,34 +8,18 @@
 #include <algorithm>
 #include <vector>
 
-TEST(MasterReadFields, ParseAsTheirBaseUpToTheFirstNonDigit)
-{
-    const struct {
-        QString text;
-        uint32_t start, length;
-    } cases[] = {
-        {"0x0000A000", 0xA000, 0},
-        {"0xFFFFFFFF", 0xFFFFFFFF, 0},
-        {"0x________", 0, 0},
-        {"0x00A0____", 0xA0, 0},
-        {"001024 [byte]", 0x1024, 1024},
-        {"999999 [byte]", 0x999999, 999999},
-        {"__1024 [byte]", 0, 0},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(masterReadStart(c.text), c.start);
-        EXPECT_EQ(masterReadLength(c.text), c.length);
-    }
-}
-
-TEST(MasterReadFields, LengthIsCheckedAgainstTheFlash)
+TEST(MasterReadFields, LengthAndRangeAreCheckedAgainstTheFlash)
 {
     CurrentDevice device;
     device.flashSizeKB = 128;
-    EXPECT_EQ(masterReadRefusal(0, device), "Read Length has to be over 1");
-    EXPECT_EQ(masterReadRefusal(128 * 1024 + 1, device), "Read Length is over!\r\nUnder Internal Flash Size = 128[KB]");
-    EXPECT_EQ(masterReadRefusal(128 * 1024, device), std::nullopt);
+    EXPECT_EQ(masterReadRefusal(0, 0, device), "Read Length has to be over 1");
+    EXPECT_EQ(masterReadRefusal(0, 128 * 1024 + 1, device), "Read Length is over!\r\nUnder Internal Flash Size = 128[KB]");
+    EXPECT_EQ(masterReadRefusal(0, 128 * 1024, device), std::nullopt);
+    EXPECT_EQ(masterReadRefusal(0x1FFF0, 16, device), std::nullopt);
+    EXPECT_EQ(masterReadRefusal(0x1FFF0, 17, device),
+              "Read Range is over!\r\n0x0001FFF0 + 17 byte ends past the Internal Flash Size = 128[KB]");
+    EXPECT_EQ(masterReadRefusal(0xFFFFFFFF, 2, device),
+              "Read Range is over!\r\n0xFFFFFFFF + 2 byte ends past the Internal Flash Size = 128[KB]");
 }
 
 TEST(MasterReadCopy, SelectedBytesAsHexGroups)
@@ -100,7 +84,7 @@ TEST_F(MasterReadTest, ReadsInChunksWithTheBarAtItsThresholds)
             chunk.push_back(uint8_t(k * 62 + i));
         call<void (*)(const uint8_t *, int)>("ScriptedBoxQueue")(chunk.data(), int(chunk.size()));
     }
-    EXPECT_EQ(read(masterReadStart("0x0000A000"), masterReadLength("001024 [byte]")), ExchangeResult::Finished);
+    EXPECT_EQ(read(0xA000, 1024), ExchangeResult::Finished);
 
     EXPECT_EQ(progress, (std::vector<int>{0, 29, 52, 76, 100}));
     for (int i = 0; i < 1024; ++i)
@@ -158,7 +142,7 @@ TEST_F(MasterReadTest, AMasterRefusingTheReadEndsIt)
     reply({0xA4, 7, 1, 0, 0, 0, 0, 0, 0}); // the MASTER refuses the start
     EXPECT_EQ(read(0, 4), ExchangeResult::CommFailed);
     EXPECT_FALSE(sentOpcode(0xAA)) << "no chunk is asked for";
-    EXPECT_TRUE(prompter.texts().isEmpty());
+    EXPECT_EQ(prompter.texts(), QStringList{"Read Master Chip → ERROR!"}) << "not a silent end";
 }
 
 class ReadDataFilesTest : public ::testing::Test {

@@ -124,19 +124,50 @@ TEST_F(ReadMasterDialogTest, ReadShowsTheMasterRangeAndSavesIt)
 TEST_F(ReadMasterDialogTest, InputErrorsSendNothing)
 {
     const struct {
+        const char *start;
         const char *length;
         const char *message;
     } cases[] = {
-        {"000000 [byte]", "Read Length has to be over 1"},
-        {"131073 [byte]", "Read Length is over!\r\nUnder Internal Flash Size = 128[KB]"},
+        {"0x00000000", "000000 [byte]", "Read Length has to be over 1"},
+        {"0x00000000", "131073 [byte]", "Read Length is over!\r\nUnder Internal Flash Size = 128[KB]"},
+        {"0x0001FF00", "000257 [byte]",
+         "Read Range is over!\r\n0x0001FF00 + 257 byte ends past the Internal Flash Size = 128[KB]"},
     };
     for (const auto &c : cases) {
         prompter.clear();
-        readRange("0x00000000", c.length);
+        readRange(c.start, c.length);
         EXPECT_EQ(prompter.texts(), QStringList{c.message});
         EXPECT_EQ(buttons(), (std::vector<bool>{true, false, false, false, false}));
     }
     EXPECT_EQ(requests().size(), sentBefore);
+}
+
+// The operator types 12, skips two positions and types 3456: the field shows 0x12__3456 and the
+// read starts where the shown value stops being a number.
+TEST_F(ReadMasterDialogTest, FieldsReadAsShownUpToTheFirstEmptyPosition)
+{
+    auto *start = control<MaskedField>(1044, dialog);
+    auto *length = control<MaskedField>(1045, dialog);
+    start->setFocus();
+    start->selectAll();
+    QTest::keyClick(start, Qt::Key_Delete);
+    QTest::keyClick(start, Qt::Key_Home);
+    QTest::keyClicks(start, "12");
+    QTest::keyClick(start, Qt::Key_Right);
+    QTest::keyClick(start, Qt::Key_Right);
+    QTest::keyClicks(start, "3456");
+    ASSERT_EQ(start->displayText(), "0x12__3456");
+    length->setFocus();
+    length->selectAll();
+    QTest::keyClick(length, Qt::Key_Delete);
+    QTest::keyClick(length, Qt::Key_Home);
+    QTest::keyClicks(length, "16");
+    ASSERT_EQ(length->displayText(), "16____ [byte]");
+    dlgButton(1046)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isReading(), 30000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(requests().contains("a4 08 12 00 00 00 10 00 00 00")) << requests().join('|').toStdString();
+    EXPECT_EQ(view(1057)->dataSize(), 16);
 }
 
 TEST_F(ReadMasterDialogTest, AWrongMasterChipEndsTheReadWithCommError)

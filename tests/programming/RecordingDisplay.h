@@ -16,6 +16,7 @@ public:
     QStringList stepLines;
     std::vector<int> total;
     std::vector<std::pair<int, int>> fileProgress;
+    std::vector<std::pair<int, uint32_t>> fileChecksums;
     std::vector<TallyCounts> counters;
     int restored = 0;
     bool checksum = false;
@@ -38,6 +39,7 @@ public:
     void setTotalProgress(int percent) override { total.push_back(percent); }
     void setTotalTextVisible(bool) override {}
     void setFileProgress(int row, int percent) override { fileProgress.emplace_back(row, percent); }
+    void setFileChecksum(int row, uint32_t checksum) override { fileChecksums.emplace_back(row, checksum); }
     void showCounters(const TallyCounts &counts) override { counters.push_back(counts); }
     void restoreButtons() override { ++restored; }
     bool checksumWanted() const override { return checksum; }

@@ -1,5 +1,6 @@
 // A driver library for tests that need replies no real box sends: each Read hands back the
-// next scripted reply, or an all-good status reply; every Write is recorded.
+// next scripted reply, or the standing answer to its opcode, or an all-good status reply; every
+// Write is recorded.
 #include "QuellinkApi.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 namespace {
 std::mutex mutex;
 std::deque<std::vector<unsigned char>> replies;
+// Standing answers by opcode, given whenever no scripted reply is queued.
+std::vector<std::vector<unsigned char>> answers(256);
 std::vector<std::vector<unsigned char>> sent;
 bool open = false;
 unsigned char lastOpcode = 0;
@@ -22,6 +25,14 @@ QUELLINK_EXPORT void ScriptedBoxReset()
     std::lock_guard lock(mutex);
     replies.clear();
     sent.clear();
+    for (auto &answer : answers)
+        answer.clear();
+}
+// From now on, requests of `bytes[0]` are answered with `bytes` when nothing is queued.
+QUELLINK_EXPORT void ScriptedBoxAnswer(const unsigned char *bytes, int count)
+{
+    std::lock_guard lock(mutex);
+    answers[bytes[0]].assign(bytes, bytes + count);
 }
 QUELLINK_EXPORT void ScriptedBoxQueue(const unsigned char *bytes, int count)
 {
@@ -63,6 +74,12 @@ int Read(unsigned char *buffer, int capacity, unsigned int *transferred, unsigne
     if (!open || timeoutMs < 1000)
         return 0;
     std::vector<unsigned char> reply{lastOpcode, 7, 0, 0, 0, 0, 0, 0, 0};
+    // Verify End carries a checksum per socket, not a status.
+    if (lastOpcode == 0xA7)
+        reply = {0xA7, 28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                 0,    0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    if (!answers[lastOpcode].empty())
+        reply = answers[lastOpcode];
     if (!replies.empty()) {
         reply = std::move(replies.front());
         replies.pop_front();

@@ -38,6 +38,15 @@ protected:
         const std::vector<uint8_t> v(bytes);
         call<void (*)(const uint8_t *, int)>("ScriptedBoxQueue")(v.data(), int(v.size()));
     }
+    // Every socket answers Verify End with `checksum`.
+    void verifyEndAnswers(uint32_t checksum)
+    {
+        std::vector<uint8_t> v{0xA7, 28};
+        for (int s = 0; s < kSocketSlots; ++s)
+            for (int k = 0; k < 4; ++k)
+                v.push_back(uint8_t(checksum >> (8 * k)));
+        call<void (*)(const uint8_t *, int)>("ScriptedBoxAnswer")(v.data(), int(v.size()));
+    }
     std::vector<QByteArray> sent()
     {
         std::vector<QByteArray> out;
