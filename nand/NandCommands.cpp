@@ -101,7 +101,8 @@ ExchangeResult NandCommands::readNandInfo(NandInfo &info)
         return result;
     if (reply_.echo() != kReadInfo)
         return ExchangeResult::CommFailed;
-    if (reply_.length() < kMinInfoLength) {
+    // A reply that stopped before its length byte is short too.
+    if (reply_.received < 2 || reply_.length() < kMinInfoLength) {
         MessageLog &log = exchange_.log();
         log.print("\t<Receive Data>\r\n");
         for (int i = 0; i < reply_.received; ++i)

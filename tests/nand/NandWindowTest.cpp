@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 namespace {
 const int kOperationControls[] = {1087, 1088, 1089, 1083, 1085, 1082, 1084, 1086, 1065, 1071, 1072, 1073, 1081, 1095};
@@ -194,4 +195,62 @@ TEST_F(NandWindowTest, ClosingDuringAnOperationStopsIt)
     EXPECT_EQ(control<QLabel>(1090)->text(), status);
     EXPECT_TRUE(logText().endsWith("\t ->  Exit Download!\r\n"));
     EXPECT_EQ(trace().last(), "CLOSE");
+}
+
+TEST_F(NandWindowTest, ShortRepliesAreCommunicationErrors)
+{
+    // Data replies cut before their last byte: Refresh fails and shows nothing of them.
+    struct DataCase {
+        const char *fault;
+        int emptyField;
+    };
+    const DataCase dataCases[] = {
+        {R"({"opcode": "0xA0", "size": 12})", 1060},
+        {R"({"opcode": "0xA1", "size": 5})", 1063},
+        {R"({"opcode": "0xA5", "size": 3})", 1064},
+    };
+    for (const DataCase &c : dataCases) {
+        useScenario(QStringLiteral(R"("faults": {"shortReplies": [%1]})").arg(c.fault));
+        refresh();
+        EXPECT_TRUE(text(c.emptyField).isEmpty()) << c.fault;
+        for (int id : kOperationControls)
+            EXPECT_EQ(enabled(id), id == 1095) << c.fault << " " << id;
+        EXPECT_TRUE(logText().endsWith("\t +  COMM Error!\r\n\r\nSTART(\xE2\x98\x86). <NDFL Program End> Process\r\n"
+                                       "END(\xE2\x98\x86). <NDFL Program End\r\n\r\n\t ->  Exit Download!\r\n"))
+            << c.fault;
+        EXPECT_FALSE(window->state().infoKnown);
+    }
+
+    // Status replies cut after the length byte: the step fails, nothing is reported complete.
+    useScenario(R"("nand": {})");
+    refresh();
+    files.nextOpen = {makeFile("image.bin", QByteArray(200, 'a'))};
+    click(1066);
+    click(1072);
+    type(1082, "0002");
+    type(1084, "0005");
+    struct StatusCase {
+        const char *fault;
+        int button;
+        QString opcode;
+    };
+    const StatusCase statusCases[] = {
+        {R"({"opcode": "0xC0", "size": 2})", 1085, "c0"},
+        {R"({"opcode": "0xD1", "size": 2})", 1083, "d1"},
+    };
+    for (const StatusCase &c : statusCases) {
+        useScenario(QStringLiteral(R"("faults": {"shortReplies": [%1]})").arg(c.fault));
+        prompter.clear();
+        const qsizetype logBefore = logText().size();
+        const qsizetype traceBefore = trace().size();
+        click(c.button);
+        waitIdle();
+        EXPECT_TRUE(logText().mid(logBefore).contains("\t +  COMM Error!\r\n")) << c.fault;
+        // Only the first request of the opcode went out; its reply stopped after the length byte.
+        const QStringList sent = trace().mid(traceBefore);
+        EXPECT_EQ(sent.filter(QRegularExpression("^TX " + c.opcode + " ")).size(), 1) << c.fault;
+        EXPECT_TRUE(sent.contains("RX " + c.opcode + " 01")) << c.fault;
+        for (const QString &shown : prompter.texts())
+            EXPECT_FALSE(shown.contains("Complete")) << c.fault << " " << shown.toStdString();
+    }
 }
