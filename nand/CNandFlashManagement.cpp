@@ -286,9 +286,12 @@ void CNandFlashManagement::restoreControls(NandView::Restore kind)
 
 void CNandFlashManagement::showFileSize(int row)
 {
-    QFile file(state_.fileSlots[row].path);
-    fileSize_[row]->setText(file.open(QIODevice::ReadOnly) ? QString::number(int32_t(file.size()))
-                                                            : QStringLiteral("0"));
+    // Only a regular file is opened: a pipe or a device could block the window. Its whole
+    // length is shown, so a file too large to download does not pass for a small one.
+    const QString &path = state_.fileSlots[row].path;
+    QFile file(path);
+    const bool readable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    fileSize_[row]->setText(readable ? QString::number(file.size()) : QStringLiteral("0"));
 }
 
 void CNandFlashManagement::chooseFile(int row)

@@ -1,9 +1,16 @@
 #include "DownloadPreparation.h"
 
+#include "QtPrinters.h"
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(DownloadPreparation, LoadsCheckedRowsAndStopsAtTheFirstProblem)
 {
@@ -31,4 +38,41 @@ TEST(DownloadPreparation, LoadsCheckedRowsAndStopsAtTheFirstProblem)
     EXPECT_EQ(prepareNandDownload(state, {false, false, true}, false),
               "File3 is empty (0 byte)!\r\nChoose a file to download.");
     EXPECT_EQ(prepareNandDownload(state, {true, false, false}, true), QString());
+}
+
+TEST(DownloadPreparation, RefusesSpecialAndOversizedFiles)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.bin");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // A writer keeps a wrongly opened pipe from blocking the test; it must not be opened at all.
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.bin"));
+    auto sparse = [&](const QString &name, qint64 size) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(size));
+        return f.fileName();
+    };
+    const qint64 fourGiB = qint64(1) << 32;
+    struct Case {
+        QString path;
+        QString message;
+    };
+    const QString special = "File2 is not a regular file!\r\nChoose a file to download.";
+    const QString large = "File2 is too large (4 GB or more)!\r\nChoose a file smaller than 4 GB.";
+    const Case cases[] = {
+        {pipe, special},
+        {"/dev/zero", special},
+        {dir.filePath("folder.bin"), special},
+        {sparse("big.bin", fourGiB + 100), large},
+        {sparse("four.bin", fourGiB), large},
+    };
+    for (const Case &c : cases) {
+        NandState state;
+        state.fileSlots[1].path = c.path;
+        EXPECT_EQ(prepareNandDownload(state, {false, true, false}, false), c.message) << c.path.toStdString();
+        EXPECT_TRUE(state.fileSlots[1].content.isEmpty());
+    }
+    ::close(writer);
 }

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 namespace {
 const int kOperationControls[] = {1087, 1088, 1089, 1083, 1085, 1082, 1084, 1086, 1065, 1071, 1072, 1073, 1081, 1095};
 }
@@ -252,5 +254,37 @@ TEST_F(NandWindowTest, ShortRepliesAreCommunicationErrors)
         EXPECT_TRUE(sent.contains("RX " + c.opcode + " 01")) << c.fault;
         for (const QString &shown : prompter.texts())
             EXPECT_FALSE(shown.contains("Complete")) << c.fault << " " << shown.toStdString();
+    }
+}
+
+TEST_F(NandWindowTest, SpecialAndOversizedFilesAreRefusedBeforeTheBoxIsOpened)
+{
+    refresh();
+    const QString pipe = dir.filePath("pipe.bin");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QFile big(dir.filePath("big.bin"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize((qint64(1) << 32) + 100));
+    big.close();
+    struct Case {
+        QString path;
+        QString size;
+        QString message;
+    };
+    const Case cases[] = {
+        {pipe, "0", "File1 is not a regular file!\r\nChoose a file to download."},
+        {big.fileName(), "4294967396", "File1 is too large (4 GB or more)!\r\nChoose a file smaller than 4 GB."},
+    };
+    click(1072); // File2 out
+    for (const Case &c : cases) {
+        const qsizetype traced = trace().size();
+        prompter.clear();
+        files.nextOpen = {c.path};
+        click(1066);
+        EXPECT_EQ(text(1077), c.size);
+        click(1083);
+        EXPECT_EQ(prompter.texts(), QStringList{c.message});
+        EXPECT_FALSE(window->operationRunning());
+        EXPECT_EQ(trace().size(), traced);
+        EXPECT_TRUE(enabled(1083));
     }
 }

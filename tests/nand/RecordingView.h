@@ -2,15 +2,10 @@
 
 #include "NandView.h"
 
+#include "QtPrinters.h"
+
 #include <QByteArray>
 #include <QStringList>
-
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // Records what an operation shows, as short texts in order.
 class RecordingView : public NandView {
