@@ -105,10 +105,12 @@ ExchangeResult downloadSequence(NandJob &job, NandCommands &nand, QString &summa
     return ExchangeResult::Finished;
 }
 
-// Download needs the block size, which only a read of the information gives.
+// Files are laid out in blocks, whose size only a read of the information gives; the FAT
+// start block alone needs no block size.
 bool readyToDownload(NandJob &job)
 {
-    if (job.state.blockSize > 0)
+    const std::array<bool, 3> &files = job.inputs.fileChecked;
+    if (job.state.blockSize > 0 || std::none_of(files.begin(), files.end(), [](bool checked) { return checked; }))
         return true;
     job.view.message(QStringLiteral("NAND Flash Block Size is unknown!\r\nPress Refresh first."));
     return false;

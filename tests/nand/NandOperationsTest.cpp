@@ -272,6 +272,19 @@ TEST_F(NandOperationsTest, DownloadWithoutABlockSizeIsRefused)
     EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
 }
 
+TEST_F(NandOperationsTest, FatStartBlockAloneNeedsNoBlockSize)
+{
+    NandInputs in;
+    in.fatChecked = true;
+    in.fatStartBlock = 300;
+    NandJob j = job(in);
+    nandDownload(j);
+    EXPECT_EQ(box().opcodes(), (std::vector<uint8_t>{0xAE, 0xD2, 0xAF}));
+    EXPECT_EQ(box().fatStartBlock, 300u);
+    EXPECT_EQ(view.messages, QStringList{"FAT Start Block Number Write\r\nComplete!"});
+    EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
+}
+
 TEST_F(NandOperationsTest, EraseRangeChecksItsFieldsFirst)
 {
     knowInformation(16384, 64);
