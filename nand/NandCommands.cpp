@@ -1,6 +1,7 @@
 #include "NandCommands.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr uint8_t kProgramStart = 0xAE;
@@ -20,6 +21,7 @@ constexpr uint8_t kStatusBadBlock = 0xFE;
 constexpr uint8_t kStatusFailed = 0xFF;
 constexpr int kMinInfoLength = 9;
 constexpr int kMaxNameLength = 54;
+constexpr uint32_t kMaxSigned32 = uint32_t(std::numeric_limits<int32_t>::max());
 } // namespace
 
 ExchangeResult NandCommands::transact(const char *startBanner)
@@ -57,11 +59,11 @@ ExchangeResult NandCommands::blockStatusReply() const
     }
 }
 
-ExchangeResult NandCommands::u32Reply(int32_t &value) const
+ExchangeResult NandCommands::u32Reply(uint32_t &value) const
 {
     if (!replyFits() || reply_.length() != 4)
         return ExchangeResult::CommFailed;
-    value = int32_t(reply_.u32At(2));
+    value = reply_.u32At(2);
     return ExchangeResult::Ok;
 }
 
@@ -112,11 +114,19 @@ ExchangeResult NandCommands::readNandInfo(NandInfo &info)
     }
     if (!reply_.lengthConsistent())
         return ExchangeResult::CommFailed;
+    // Sizes and block numbers are signed 32-bit everywhere after this; larger ones are no NAND.
+    const uint32_t blockSize = reply_.u32At(2);
+    const uint32_t totalBlocks = reply_.u32At(6);
+    if (blockSize > kMaxSigned32 || totalBlocks > kMaxSigned32) {
+        exchange_.log().print("\tNAND Flash Information out of range: Block Size(%u), Total Block Count(%u)\r\n",
+                              blockSize, totalBlocks);
+        return ExchangeResult::CommFailed;
+    }
     // The payload lands in a zeroed buffer, so the name always ends.
     uint8_t payload[quellink::kPacketSize] = {};
     std::copy_n(reply_.bytes + 2, reply_.length(), payload);
-    info.blockSize = reply_.u32At(2);
-    info.totalBlocks = reply_.u32At(6);
+    info.blockSize = blockSize;
+    info.totalBlocks = totalBlocks;
     const char *name = reinterpret_cast<const char *>(payload + 8);
     info.deviceName = QByteArray(name, int(std::min<size_t>(qstrnlen(name, kMaxNameLength), kMaxNameLength)));
     exchange_.log().print("END(\xE2\x98\x86). <Read NAND Flash Information> Process\r\n\r\n");
@@ -127,9 +137,17 @@ ExchangeResult NandCommands::readBadBlockCount(int32_t &count)
 {
     request_ = CommandPacket(kReadBadBlockCount);
     ExchangeResult result = transact("\r\nSTART(\xE2\x98\x86). <Read NAND Flash Bad Block Count> Process\r\n");
-    if (result == ExchangeResult::Ok && (result = u32Reply(count)) == ExchangeResult::Ok)
-        exchange_.log().print("END(\xE2\x98\x86). <Read NAND Flash Bad Block Count> Process\r\n\r\n");
-    return result;
+    uint32_t value = 0;
+    if (result != ExchangeResult::Ok || (result = u32Reply(value)) != ExchangeResult::Ok)
+        return result;
+    // A count that reads negative as a signed number is no count of blocks.
+    if (value > kMaxSigned32) {
+        exchange_.log().print("\tBad Block Count out of range: %u\r\n", value);
+        return ExchangeResult::CommFailed;
+    }
+    count = int32_t(value);
+    exchange_.log().print("END(\xE2\x98\x86). <Read NAND Flash Bad Block Count> Process\r\n\r\n");
+    return ExchangeResult::Ok;
 }
 
 ExchangeResult NandCommands::readBadBlockChunk(NandChunk &chunk)
@@ -145,8 +163,11 @@ ExchangeResult NandCommands::readFatStartBlock(int32_t &block)
 {
     request_ = CommandPacket(kReadFatStart);
     ExchangeResult result = transact("\r\nSTART(\xE2\x98\x86). <Read FAT Start Block Number> Process\r\n");
-    if (result == ExchangeResult::Ok && (result = u32Reply(block)) == ExchangeResult::Ok)
+    uint32_t value = 0;
+    if (result == ExchangeResult::Ok && (result = u32Reply(value)) == ExchangeResult::Ok) {
+        block = int32_t(value);
         exchange_.log().print("END(\xE2\x98\x86). <Read FAT Start Block Number> Process\r\n\r\n");
+    }
     return result;
 }
 

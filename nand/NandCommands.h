@@ -59,7 +59,7 @@ private:
     bool replyFits() const;
     ExchangeResult statusReply() const;
     ExchangeResult blockStatusReply() const;
-    ExchangeResult u32Reply(int32_t &value) const;
+    ExchangeResult u32Reply(uint32_t &value) const;
     ExchangeResult chunkReply(NandChunk &chunk) const;
     ExchangeResult blockCommand(uint8_t opcode, int32_t block, const char *startBanner,
                                 const char *successLine, const char *endBanner, bool blockStatus);

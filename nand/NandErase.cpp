@@ -76,7 +76,8 @@ void nandEraseRange(NandJob &job)
         return;
     }
     if (last >= job.state.totalBlocks) {
-        job.view.message(QString::asprintf("Erase End Block Number is Over!\r\n( Maximum %d )", job.state.totalBlocks - 1));
+        job.view.message(QString::asprintf("Erase End Block Number is Over!\r\n( Maximum %lld )",
+                                           static_cast<long long>(job.state.totalBlocks) - 1));
         endWriteOperation(job, kNandRefused);
         return;
     }

@@ -43,7 +43,7 @@ ExchangeResult badBlockSequence(NandJob &job, NandCommands &nand)
         return r;
     // Grown as the numbers arrive, so a wild count costs no memory up front.
     state.badBlocks.clear();
-    state.badBlocks.reserve(size_t(std::min(state.badBlockCount, 16 * 1024)));
+    state.badBlocks.reserve(size_t(std::clamp(state.badBlockCount, 0, 16 * 1024)));
     const int full = state.badBlockCount / kBlocksPerChunk;
     const int rest = state.badBlockCount % kBlocksPerChunk;
     NandChunk chunk;

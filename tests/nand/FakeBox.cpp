@@ -78,7 +78,7 @@ Bytes answer(Box &b, const Bytes &req)
     }
     case 0xA1: {
         Bytes r{op, 4};
-        put32(r, uint32_t(b.badBlocks.size()));
+        put32(r, b.badBlockCount.value_or(uint32_t(b.badBlocks.size())));
         return r;
     }
     case 0xA2: {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct Box {
     uint32_t totalBlocks = 64;
     std::string name = "FAKE NAND";
     std::vector<uint32_t> badBlocks;
+    std::optional<uint32_t> badBlockCount; // reported instead of the list's size
     uint32_t fatStartBlock = 7;
     bool openable = true;
 

@@ -3,6 +3,7 @@
 #include "NandOperations.h"
 
 #include <algorithm>
+#include <optional>
 
 using fakebox::Bytes;
 using Restore = NandView::Restore;
@@ -93,6 +94,44 @@ TEST_F(NandOperationsTest, FailedRefreshLeavesOnlyRefresh)
     EXPECT_EQ(box().opcodes(), (std::vector<uint8_t>{0xAE, 0xA0, 0xAF}));
     EXPECT_TRUE(logText().contains("\t +  COMM Error!\r\n\r\nSTART(\xE2\x98\x86). <NDFL Program End> Process"));
     EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoFailure});
+}
+
+TEST_F(NandOperationsTest, ImpossibleCountsFromTheBoxAreCommunicationErrors)
+{
+    struct Case {
+        uint32_t blockSize;
+        uint32_t totalBlocks;
+        std::optional<uint32_t> badBlockCount;
+        QByteArray logLine;
+    };
+    const Case cases[] = {
+        {16384, 0x80000000u, {}, "\tNAND Flash Information out of range: Block Size(16384), Total Block Count(2147483648)\r\n"},
+        {0xFFFFC000u, 64, {}, "\tNAND Flash Information out of range: Block Size(4294950912), Total Block Count(64)\r\n"},
+        {16384, 64, 0x80000005u, "\tBad Block Count out of range: 2147483653\r\n"},
+    };
+    for (const Case &c : cases) {
+        for (void (*operation)(NandJob &) : {nandRefresh, nandEraseAll}) {
+            fakebox::reset();
+            view = RecordingView{};
+            state = NandState{};
+            box().blockSize = c.blockSize;
+            box().totalBlocks = c.totalBlocks;
+            box().badBlockCount = c.badBlockCount;
+            const qsizetype logBefore = logText().size();
+            NandJob j = job();
+            operation(j);
+            const QByteArray log = logText().mid(logBefore);
+            EXPECT_TRUE(log.contains(c.logLine + "\t +  COMM Error!\r\n")) << c.logLine.toStdString();
+            EXPECT_EQ(box().opcodes().back(), 0xAF);
+            EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoFailure});
+            EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join("|").toStdString();
+            EXPECT_GE(state.totalBlocks, 0);
+            EXPECT_GE(state.blockSize, 0);
+            EXPECT_EQ(state.badBlockCount, 0);
+            EXPECT_FALSE(state.hasBadBlocks);
+            EXPECT_TRUE(view.events.filter("bad:").isEmpty());
+        }
+    }
 }
 
 TEST_F(NandOperationsTest, UnopenableBoxIsReportedPerOperation)
