@@ -1,3 +1,4 @@
+#include "BadBlockText.h"
 #include "NandEndings.h"
 #include "NandOperations.h"
 
@@ -25,12 +26,12 @@ std::optional<int> overlappedFile(const std::array<std::optional<BlockRange>, 3>
     return std::nullopt;
 }
 
-ExchangeResult writeContent(NandJob &job, NandCommands &nand, const NandFileSlot &slot, int64_t firstBlock)
+// Writes the file from `block` on; `block` follows the block being written, so a failure names it.
+ExchangeResult writeContent(NandJob &job, NandCommands &nand, const NandFileSlot &slot, int64_t &block)
 {
     const uint8_t *data = reinterpret_cast<const uint8_t *>(slot.content.constData());
     const int64_t total = std::min<int64_t>(slot.size, slot.content.size());
     int64_t offset = 0;
-    int64_t block = firstBlock;
     for (;;) {
         ExchangeResult r = nand.selectWriteBlock(int32_t(block));
         if (r != ExchangeResult::Ok)
@@ -54,6 +55,19 @@ ExchangeResult writeContent(NandJob &job, NandCommands &nand, const NandFileSlot
         }
         ++block;
     }
+}
+
+// The file's data are not moved past a bad block: the target reads them where it expects them,
+// so the operator chooses another start block.
+ExchangeResult stopAtBadBlock(NandJob &job, int file, int64_t block, const QString &summary)
+{
+    logBadBlock(job.exchange.log(), int32_t(block));
+    job.view.setStatus(QStringLiteral("File%1 Download stopped at Bad Block <%2>").arg(file).arg(block));
+    job.view.message(summary + QStringLiteral("File%1 Download stopped: Block Number <%2> is Bad Block!\r\n"
+                                              "Choose another Down Start Block for File%1.")
+                                   .arg(file)
+                                   .arg(block));
+    return ExchangeResult::BadBlock;
 }
 
 ExchangeResult downloadSequence(NandJob &job, NandCommands &nand, QString &summary)
@@ -83,11 +97,16 @@ ExchangeResult downloadSequence(NandJob &job, NandCommands &nand, QString &summa
             return ExchangeResult::CommFailed;
         }
         for (int64_t block = range.first; block <= range.last; ++block) {
-            if ((r = nand.eraseBlock(int32_t(block))) != ExchangeResult::Ok)
+            if ((r = nand.eraseBlock(int32_t(block))) == ExchangeResult::BadBlock)
+                return stopAtBadBlock(job, k + 1, block, summary);
+            if (r != ExchangeResult::Ok)
                 return r;
         }
         job.view.setStatus(QStringLiteral("File%1 Downloading~").arg(k + 1));
-        if ((r = writeContent(job, nand, slot, start)) != ExchangeResult::Ok)
+        int64_t block = start;
+        if ((r = writeContent(job, nand, slot, block)) == ExchangeResult::BadBlock)
+            return stopAtBadBlock(job, k + 1, block, summary);
+        if (r != ExchangeResult::Ok)
             return r;
         written[k] = range;
         summary += QStringLiteral("File%1 Download\r\n").arg(k + 1);

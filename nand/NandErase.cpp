@@ -1,15 +1,47 @@
+#include "BadBlockText.h"
 #include "NandEndings.h"
 #include "NandOperations.h"
 #include "NandSteps.h"
 
+#include <vector>
+
 namespace {
-// Erases one block of a run; a bad block is named in the log.
-ExchangeResult eraseOne(NandJob &job, NandCommands &nand, int32_t block)
+// Runs of bad blocks a message names before it only counts the rest (all are in the log).
+constexpr int kMessageRuns = 20;
+
+// Erases first to last. A bad block is not erased by the box: it is logged, added to
+// `skipped` and passed, as most NANDs have some.
+ExchangeResult eraseBlocks(NandJob &job, NandCommands &nand, int64_t first, int64_t last,
+                           std::vector<int32_t> &skipped)
 {
-    const ExchangeResult r = nand.eraseBlock(block);
-    if (r == ExchangeResult::BadBlock)
-        job.exchange.log().print("\t => Block Number <%d> is Bad Block!\r\n", block);
-    return r;
+    for (int64_t block = first; block <= last; ++block) {
+        const ExchangeResult r = nand.eraseBlock(int32_t(block));
+        if (r == ExchangeResult::BadBlock) {
+            logBadBlock(job.exchange.log(), int32_t(block));
+            skipped.push_back(int32_t(block));
+        } else if (r != ExchangeResult::Ok) {
+            return r;
+        }
+        job.view.setProgress(nandPercent(block - first + 1, last - first + 1));
+        job.view.setStatus(r == ExchangeResult::Ok ? QStringLiteral("No.<%1> Block Erased").arg(block)
+                                                   : QStringLiteral("No.<%1> Bad Block Skipped").arg(block));
+    }
+    if (!skipped.empty())
+        logSkippedBadBlocks(job.exchange.log(), skipped);
+    return ExchangeResult::Ok;
+}
+
+// The closing status and message of a finished erase, naming the bad blocks it passed.
+void showEraseDone(NandJob &job, const QString &status, const QString &message, const std::vector<int32_t> &skipped)
+{
+    if (skipped.empty()) {
+        job.view.setStatus(status);
+        job.view.message(message);
+        return;
+    }
+    const size_t count = skipped.size();
+    job.view.setStatus(status + QStringLiteral(" (%1 bad block%2 skipped)").arg(count).arg(count == 1 ? "" : "s"));
+    job.view.message(message + QStringLiteral("\r\n\r\nBad blocks skipped: ") + blockListText(skipped, kMessageRuns));
 }
 
 ExchangeResult eraseRangeSequence(NandJob &job, NandCommands &nand, int first, int last)
@@ -17,16 +49,12 @@ ExchangeResult eraseRangeSequence(NandJob &job, NandCommands &nand, int first, i
     ExchangeResult r = nand.ndflProgramStart();
     if (r != ExchangeResult::Ok)
         return r;
-    for (int block = first; block <= last; ++block) {
-        if ((r = eraseOne(job, nand, block)) != ExchangeResult::Ok)
-            return r;
-        job.view.setProgress(nandPercent(int64_t(block) - first + 1, int64_t(last) - first + 1));
-        job.view.setStatus(QStringLiteral("No.<%1> Block Erased").arg(block));
-    }
+    std::vector<int32_t> skipped;
+    if ((r = eraseBlocks(job, nand, first, last, skipped)) != ExchangeResult::Ok)
+        return r;
     if ((r = nand.ndflProgramEnd()) != ExchangeResult::Ok)
         return r;
-    job.view.setStatus(QStringLiteral("NAND Flash Block Erase Complete!"));
-    job.view.message(QStringLiteral("Erase Complete!"));
+    showEraseDone(job, QStringLiteral("NAND Flash Block Erase Complete!"), QStringLiteral("Erase Complete!"), skipped);
     return ExchangeResult::Finished;
 }
 
@@ -47,21 +75,16 @@ EraseAllOutcome eraseAllSequence(NandJob &job, NandCommands &nand)
             return {r, true};
         state.infoKnown = true;
     }
-    const int32_t total = state.totalBlocks;
-    for (int32_t block = 0; block < total; ++block) {
-        if ((r = eraseOne(job, nand, block)) != ExchangeResult::Ok)
-            return {r};
-        job.view.setProgress(nandPercent(int64_t(block) + 1, total));
-        job.view.setStatus(QStringLiteral("No.<%1> Block Erased").arg(block));
-    }
+    std::vector<int32_t> skipped;
+    if ((r = eraseBlocks(job, nand, 0, int64_t(state.totalBlocks) - 1, skipped)) != ExchangeResult::Ok)
+        return {r};
     if ((r = readBadBlockCountInto(job, nand)) != ExchangeResult::Ok)
         return {r, true};
     if ((r = readFatStartBlockInto(job, nand)) != ExchangeResult::Ok)
         return {r, true};
     if ((r = nand.ndflProgramEnd()) != ExchangeResult::Ok)
         return {r};
-    job.view.setStatus(QStringLiteral("NAND Flash Erase All Complete!"));
-    job.view.message(QStringLiteral("Erase All Complete!"));
+    showEraseDone(job, QStringLiteral("NAND Flash Erase All Complete!"), QStringLiteral("Erase All Complete!"), skipped);
     return {ExchangeResult::Finished};
 }
 } // namespace

@@ -1,8 +1,10 @@
 #include "NandFixture.h"
 
+#include "BadBlockText.h"
 #include "NandOperations.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 
 using fakebox::Bytes;
@@ -299,6 +301,54 @@ TEST_F(NandOperationsTest, DownloadRefusesOverlapsBeforeErasingTheLaterFile)
     }
 }
 
+TEST_F(NandOperationsTest, DownloadStopsAtABadBlockAndAsksForAnotherStart)
+{
+    const QString file1Done = "File1 Download\r\n";
+    const QString stopped2 = "File2 Download stopped: Block Number <12> is Bad Block!\r\nChoose another Down Start Block for File2.";
+    struct Case {
+        std::deque<Bytes> scripted;
+        std::vector<uint32_t> badBlocks;
+        std::array<bool, 3> checked;
+        QString message;
+        int badBlock;
+    };
+    const Case cases[] = {
+        // Met while erasing File2's blocks, after File1 is in.
+        {{}, {12}, {true, true, false}, file1Done + stopped2, 12},
+        // Met when selecting File1's block for writing.
+        {{{0xAE, 1, 0}, {0xC0, 1, 0}, {0xD0, 1, 0xFE}}, {}, {true, false, false},
+         "File1 Download stopped: Block Number <2> is Bad Block!\r\nChoose another Down Start Block for File1.", 2},
+    };
+    for (const Case &c : cases) {
+        fakebox::reset();
+        view = RecordingView{};
+        knowInformation(1024);
+        box().scripted = c.scripted;
+        box().badBlocks = c.badBlocks;
+        loadSlot(0, 100);
+        loadSlot(1, 3000);
+        NandInputs in;
+        in.fileChecked = c.checked;
+        in.fileStartBlock = {2, 10, 0};
+        in.fatChecked = true;
+        const qsizetype logBefore = logText().size();
+        NandJob j = job(in);
+        nandDownload(j);
+        EXPECT_EQ(view.messages, QStringList{c.message});
+        EXPECT_EQ(view.events.filter("status:").last(),
+                  QStringLiteral("status:File%1 Download stopped at Bad Block <%2>").arg(c.checked[1] ? 2 : 1).arg(c.badBlock));
+        // Nothing is written past the bad block, into other blocks or as the FAT start block.
+        const std::vector<uint8_t> sent = box().opcodes();
+        EXPECT_EQ(countOf(sent, 0xD2), 0);
+        EXPECT_EQ(blockArgs(0xD0), std::vector<uint32_t>{2});
+        EXPECT_TRUE(logText().mid(logBefore).endsWith(
+            QStringLiteral("Process\r\n\t => Block Number <%1> is Bad Block!\r\n\t +  Error!\r\n\t ->  Exit Download!\r\n")
+                .arg(c.badBlock)
+                .toLatin1()));
+        EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
+    }
+}
+
 TEST_F(NandOperationsTest, DownloadWithoutABlockSizeIsRefused)
 {
     loadSlot(0, 100);
@@ -360,18 +410,87 @@ TEST_F(NandOperationsTest, EraseRangeChecksItsFieldsFirst)
     EXPECT_EQ(view.lastProgress, 100);
 }
 
-TEST_F(NandOperationsTest, EraseAllStopsAtABadBlock)
+TEST_F(NandOperationsTest, EraseSkipsBadBlocksAndNamesThemAtTheEnd)
 {
-    box().totalBlocks = 16;
-    box().badBlocks = {5};
-    NandJob j = job();
-    nandEraseAll(j);
-    EXPECT_TRUE(state.infoKnown); // read by Erase All itself
-    EXPECT_EQ(blockArgs(0xC0), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
-    EXPECT_TRUE(logText().endsWith("Process\r\n\t => Block Number <5> is Bad Block!\r\n\t +  Error!\r\n\t ->  Exit Download!\r\n"));
-    EXPECT_EQ(view.lastProgress, 31); // 5 of 16
-    EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
-    EXPECT_TRUE(view.messages.isEmpty());
+    // Erase All reads the information itself; the range erase goes from 3 to 9.
+    struct Case {
+        void (*operation)(NandJob &);
+        std::vector<uint32_t> erased;
+        QString status;
+        QString message;
+    };
+    const Case cases[] = {
+        {nandEraseAll, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         "status:NAND Flash Erase All Complete! (3 bad blocks skipped)",
+         "Erase All Complete!\r\n\r\nBad blocks skipped: 5, 7-8"},
+        {nandEraseRange, {3, 4, 5, 6, 7, 8, 9}, "status:NAND Flash Block Erase Complete! (3 bad blocks skipped)",
+         "Erase Complete!\r\n\r\nBad blocks skipped: 5, 7-8"},
+    };
+    for (const Case &c : cases) {
+        fakebox::reset();
+        view = RecordingView{};
+        state = NandState{};
+        box().totalBlocks = 16;
+        box().badBlocks = {5, 7, 8};
+        if (c.operation == nandEraseRange)
+            knowInformation(16384, 16);
+        NandInputs in;
+        in.eraseFirst = 3;
+        in.eraseLast = 9;
+        const qsizetype logBefore = logText().size();
+        NandJob j = job(in);
+        c.operation(j);
+        EXPECT_EQ(blockArgs(0xC0), c.erased);
+        EXPECT_EQ(box().opcodes().back(), 0xAF);
+        EXPECT_EQ(view.lastProgress, 100);
+        EXPECT_TRUE(view.events.contains("status:No.<7> Bad Block Skipped"));
+        EXPECT_EQ(view.events.filter("status:").last(), c.status);
+        EXPECT_EQ(view.messages, QStringList{c.message});
+        const QByteArray log = logText().mid(logBefore);
+        for (const char *line : {"Process\r\n\t => Block Number <5> is Bad Block!\r\n",
+                                 "Process\r\n\t => Block Number <8> is Bad Block!\r\n",
+                                 "\tBad blocks skipped: 5, 7-8\r\n"})
+            EXPECT_TRUE(log.contains(line)) << line;
+        EXPECT_FALSE(log.contains("Error!"));
+        EXPECT_TRUE(log.endsWith("Program End\r\n\r\n\t ->  Exit Download!\r\n"));
+        EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
+    }
+}
+
+TEST_F(NandOperationsTest, ManySkippedBadBlocksAreCountedInTheMessageAndAllLogged)
+{
+    knowInformation(16384, 2000);
+    for (uint32_t b = 1; b < 2000; b += 2)
+        box().badBlocks.push_back(b);
+    NandInputs in;
+    in.eraseLast = 1999;
+    NandJob j = job(in);
+    nandEraseRange(j);
+    ASSERT_EQ(view.messages.size(), 1);
+    EXPECT_EQ(view.messages[0],
+              "Erase Complete!\r\n\r\nBad blocks skipped: 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, "
+              "31, 33, 35, 37, 39 and 980 more");
+    QStringList all;
+    for (uint32_t b : box().badBlocks)
+        all << QString::number(b);
+    EXPECT_TRUE(logText().contains(("\tBad blocks skipped: " + all.join(", ") + "\r\n").toLatin1()));
+}
+
+TEST(BadBlockText, NamesRunsOfNeighbours)
+{
+    struct Case {
+        std::vector<int32_t> blocks;
+        int maxRuns;
+        QString text;
+    };
+    const Case cases[] = {
+        {{5, 1021}, 0, "5, 1021"},
+        {{1, 2, 3, 7, 9, 10}, 0, "1-3, 7, 9-10"},
+        {{1, 2, 3, 7, 9, 10}, 2, "1-3, 7 and 2 more"},
+        {{2147483646, 2147483647}, 0, "2147483646-2147483647"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(blockListText(c.blocks, c.maxRuns), c.text);
 }
 
 TEST_F(NandOperationsTest, EraseAllReadsBackTheCountsWhenDone)

@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
@@ -182,6 +183,21 @@ TEST_F(NandWindowTest, BadBlockListShowsEveryNumber)
     waitIdle();
     EXPECT_EQ(list, "Bad Block Count => 15\n\n" + numbers.join("\n") + "\n");
     EXPECT_TRUE(enabled(1065));
+}
+
+TEST_F(NandWindowTest, EraseAllGoesPastBadBlocksToTheEnd)
+{
+    useScenario(R"("nand": {"totalBlocks": 64, "badBlocks": [4, 9, 11]})");
+    click(1086); // confirmed
+    waitIdle();
+    EXPECT_EQ(control<QLabel>(1090)->text(), "NAND Flash Erase All Complete! (3 bad blocks skipped)");
+    EXPECT_EQ(control<QProgressBar>(1091)->value(), 100);
+    EXPECT_EQ(prompter.texts().last(), "Erase All Complete!\r\n\r\nBad blocks skipped: 4, 9, 11");
+    EXPECT_TRUE(logText().contains("\tBad blocks skipped: 4, 9, 11\r\n"));
+    EXPECT_TRUE(trace().contains("TX c0 04 3f 00 00 00")); // the last block
+    EXPECT_TRUE(trace().contains("RX c0 01 fe"));
+    EXPECT_EQ(text(1063), "3");
+    EXPECT_TRUE(enabled(1083));
 }
 
 TEST_F(NandWindowTest, ClosingDuringAnOperationStopsIt)
