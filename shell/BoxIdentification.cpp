@@ -3,6 +3,8 @@
 #include "BoxStep.h"
 
 namespace {
+constexpr int kIdentityReply = 6;
+
 QString versionText(uint16_t version)
 {
     return QString::asprintf("%x.%02x", version >> 8, version & 0xFF);
@@ -42,7 +44,8 @@ RunOutcome identifyBox(const Exchange &exchange, Prompter &prompter, const QStri
     log.print(">> TX :");
     log.dumpHex(request.bytes, request.size());
     ReplyPacket reply;
-    if (!exchange.readReply(reply)) {
+    // Device number and version fill bytes 2 to 5; a reply that stops earlier identifies nothing.
+    if (!exchange.readReply(reply) || reply.received < kIdentityReply) {
         step.readFailed();
         return RunOutcome::Stopped;
     }

@@ -4,6 +4,10 @@
 #include <cstring>
 
 namespace {
+// Reply sizes that reach the status byte and the flash ID.
+constexpr int kStatusReply = 3;
+constexpr int kFlashIdReply = 4;
+
 int pieceCount(int size, int piece)
 {
     return size / piece + (size % piece ? 1 : 0);
@@ -23,13 +27,13 @@ bool FirmwareLoader::load(const QByteArray &image, std::stop_token stop)
     return loaded;
 }
 
-bool FirmwareLoader::exchangeStep(BoxStep &step, const CommandPacket &request, ReplyPacket &reply)
+bool FirmwareLoader::exchangeStep(BoxStep &step, const CommandPacket &request, ReplyPacket &reply, int needed)
 {
     if (!exchange_.sendRequest(request)) {
         step.writeFailed();
         return false;
     }
-    if (!exchange_.readReply(reply)) {
+    if (!exchange_.readReply(reply) || reply.received < needed) {
         step.readFailed();
         return false;
     }
@@ -41,7 +45,7 @@ bool FirmwareLoader::updateStart()
     BoxStep s = step("Update Start");
     s.start();
     ReplyPacket reply;
-    if (!exchangeStep(s, CommandPacket(0xF1), reply))
+    if (!exchangeStep(s, CommandPacket(0xF1), reply, kStatusReply))
         return false;
     if (reply.at(2) != 0) {
         s.stateFailed(reply.at(2));
@@ -56,7 +60,7 @@ bool FirmwareLoader::flashIdRead()
     BoxStep s = step("Flash ID Read");
     s.start();
     ReplyPacket reply;
-    if (!exchangeStep(s, CommandPacket(0xF2), reply))
+    if (!exchangeStep(s, CommandPacket(0xF2), reply, kFlashIdReply))
         return false;
     exchange_.log().print("\tBoard's Flash ID = 0x%04x\r\n", reply.u16At(2));
     s.end();
@@ -70,7 +74,7 @@ bool FirmwareLoader::flashErase(int size)
     s.start();
     const uint32_t sectors = uint32_t(pieceCount(size, kEraseUnit));
     ReplyPacket reply;
-    if (!exchangeStep(s, CommandPacket(0xF3).add32(sectors), reply))
+    if (!exchangeStep(s, CommandPacket(0xF3).add32(sectors), reply, kStatusReply))
         return false;
     if (reply.at(2) != 0) {
         s.stateFailed(reply.at(2), QStringLiteral("Sector Erase Error!"));
@@ -95,7 +99,7 @@ bool FirmwareLoader::flashWrite(const QByteArray &image, const std::stop_token &
         if (stop.stop_requested())
             return false;
         const int length = std::min(kWritePiece, size - offset);
-        if (!exchangeStep(s, CommandPacket(0xF4).addBytes(bytes + offset, length), reply))
+        if (!exchangeStep(s, CommandPacket(0xF4).addBytes(bytes + offset, length), reply, kStatusReply))
             return false;
         if (reply.at(2) != 0) {
             s.stateFailed(reply.at(2));
@@ -125,7 +129,7 @@ bool FirmwareLoader::flashVerify(const QByteArray &image, const std::stop_token 
             return false;
         const int length = std::min(kVerifyPiece, size - offset);
         const bool last = length < kVerifyPiece;
-        if (!exchangeStep(s, CommandPacket(0xF5).add8(uint8_t(length)), reply))
+        if (!exchangeStep(s, CommandPacket(0xF5).add8(uint8_t(length)), reply, 1))
             return false;
         // A reply shorter than the piece can't vouch for it, whatever the buffer still holds.
         if (reply.received < length + 2 || std::memcmp(reply.bytes + 2, bytes + offset, size_t(length)) != 0) {

@@ -30,7 +30,8 @@ private:
     bool flashErase(int size);
     bool flashWrite(const QByteArray &image, const std::stop_token &stop);
     bool flashVerify(const QByteArray &image, const std::stop_token &stop);
-    bool exchangeStep(BoxStep &step, const CommandPacket &request, ReplyPacket &reply);
+    // A reply of fewer than `needed` bytes fails like a read that brought nothing.
+    bool exchangeStep(BoxStep &step, const CommandPacket &request, ReplyPacket &reply, int needed);
     BoxStep step(const char *name) { return BoxStep(exchange_.log(), prompter_, caption_, name); }
 
     const Exchange &exchange_;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -38,10 +39,7 @@ class FirmwareLoading : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile scenario(dir.filePath("sim.json"));
-        ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
-        scenario.write(R"({"latencyUs": 0, "boxFlash": {"sizeKB": 512}})");
-        scenario.close();
+        setScenario(R"({"latencyUs": 0, "boxFlash": {"sizeKB": 512}})");
         qputenv("QUELLINK_SIM_CONFIG", dir.filePath("sim.json").toUtf8());
         qputenv("QUELLINK_SIM_STATE", dir.filePath("state").toUtf8());
         qputenv("QUELLINK_SIM_TRACE", dir.filePath("trace.txt").toUtf8());
@@ -54,6 +52,20 @@ protected:
         qunsetenv("QUELLINK_SIM_CONFIG");
         qunsetenv("QUELLINK_SIM_STATE");
         qunsetenv("QUELLINK_SIM_TRACE");
+    }
+
+    void setScenario(const QByteArray &json)
+    {
+        QFile scenario(dir.filePath("sim.json"));
+        ASSERT_TRUE(scenario.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        scenario.write(json);
+    }
+    QByteArray logText()
+    {
+        log.flush();
+        QFile text(dir.filePath("Varnel Log.txt"));
+        text.open(QIODevice::ReadOnly);
+        return text.readAll();
     }
 
     QList<QByteArray> requests()
@@ -117,6 +129,46 @@ TEST_F(FirmwareLoading, PiecesErasedSectorsAndProgressFollowTheSize)
     }
 }
 
+// A reply that stops before the byte a step reads fails that step as a read failure, however
+// the zero-filled rest of the buffer would have read.
+TEST_F(FirmwareLoading, ReplyShorterThanWhatAStepReadsIsAReadFailure)
+{
+    struct Case {
+        const char *opcode;
+        int size;
+        const char *step;
+    };
+    const Case cases[] = {
+        {"0xF1", 2, "Update Start"},
+        {"0xF2", 3, "Flash ID Read"},
+        {"0xF3", 2, "Flash Erase"},
+        {"0xF4", 2, "Flash Write"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        setScenario(QString(R"({"latencyUs": 0, "faults": {"shortReplies": [{"opcode": "%1", "size": %2}]}})")
+                        .arg(c.opcode)
+                        .arg(c.size)
+                        .toUtf8());
+        QFile::remove(dir.filePath("trace.txt"));
+        log.open(dir.filePath("Varnel Log.txt"));
+        prompter.clear();
+        display = {};
+        Exchange exchange(driver, log);
+        ASSERT_TRUE(exchange.open());
+        FirmwareLoader loader(exchange, prompter, "Varnel", display);
+        EXPECT_FALSE(loader.load(imageOf(100)));
+        EXPECT_EQ(prompter.texts(), QStringList{"ReadUSB Error!"});
+        EXPECT_TRUE(logText().endsWith(QByteArray("ReadUSB Error! <") + c.step + ">\r\n")) << logText().toStdString();
+        // The short reply's request is the last one, sent once.
+        const QByteArray opcode = QByteArray(c.opcode).mid(2).toLower();
+        const QList<QByteArray> sent = requests();
+        EXPECT_EQ(sent.last().left(2), opcode);
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [&](const QByteArray &r) { return r.startsWith(opcode); }), 1);
+        EXPECT_EQ(display.statuses.last(), " Execute Binary File Loading Error!");
+    }
+}
+
 // Against a box whose replies the test scripts: read-back differences.
 class FirmwareVerify : public ::testing::Test {
 protected:
@@ -132,6 +184,15 @@ protected:
     {
         reinterpret_cast<void (*)(const uint8_t *, int)>(box.resolve("ScriptedBoxQueue"))(
             reinterpret_cast<const uint8_t *>(bytes.constData()), int(bytes.size()));
+    }
+    // Update Start, Flash ID Read, Flash Erase and `writes` pieces all accepted.
+    void acceptUpToVerify(int writes)
+    {
+        reply(QByteArray("\xf1\x01\x00", 3));
+        reply(QByteArray("\xf2\x02\x41\x26", 4));
+        reply(QByteArray("\xf3\x01\x00", 3));
+        for (int i = 0; i < writes; ++i)
+            reply(QByteArray("\xf4\x01\x00", 3));
     }
     QByteArray logText()
     {
@@ -159,8 +220,7 @@ protected:
 TEST_F(FirmwareVerify, DifferenceInAFullPieceDumpsTheHeader)
 {
     const QByteArray image = imageOf(100);
-    for (int i = 0; i < 7; ++i)
-        reply(QByteArray("\xf1\x01\x00", 3));
+    acceptUpToVerify(4);
     reply(QByteArray("\xf5\x3e", 2) + QByteArray(62, '\x00'));
     EXPECT_FALSE(load(image));
     EXPECT_EQ(prompter.texts(), QStringList{"Verify Error!"});
@@ -173,8 +233,7 @@ TEST_F(FirmwareVerify, DifferenceInAFullPieceDumpsTheHeader)
 TEST_F(FirmwareVerify, DifferenceInTheLastPieceIsMarkedLastWithoutHeader)
 {
     const QByteArray image = imageOf(100);
-    for (int i = 0; i < 7; ++i)
-        reply(QByteArray("\xf1\x01\x00", 3));
+    acceptUpToVerify(4);
     reply(QByteArray("\xf5\x3e", 2) + image.left(62));
     reply(QByteArray("\xf5\x26", 2) + image.mid(62, 37) + "\xff");
     EXPECT_FALSE(load(image));
@@ -205,8 +264,7 @@ TEST_F(FirmwareVerify, FlashIdStatusIsNeverLookedAtAndARefusedWriteNamesItsAddre
 TEST_F(FirmwareVerify, ShortReadBackIsAVerifyError)
 {
     const QByteArray image = imageOf(124);
-    for (int i = 0; i < 7; ++i)
-        reply(QByteArray("\xf1\x01\x00", 3));
+    acceptUpToVerify(4);
     reply(QByteArray("\xf5\x3e", 2) + image.left(62));
     reply(QByteArray("\xf5\x3e", 2) + image.mid(62, 30));
     EXPECT_FALSE(load(image));

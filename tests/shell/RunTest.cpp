@@ -45,6 +45,17 @@ protected:
         return lines;
     }
 
+    // Waits as QTRY_COMPARE would, but a time-out fails the test: under GoogleTest a failed
+    // QTRY_ macro only returns from the test, which then passes.
+    bool statusBecomes(const QString &text)
+    {
+        return QTest::qWaitFor([&] { return control<QLabel>(1007)->text() == text; }, 20000);
+    }
+    bool opens(const QStringList &windows)
+    {
+        return QTest::qWaitFor([&] { return opened == windows; }, 20000);
+    }
+
     static QString versionText() { return "Varnel의 버전은 1.02\r\nPC Program의 버전은 1.03\r\n업데이트 하시겠습니까?"; }
 
     std::unique_ptr<QTimer> closer;
@@ -155,6 +166,9 @@ TEST_F(Run, FailedOpenWriteOrReadStopsAfterItsMessage)
     const Case cases[] = {
         {R"("failWrite": 1)", "WriteUSB Error!", "WriteUSB Error! <Get Device Name & Version>\r\n"},
         {R"("failRead": 1)", "ReadUSB Error!", "ReadUSB Error! <Get Device Name & Version>\r\n"},
+        // The version's high byte is missing: a reply short of byte 5 is no identity.
+        {R"("shortReplies": [{"opcode": "0xF0", "size": 5}])", "ReadUSB Error!",
+         "ReadUSB Error! <Get Device Name & Version>\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.faults);
@@ -169,6 +183,8 @@ TEST_F(Run, FailedOpenWriteOrReadStopsAfterItsMessage)
         EXPECT_EQ(prompter.texts(), QStringList{c.box});
         EXPECT_TRUE(log().endsWith(c.logLine)) << log().toStdString();
         EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(window->boxIdentity().deviceNumber, 0);
+        EXPECT_EQ(window->boxIdentity().firmwareVersion, 0);
     }
 }
 
@@ -180,13 +196,27 @@ TEST_F(Run, BoxUnpluggedDuringLoadingCantBeOpenedAfterwards)
     addImage("image.bin", 0x0005, 0x0103, 64);
     open();
     clickRun();
-    QTRY_COMPARE(control<QLabel>(1007)->text(), " Execute Binary File Loading Error!");
+    ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Error!")) << control<QLabel>(1007)->text().toStdString();
     EXPECT_EQ(prompter.texts(), (QStringList{versionText(), "WriteUSB Error!"}));
     EXPECT_TRUE(log().endsWith("\r\nSTART(☆). <Update Start> Process\r\nWriteUSB Error! <Update Start>\r\n"));
     prompter.clear();
     clickRun();
     EXPECT_EQ(prompter.texts(), QStringList{"Morwell USB Driver can't be Open!"});
     EXPECT_TRUE(log().endsWith("Morwell USB Driver can't be Open!\r\n"));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// A box that stops its Flash Erase reply after the header fails loading there, not as "done".
+TEST_F(Run, ShortReplyDuringLoadingFailsThatStep)
+{
+    setScenario(R"({"latencyUs": 0, "faults": {"shortReplies": [{"opcode": "0xF3", "size": 2}]}})");
+    addImage("image.bin", 0x0005, 0x0103, 100);
+    open();
+    clickRun();
+    ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Error!")) << control<QLabel>(1007)->text().toStdString();
+    EXPECT_EQ(prompter.texts(), (QStringList{versionText(), "ReadUSB Error!"}));
+    EXPECT_TRUE(log().endsWith("\r\nSTART(☆). <Flash Erase> Process\r\nReadUSB Error! <Flash Erase>\r\n"));
+    EXPECT_FALSE(trace().contains("TX f4"));
     EXPECT_TRUE(opened.isEmpty());
 }
 
@@ -197,7 +227,7 @@ TEST_F(Run, LoadingWritesThe100ByteImageAndOpensTheDeviceWindow)
     addImage("ORIOLE.bin", 0x0005, 0x0103, 100);
     open();
     clickRun();
-    QTRY_COMPARE(opened, QStringList{"135"});
+    ASSERT_TRUE(opens({"135"})) << opened.join(",").toStdString();
     QStringList tx = txLines();
     ASSERT_GE(tx.size(), 10);
     tx = tx.mid(tx.indexOf("TX f1 00"));
@@ -210,7 +240,7 @@ TEST_F(Run, LoadingWritesThe100ByteImageAndOpensTheDeviceWindow)
     EXPECT_EQ(tx[6].size(), QString("TX f4 04").size() + 4 * 3);
     EXPECT_EQ(tx[7], "TX f5 01 3e");
     EXPECT_EQ(tx[8], "TX f5 01 26");
-    QTRY_COMPARE(control<QLabel>(1007)->text(), " Execute Binary File Loading Complete!");
+    ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Complete!")) << control<QLabel>(1007)->text().toStdString();
     EXPECT_EQ(control<QLabel>(1009)->text(), "Verify: 100/100[byte]");
     EXPECT_EQ(control<QProgressBar>(1008)->maximum(), 2);
     EXPECT_EQ(control<QProgressBar>(1008)->value(), 2);
@@ -232,7 +262,7 @@ TEST_F(Run, RefusedEraseLeavesAHalfLoadedBoxThatTheNextRunReportsAndLoadingRepai
     addImage("big.bin", 0x0005, 0x0103, 0x20001);
     open();
     clickRun();
-    QTRY_COMPARE(control<QLabel>(1007)->text(), " Execute Binary File Loading Error!");
+    ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Error!")) << control<QLabel>(1007)->text().toStdString();
     EXPECT_EQ(prompter.texts(), (QStringList{versionText(), "Sector Erase Error!"}));
     EXPECT_TRUE(log().contains("State Error! <Flash Erase>\r\n\t rx state = 0x1\r\n"));
     EXPECT_TRUE(opened.isEmpty());
@@ -246,7 +276,7 @@ TEST_F(Run, RefusedEraseLeavesAHalfLoadedBoxThatTheNextRunReportsAndLoadingRepai
     clickRun();
     ASSERT_FALSE(prompter.shown().isEmpty());
     EXPECT_EQ(prompter.shown().first().caption, "디바이스 교체?");
-    QTRY_COMPARE(opened, QStringList{"135"});
+    ASSERT_TRUE(opens({"135"})) << opened.join(",").toStdString();
     EXPECT_TRUE(log().contains("\t Sector Erase Count = 0x1\r\n"));
 }
 
@@ -258,7 +288,7 @@ TEST_F(Run, ClosingDuringLoadingStopsItCleanly)
     addImage("ORIOLE.bin", 0x0005, 0x0103, 0x10000);
     open();
     clickRun();
-    QTRY_COMPARE(control<QLabel>(1007)->text(), " Writing to Flash ROM! [UPDATE]");
+    ASSERT_TRUE(statusBecomes(" Writing to Flash ROM! [UPDATE]")) << control<QLabel>(1007)->text().toStdString();
     EXPECT_FALSE(control<QPushButton>(1003)->isEnabled());
     EXPECT_FALSE(control<QComboBox>(1005)->isEnabled());
     window->close();
