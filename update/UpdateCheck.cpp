@@ -3,6 +3,7 @@
 #include "FetchWait.h"
 #include "Prompter.h"
 #include "UpdateDescription.h"
+#include "UpdateLocation.h"
 #include "UrlFetch.h"
 
 #include <QDir>
@@ -14,17 +15,8 @@ namespace {
 const QString kCheckCaption = QStringLiteral("<Program Update Check>");
 constexpr qint64 kMaxDescriptionBytes = 4 * 1024 * 1024;
 
-bool isFetchable(const QUrl &url)
-{
-    const QString scheme = url.scheme();
-    return url.isValid()
-           && (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file"));
-}
-
 std::optional<UpdateDescription> fetchRemote(const UpdateContext &context)
 {
-    if (!isFetchable(context.location))
-        return std::nullopt;
     UrlFetch fetch;
     fetch.start(context.location, context.timeout, kMaxDescriptionBytes);
     context.wait.waitFor(fetch);
@@ -75,6 +67,15 @@ bool isLatest(const UpdateDescription &remote, const QString &programFolder)
 
 UpdateOutcome checkForUpdate(const UpdateContext &context)
 {
+    // The updater takes only these locations; agreeing to an update it must refuse would end
+    // the program for nothing.
+    if (!UpdateLocation::isAccepted(context.location)) {
+        context.prompter.message(QStringLiteral("The update location \"%1\" is not an https or file URL.\r\n"
+                                                "Nothing was checked or changed.")
+                                     .arg(context.location.toString()),
+                                 kCheckCaption);
+        return UpdateOutcome::KeepRunning;
+    }
     const std::optional<UpdateDescription> remote = fetchRemote(context);
     if (!remote) {
         context.prompter.message(QStringLiteral("update info can't find!"), context.caption);
@@ -88,10 +89,10 @@ UpdateOutcome checkForUpdate(const UpdateContext &context)
                                  kCheckCaption))
         return UpdateOutcome::KeepRunning;
 
-    const QString updater = QDir(context.workingFolder).filePath(QString::fromLatin1(kUpdaterFileName));
+    const QString updater = QDir(context.programFolder).filePath(QString::fromLatin1(kUpdaterFileName));
     // A start that fails is reported like a failed write-out: ending now would leave the
     // operator with neither the program nor the updater.
-    if (!extractUpdater(context) || !context.startProgram(updater, context.workingFolder)) {
+    if (!extractUpdater(context) || !context.startProgram(updater, context.programFolder)) {
         context.prompter.message(QStringLiteral("AutoUpdateProgramLoad Fail!"), context.caption);
         return UpdateOutcome::KeepRunning;
     }

@@ -18,22 +18,23 @@ struct UpdateContext {
     QString caption;       // the program's base name: caption of plain message boxes
     QUrl location;         // where the remote description lives (UpdateLocation::read)
     QString programFile;   // the running program file; it carries the updater block
-    QString programFolder; // holds the installed files and "update.xml"
-    QString workingFolder; // where the updater is written and started from
+    QString programFolder; // holds the installed files and "update.xml"; the updater is
+                           // written there and started there, as it updates its own folder
     FetchWait &wait;
     // Starts a program with no arguments in `folder`; false when it could not be started.
     std::function<bool(const QString &program, const QString &folder)> startProgram;
     std::chrono::milliseconds timeout = std::chrono::seconds(15);
 };
 
-// The updater's file name in the working folder.
+// The updater's file name in the program folder.
 inline constexpr const char *kUpdaterFileName = "Freshet";
 
 // The "Update Check" command: compares the installed files with the remote description and,
-// when the operator agrees, writes out and starts the updater. EndAsCancelled means the
-// updater runs and the main program must end without saving.
+// when the operator agrees, writes out and starts the updater. A location the updater would
+// refuse is refused at once. EndAsCancelled means the updater runs and the main program must
+// end without saving.
 UpdateOutcome checkForUpdate(const UpdateContext &context);
 
-// Writes the updater out of the program file into the working folder, unless a readable file
+// Writes the updater out of the program file into the program folder, unless a readable file
 // of that name is already there. Shows its own error box on failure.
 bool extractUpdater(const UpdateContext &context);

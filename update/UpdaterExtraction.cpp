@@ -9,6 +9,6 @@
 bool extractUpdater(const UpdateContext &context)
 {
     return writeOutEmbeddedProgram(context.programFile, ProgramBlocks::kAutoUpdate, "IDR_AUTO_UPDATE",
-                                   QDir(context.workingFolder).filePath(QString::fromLatin1(kUpdaterFileName)),
+                                   QDir(context.programFolder).filePath(QString::fromLatin1(kUpdaterFileName)),
                                    context.prompter);
 }

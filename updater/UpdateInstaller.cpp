@@ -1,6 +1,7 @@
 #include "UpdateInstaller.h"
 
 #include "InstallName.h"
+#include "UpdateLocation.h"
 #include "UrlFetch.h"
 
 #include <QCryptographicHash>
@@ -46,9 +47,7 @@ void UpdateInstaller::startFetch(const QUrl &url, std::chrono::milliseconds dead
 
 void UpdateInstaller::start(const QUrl &location)
 {
-    // Downloaded programs are run later, so they come only over an authenticated channel.
-    const QString scheme = location.scheme();
-    if (!location.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("file"))) {
+    if (!UpdateLocation::isAccepted(location)) {
         emit failed(QStringLiteral("The update location \"%1\" is not an https or file URL.").arg(location.toString()));
         return;
     }

@@ -1,7 +1,5 @@
 #include "CheckingIndicator.h"
 #include "LoopbackHttpServer.h"
-#include "ScriptedPrompter.h"
-#include "UpdateCheck.h"
 #include "UrlFetch.h"
 
 #include <QApplication>
@@ -11,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-// The operator gives up on a server that never answers: the check ends as if nothing was found.
-TEST(CheckingIndicator, CancelCountsAsADescriptionNotFound)
+// The operator gives up on a server that never answers: the fetch ends as cancelled, which
+// the check reports as a description not found.
+TEST(CheckingIndicator, CancelEndsTheFetch)
 {
     LoopbackHttpServer server;
     server.silent = true;
-    ScriptedPrompter prompter;
     CheckingIndicator indicator(nullptr);
     bool shown = false;
     QTimer::singleShot(100, [&] {
@@ -25,19 +23,12 @@ TEST(CheckingIndicator, CancelCountsAsADescriptionNotFound)
         shown = modal->objectName() == "CheckingIndicator" && modal->windowTitle() == "<Program Update Check>";
         modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
     });
-    const UpdateContext context{
-        .prompter = prompter,
-        .caption = "Varnel",
-        .location = server.url("/update.xml"),
-        .programFile = {},
-        .programFolder = {},
-        .workingFolder = {},
-        .wait = indicator,
-        .startProgram = [](const QString &, const QString &) { return true; },
-    };
-    EXPECT_EQ(checkForUpdate(context), UpdateOutcome::KeepRunning);
+    UrlFetch fetch;
+    fetch.start(server.url("/update.xml"), std::chrono::seconds(15), 1024);
+    indicator.waitFor(fetch);
     EXPECT_TRUE(shown);
-    EXPECT_EQ(prompter.texts(), QStringList{"update info can't find!"});
+    EXPECT_EQ(fetch.result(), UrlFetch::Result::Cancelled);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(CheckingIndicator, ClosesItselfWhenTheAnswerArrives)

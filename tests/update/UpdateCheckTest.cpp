@@ -27,20 +27,18 @@ protected:
     void SetUp() override
     {
         programFolder = root.filePath("program");
-        workingFolder = root.filePath("work");
         QDir().mkpath(programFolder);
-        QDir().mkpath(workingFolder);
         programFile = QDir(programFolder).filePath("Varnel");
         writeFile(programFile, "program bytes");
         ASSERT_TRUE(ProgramBlocks::replace(programFile, ProgramBlocks::kAutoUpdate, kUpdaterBytes));
-        server.bodies.clear();
     }
 
-    // The remote description served over loopback HTTP at /update.xml.
+    // The remote description, published as a file of its own.
     void serve(const QByteArray &xml)
     {
-        server.bodies["/update.xml"] = xml;
-        location = server.url("/update.xml");
+        const QString path = root.filePath(QStringLiteral("remote/update%1.xml").arg(++published));
+        writeFile(path, xml);
+        location = QUrl::fromLocalFile(path);
     }
     void install(const QString &name, const QByteArray &bytes = "x")
     {
@@ -56,7 +54,6 @@ protected:
             .location = location,
             .programFile = programFile,
             .programFolder = programFolder,
-            .workingFolder = workingFolder,
             .wait = wait,
             .startProgram = [this](const QString &program, const QString &folder) {
                 started << program + " in " + folder;
@@ -67,11 +64,11 @@ protected:
         return checkForUpdate(context);
     }
 
-    QString updaterPath() const { return QDir(workingFolder).filePath("Freshet"); }
+    QString updaterPath() const { return QDir(programFolder).filePath("Freshet"); }
 
     QTemporaryDir root;
-    QString programFolder, workingFolder, programFile;
-    LoopbackHttpServer server;
+    QString programFolder, programFile;
+    int published = 0;
     QUrl location;
     ScriptedPrompter prompter;
     EventLoopWait wait;
@@ -177,29 +174,23 @@ TEST_F(UpdateCheck, QuotesAndBracketsInNamesAndVersionsNeverChangeTheLookup)
     EXPECT_EQ(prompter.texts(), QStringList{kLatest});
 }
 
-TEST_F(UpdateCheck, UnreachableOrUnreadableRemoteDescriptionIsReported)
+TEST_F(UpdateCheck, UnreadableRemoteDescriptionIsReported)
 {
     struct Case {
         const char *what;
         QUrl url;
-        bool silent;
     };
     writeFile(root.filePath("broken.xml"), "<update><file name='a'");
+    writeFile(root.filePath("huge.xml"), "<update>" + QByteArray(5 * 1024 * 1024, ' ') + "</update>");
     const Case cases[] = {
-        {"404", server.url("/missing.xml"), false},
-        {"not XML", QUrl::fromLocalFile(root.filePath("broken.xml")), false},
-        {"missing file URL", QUrl::fromLocalFile(root.filePath("nothing.xml")), false},
-        {"unsupported scheme", QUrl("ftp://127.0.0.1/update.xml"), false},
-        {"larger than any description", server.url("/huge.xml"), false},
-        {"no answer in time", server.url("/update.xml"), true},
+        {"not XML", QUrl::fromLocalFile(root.filePath("broken.xml"))},
+        {"missing file URL", QUrl::fromLocalFile(root.filePath("nothing.xml"))},
+        {"larger than any description", QUrl::fromLocalFile(root.filePath("huge.xml"))},
+        {"unreachable https", QUrl("https://127.0.0.1:1/update.xml")},
     };
-    server.bodies["/update.xml"] = "<update/>";
-    server.bodies["/huge.xml"] = "<update>" + QByteArray(5 * 1024 * 1024, ' ') + "</update>";
-    timeout = std::chrono::milliseconds(300);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         location = c.url;
-        server.silent = c.silent;
         prompter.clear();
         EXPECT_EQ(run(), UpdateOutcome::KeepRunning);
         ASSERT_EQ(prompter.shown().size(), 1);
@@ -208,16 +199,42 @@ TEST_F(UpdateCheck, UnreachableOrUnreadableRemoteDescriptionIsReported)
     }
 }
 
-TEST_F(UpdateCheck, YesWritesTheUpdaterExecutableStartsItAndEndsTheProgram)
+// The updater takes https and file locations only, so the check refuses any other before it
+// asks, writes the updater or ends the program, even when the description calls for an update.
+TEST_F(UpdateCheck, LocationsTheUpdaterRefusesAreRefusedFirst)
 {
-    writeFile(root.filePath("update.xml"), "<update/>");
-    location = QUrl::fromLocalFile(root.filePath("update.xml"));
+    LoopbackHttpServer server;
+    server.bodies["/update.xml"] = "<update/>";
+    const QUrl cases[] = {server.url("/update.xml"), QUrl("ftp://127.0.0.1/update.xml"), QUrl("update.xml"), QUrl()};
+    for (const QUrl &url : cases) {
+        SCOPED_TRACE(url.toString().toStdString());
+        location = url;
+        prompter.clear();
+        EXPECT_EQ(run(), UpdateOutcome::KeepRunning);
+        ASSERT_EQ(prompter.shown().size(), 1);
+        EXPECT_EQ(prompter.shown()[0].text, "The update location \"" + url.toString()
+                                                + "\" is not an https or file URL.\r\nNothing was checked or changed.");
+        EXPECT_EQ(prompter.shown()[0].caption, kCheckCaption);
+        EXPECT_FALSE(QFile::exists(updaterPath()));
+        EXPECT_TRUE(started.isEmpty());
+    }
+}
+
+// The updater updates the folder it runs from, so it is written into the program folder and
+// started there, whatever the working folder is.
+TEST_F(UpdateCheck, YesWritesTheUpdaterIntoTheProgramFolderStartsItAndEndsTheProgram)
+{
+    serve("<update/>");
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root.path()));
 
     EXPECT_EQ(run(), UpdateOutcome::EndAsCancelled);
+    QDir::setCurrent(working);
     EXPECT_EQ(prompter.texts(), QStringList{kQuestion});
     EXPECT_EQ(readFile(updaterPath()), kUpdaterBytes);
     EXPECT_TRUE(QFileInfo(updaterPath()).isExecutable());
-    EXPECT_EQ(started, QStringList{updaterPath() + " in " + workingFolder});
+    EXPECT_FALSE(QFile::exists(root.filePath("Freshet")));
+    EXPECT_EQ(started, QStringList{updaterPath() + " in " + programFolder});
 }
 
 TEST_F(UpdateCheck, AnExistingUpdaterIsStartedUnchanged)
@@ -248,17 +265,18 @@ TEST_F(UpdateCheck, UpdaterFailuresShowTheirBoxThenTheLoadFailureAndKeepRunning)
     EXPECT_EQ(prompter.texts(), (QStringList{kQuestion, "LoadLibrary Error!(Varnel)", loadFail}));
     EXPECT_EQ(prompter.shown()[1].caption, "Error!");
 
+    // A folder in the updater's place can't be read as the updater nor replaced by it.
     prompter.clear();
     SetUp();
     serve("<update/>");
-    workingFolder = root.filePath("no such folder");
+    QDir().mkpath(updaterPath());
     EXPECT_EQ(run(), UpdateOutcome::KeepRunning);
     EXPECT_EQ(prompter.texts(), (QStringList{kQuestion, "WriteFile Error!(IDR_AUTO_UPDATE)", loadFail}));
     EXPECT_TRUE(started.isEmpty());
 
     // An updater that can't be started would leave the operator with nothing running.
     prompter.clear();
-    workingFolder = root.filePath("work");
+    QDir(updaterPath()).removeRecursively();
     startSucceeds = false;
     EXPECT_EQ(run(), UpdateOutcome::KeepRunning);
     EXPECT_EQ(prompter.texts(), (QStringList{kQuestion, loadFail}));

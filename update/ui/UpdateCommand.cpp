@@ -4,7 +4,6 @@
 #include "UpdateLocation.h"
 #include "Workbench.h"
 
-#include <QDir>
 #include <QProcess>
 
 UpdateOutcome runUpdateCheck(const Workbench &bench, const QString &programFile, const QString &programFolder,
@@ -17,7 +16,6 @@ UpdateOutcome runUpdateCheck(const Workbench &bench, const QString &programFile,
         .location = UpdateLocation::read(bench.settings),
         .programFile = programFile,
         .programFolder = programFolder,
-        .workingFolder = QDir::currentPath(),
         .wait = indicator,
         // Started by its full path, never looked up on the search path.
         .startProgram = [](const QString &program, const QString &folder) {

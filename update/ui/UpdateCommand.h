@@ -8,7 +8,7 @@ class QWidget;
 struct Workbench;
 
 // The main window's "Update Check" (command 32778): reads the update location from the
-// settings, waits behind the modal indicator, starts the updater from the current working
-// folder. The main window ends as cancelled when this returns EndAsCancelled.
+// settings, waits behind the modal indicator, starts the updater from the program folder.
+// The main window ends as cancelled when this returns EndAsCancelled.
 UpdateOutcome runUpdateCheck(const Workbench &bench, const QString &programFile, const QString &programFolder,
                              QWidget *parent);
