@@ -14,7 +14,17 @@
 namespace {
 const QFile::Permissions kReadable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
                                      | QFile::ReadGroup | QFile::ReadOther;
-const QFile::Permissions kExecutable = QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+
+// Execute bits for the owner and for whoever may read the file.
+QFile::Permissions withExecute(QFile::Permissions permissions)
+{
+    permissions |= QFile::ExeOwner | QFile::ExeUser;
+    if (permissions & QFile::ReadGroup)
+        permissions |= QFile::ExeGroup;
+    if (permissions & QFile::ReadOther)
+        permissions |= QFile::ExeOther;
+    return permissions;
+}
 
 bool isExecFlag(const QString &exec)
 {
@@ -129,11 +139,13 @@ void UpdateInstaller::install()
         const QString target = folder.filePath(relativePath);
         const QFileInfo old(target);
         QFile::Permissions permissions = old.exists() ? old.permissions() : kReadable;
-        if (!old.exists() && executable)
-            permissions |= kExecutable;
+        if (executable)
+            permissions = withExecute(permissions);
+        // Set on the new file before it takes the old one's place, so an installed program is
+        // never there without them.
         QSaveFile file(target);
         return QDir().mkpath(QFileInfo(target).absolutePath()) && file.open(QIODevice::WriteOnly)
-               && file.write(data) == data.size() && file.commit() && QFile::setPermissions(target, permissions);
+               && file.setPermissions(permissions) && file.write(data) == data.size() && file.commit();
     };
     for (const Download &download : downloads_) {
         if (!write(download.path, download.data, download.executable)) {

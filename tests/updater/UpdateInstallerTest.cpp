@@ -98,6 +98,29 @@ TEST_F(UpdateInstall, InstallsEveryFileThenTheDescription)
     EXPECT_FALSE(QFileInfo(QDir(program).filePath("Device/new.bin")).isExecutable());
 }
 
+// Execute bits follow the description, also for a file that was there without them.
+TEST_F(UpdateInstall, FilesMarkedExecutableAreExecutableAlsoWhenTheyExisted)
+{
+    const QFile::Permissions readable =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    const QFile::Permissions execute = QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+    writeFile(QDir(program).filePath("Tallwick"), "old viewer");
+    writeFile(QDir(program).filePath("Rostane"), "old editor");
+    writeFile(QDir(program).filePath("data.bin"), "old data");
+    QFile::setPermissions(QDir(program).filePath("Tallwick"), readable);
+    QFile::setPermissions(QDir(program).filePath("Rostane"), ownerOnly);
+    QFile::setPermissions(QDir(program).filePath("data.bin"), readable);
+    const QUrl location = describe(publish("Tallwick", "new viewer", "1") + publish("Rostane", "new editor", "yes")
+                                   + publish("data.bin", "new data", "0"));
+
+    EXPECT_EQ(install(location), QString());
+    EXPECT_EQ(QFileInfo(QDir(program).filePath("Tallwick")).permissions(), readable | execute);
+    EXPECT_EQ(QFileInfo(QDir(program).filePath("Rostane")).permissions(), ownerOnly | QFile::ExeOwner | QFile::ExeUser);
+    EXPECT_EQ(QFileInfo(QDir(program).filePath("data.bin")).permissions(), readable);
+    EXPECT_EQ(readFile(QDir(program).filePath("Tallwick")), "new viewer");
+}
+
 TEST_F(UpdateInstall, AnyBadFileOrLocationInstallsNothing)
 {
     struct Case {
