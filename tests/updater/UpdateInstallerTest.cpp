@@ -1,10 +1,14 @@
+#include "FreshetSession.h"
+#include "FreshetWindow.h"
 #include "UpdateInstaller.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -149,6 +153,41 @@ TEST_F(UpdateInstall, AnyBadFileOrLocationInstallsNothing)
         EXPECT_TRUE(why.contains(c.why)) << why.toStdString();
         EXPECT_EQ(snapshot(program), before);
         EXPECT_FALSE(QFile::exists(root.filePath("evil")));
+    }
+}
+
+// The main program has ended when Freshet runs: a failed update starts it again and the
+// window says why, whole, to the eye and to a screen reader.
+TEST_F(UpdateInstall, AFailedUpdateStartsTheMainProgramAgainAndShowsWhy)
+{
+    struct Case {
+        const char *what;
+        bool starts;
+        QString ending;
+    };
+    const QUrl location = describe(publish("Varnel", "new varnel", "1") + fileElement("gone.bin", sha256("x")));
+    const Case cases[] = {
+        {"started again", true, "\n\nVarnel has been started again."},
+        {"can't be started", false, "\n\n" + QDir(program).filePath("Varnel") + " can't be started; start it yourself."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshetWindow window;
+        UpdateInstaller installer(program, UpdateInstaller::Limits{});
+        QStringList started;
+        runFreshet(installer, window, program, location, [&](const QString &path, const QString &folder) {
+            started << path + " in " + folder;
+            return c.starts;
+        });
+        auto *status = window.findChild<QLabel *>("status");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !started.isEmpty(); }, 10000));
+        EXPECT_EQ(started, QStringList{QDir(program).filePath("Varnel") + " in " + program});
+        EXPECT_TRUE(status->text().startsWith("The update failed: gone.bin can't be downloaded: "))
+            << status->text().toStdString();
+        EXPECT_TRUE(status->text().endsWith(c.ending)) << status->text().toStdString();
+        EXPECT_EQ(status->accessibleName(), status->text());
+        EXPECT_TRUE(window.findChild<QPushButton *>()->isEnabled());
+        EXPECT_EQ(readFile(QDir(program).filePath("Varnel")), "old varnel");
     }
 }
 
