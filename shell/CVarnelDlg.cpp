@@ -120,8 +120,17 @@ void CVarnelDlg::buildMenu()
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     addCommand(help, QStringLiteral("About Varnel"), 32777, &CVarnelDlg::showAbout);
     addCommand(help, QStringLiteral("Update Check"), 32778, [this] {
-        if (runUpdateCheck(*workbench_, services_.paths.programPath, services_.paths.programFolder, this)
-            == UpdateOutcome::EndAsCancelled)
+        // An update ends Varnel, which must never happen while loading writes the box's flash.
+        if (!gate_.tryEnter()) {
+            services_.prompter.message(QStringLiteral("Firmware is being loaded into the box.\r\n"
+                                                      "Choose Update Check again when loading has ended."),
+                                       services_.paths.baseName);
+            return;
+        }
+        const UpdateOutcome outcome =
+            runUpdateCheck(*workbench_, services_.paths.programPath, services_.paths.programFolder, this);
+        gate_.leave();
+        if (outcome == UpdateOutcome::EndAsCancelled)
             endCancelled();
     });
     layout()->setMenuBar(bar);

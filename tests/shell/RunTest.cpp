@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -278,6 +279,27 @@ TEST_F(Run, RefusedEraseLeavesAHalfLoadedBoxThatTheNextRunReportsAndLoadingRepai
     EXPECT_EQ(prompter.shown().first().caption, "디바이스 교체?");
     ASSERT_TRUE(opens({"135"})) << opened.join(",").toStdString();
     EXPECT_TRUE(log().contains("\t Sector Erase Count = 0x1\r\n"));
+}
+
+// Update Check during loading would end Varnel with the box half written: it is refused with
+// a message, and loading goes on to open the device window.
+TEST_F(Run, UpdateCheckIsRefusedWhileLoadingRuns)
+{
+    setScenario(R"({"latencyUs": 2000})");
+    addImage("ORIOLE.bin", 0x0005, 0x0103, 0x2000);
+    open();
+    clickRun();
+    ASSERT_TRUE(statusBecomes(" Writing to Flash ROM! [UPDATE]")) << control<QLabel>(1007)->text().toStdString();
+    window->findChild<QAction *>("32778")->trigger();
+    ASSERT_EQ(prompter.shown().size(), 2);
+    EXPECT_EQ(prompter.shown()[1].text,
+              "Firmware is being loaded into the box.\r\nChoose Update Check again when loading has ended.");
+    EXPECT_EQ(prompter.shown()[1].caption, "Varnel");
+    EXPECT_FALSE(QFile::exists(dir.filePath("program/Freshet")));
+    ASSERT_TRUE(opens({"135"})) << opened.join(",").toStdString();
+    EXPECT_EQ(control<QLabel>(1007)->text(), " Execute Binary File Loading Complete!");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(prompter.shown().size(), 2);
 }
 
 // Closing the main window while loading runs: the worker stops, the link is closed and no
