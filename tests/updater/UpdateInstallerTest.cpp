@@ -215,7 +215,8 @@ TEST(Freshet, InstallsTheUpdateAndStartsTheMainProgramAgain)
     env.insert("XDG_CONFIG_HOME", config);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     freshet.setProcessEnvironment(env);
-    freshet.setWorkingDirectory(program.path());
+    // It updates its own folder, whatever folder it is started in.
+    freshet.setWorkingDirectory(root.path());
     freshet.start(program.filePath("Freshet"), {});
     ASSERT_TRUE(freshet.waitForFinished(30000));
     EXPECT_EQ(freshet.exitCode(), 0);
