@@ -72,7 +72,7 @@ UpdateOutcome checkForUpdate(const UpdateContext &context)
     if (!UpdateLocation::isAccepted(context.location)) {
         context.prompter.message(QStringLiteral("The update location \"%1\" is not an https or file URL.\r\n"
                                                 "Nothing was checked or changed.")
-                                     .arg(context.location.toString()),
+                                     .arg(context.location.toDisplayString()),
                                  kCheckCaption);
         return UpdateOutcome::KeepRunning;
     }

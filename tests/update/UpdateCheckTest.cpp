@@ -212,7 +212,7 @@ TEST_F(UpdateCheck, LocationsTheUpdaterRefusesAreRefusedFirst)
         prompter.clear();
         EXPECT_EQ(run(), UpdateOutcome::KeepRunning);
         ASSERT_EQ(prompter.shown().size(), 1);
-        EXPECT_EQ(prompter.shown()[0].text, "The update location \"" + url.toString()
+        EXPECT_EQ(prompter.shown()[0].text, "The update location \"" + url.toDisplayString()
                                                 + "\" is not an https or file URL.\r\nNothing was checked or changed.");
         EXPECT_EQ(prompter.shown()[0].caption, kCheckCaption);
         EXPECT_FALSE(QFile::exists(updaterPath()));
