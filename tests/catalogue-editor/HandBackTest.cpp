@@ -119,7 +119,7 @@ TEST_F(HandBackTest, EditedCatalogueIsWrittenThenRostaneIsRemovedAndVarnelStarts
     started = exitProcessing(inFolder("Rostane"), QDir::currentPath());
     EXPECT_FALSE(QFile::exists(inFolder("Rostane")));
     ASSERT_GT(started, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(inFolder("Varnel Log.txt")), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(inFolder("Varnel Log.txt")); }, 20000));
 
     QList<DeviceCatalogueEntry> entries = DeviceCatalogue::parseBlock(oldBlock);
     entries[0].name = "KV208-EDITED";
@@ -129,7 +129,7 @@ TEST_F(HandBackTest, EditedCatalogueIsWrittenThenRostaneIsRemovedAndVarnelStarts
     EXPECT_EQ(contents(inFolder("Varnel")), expected);
 
     ::kill(pid_t(started), SIGTERM);
-    QTRY_VERIFY_WITH_TIMEOUT(!alive(started), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alive(started); }, 10000));
 }
 
 TEST_F(HandBackTest, AFolderWithoutVarnelStillLosesRostaneAndStartsNothing)

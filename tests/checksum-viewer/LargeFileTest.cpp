@@ -27,7 +27,7 @@ TEST_F(TallwickTest, LargeFileRowAppearsAtOnceAndGetsItsChecksumLater)
     EXPECT_TRUE(progress->isVisible());
     EXPECT_TRUE(removeAll->isEnabled());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!list->text(1, 2).isEmpty(), kWait);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->text(1, 2).isEmpty(); }, kWait));
     EXPECT_EQ(rows(), QStringList({"1|a.bin|CADBBE3D|" + a, "2|large.bin|" + checksumOf(large) + "|" + large,
                                    "3|b.bin|340BC6D9|" + b}));
     EXPECT_FALSE(progress->isVisible());
@@ -45,7 +45,7 @@ TEST_F(TallwickTest, RemovedLargeFileNeverFillsAnotherRow)
     // Results come in order, so once the second is in, the first is settled.
     const QString second = sparseFile("second.bin", LargeFileChecksums::kThreshold + 2);
     drop(list->viewport(), {second});
-    QTRY_VERIFY_WITH_TIMEOUT(!list->text(1, 2).isEmpty(), kWait);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->text(1, 2).isEmpty(); }, kWait));
     EXPECT_EQ(rows(), QStringList({"1|abc.bin|CADBBE3D|" + abc, "2|second.bin|" + checksumOf(second) + "|" + second}));
 }
 
@@ -56,7 +56,7 @@ TEST_F(TallwickTest, RemoveAllDropsPendingChecksums)
     QTest::mouseClick(removeAll, Qt::LeftButton);
     const QString abc = file("abc.bin", "abc");
     drop(list->viewport(), {abc, large});
-    QTRY_VERIFY_WITH_TIMEOUT(!list->text(1, 2).isEmpty(), kWait);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->text(1, 2).isEmpty(); }, kWait));
     EXPECT_EQ(rows(), QStringList({"1|abc.bin|CADBBE3D|" + abc, "2|large.bin|" + checksumOf(large) + "|" + large}));
 }
 

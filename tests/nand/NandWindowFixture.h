@@ -90,7 +90,7 @@ protected:
     // Waits until the running operation has ended and its last updates are shown.
     void waitIdle()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!window->operationRunning(), 20000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->operationRunning(); }, 20000));
         QCoreApplication::processEvents();
     }
     void refresh()

@@ -204,7 +204,7 @@ TEST_F(NandWindowTest, ClosingDuringAnOperationStopsIt)
 {
     useScenario(R"("latencyUs": 2000)");
     click(1086); // Erase All, confirmed
-    QTRY_VERIFY(control<QLabel>(1090)->text().startsWith("No.<"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control<QLabel>(1090)->text().startsWith("No.<"); }));
     window->reject();
     EXPECT_FALSE(window->operationRunning());
     EXPECT_FALSE(gate.isBusy());

@@ -45,7 +45,7 @@ TEST(GuiBridge, QuestionIsAnsweredOnTheGuiThreadWhileTheWorkerWaits)
     WorkerThread worker(bridge);
     std::atomic<int> answer{-1};
     worker.start([&](std::stop_token) { answer = prompter.askYes("Update?", "Caption") ? 1 : 0; });
-    QTRY_COMPARE(answer.load(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.load() == 0; }));
     worker.join();
     ASSERT_EQ(gui.shown().size(), 1);
     EXPECT_EQ(gui.shown().first().caption, "Caption");

@@ -37,7 +37,7 @@ protected:
     void runAndWait(QWidget *w, int buttonId)
     {
         w->findChild<QPushButton *>(QString::number(buttonId))->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->workbench().gate.isBusy(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->workbench().gate.isBusy(); }, 30000));
         QCoreApplication::processEvents();
     }
     QString counters(QWidget *w)
@@ -92,7 +92,7 @@ TEST_F(EndToEnd, ImageToProgrammedChips)
     });
     watcher.start(10);
     control<QPushButton>(1003)->click(); // RUN; the box runs 1.02, so the image is loaded first
-    QTRY_VERIFY_WITH_TIMEOUT(worked && !QApplication::activeModalWidget(), 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worked && !QApplication::activeModalWidget(); }, 60000));
 
     EXPECT_TRUE(prompter.texts().contains("Varnel의 버전은 1.02\r\nPC Program의 버전은 1.03\r\n업데이트 하시겠습니까?"));
     const QByteArray text = log();

@@ -36,7 +36,7 @@ protected:
     void TearDown() override
     {
         if (dialog)
-            QTRY_VERIFY_WITH_TIMEOUT(!dialog->isReading(), 30000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isReading(); }, 30000));
         SimulatedWindowFixture::TearDown();
     }
     QPushButton *dlgButton(int id) { return button(id, dialog); }
@@ -54,7 +54,7 @@ protected:
         control<MaskedField>(1044, dialog)->setText(start);
         control<MaskedField>(1045, dialog)->setText(length);
         dlgButton(1046)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isReading(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isReading(); }, 30000));
         QCoreApplication::processEvents();
     }
     void compareWith(const QByteArray &bytes)
@@ -164,7 +164,7 @@ TEST_F(ReadMasterDialogTest, FieldsReadAsShownUpToTheFirstEmptyPosition)
     QTest::keyClicks(length, "16");
     ASSERT_EQ(length->displayText(), "16____ [byte]");
     dlgButton(1046)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isReading(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isReading(); }, 30000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(requests().contains("a4 08 12 00 00 00 10 00 00 00")) << requests().join('|').toStdString();
     EXPECT_EQ(view(1057)->dataSize(), 16);
@@ -249,7 +249,7 @@ TEST_F(ReadMasterDialogTest, ClosingIsRefusedWhileAReadRuns)
     ASSERT_TRUE(dialog->isReading());
     dialog->reject();
     EXPECT_TRUE(dialog->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isReading(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isReading(); }, 30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(view(1057)->dataSize(), 1024);
     dialog->reject();

@@ -65,7 +65,7 @@ protected:
     }
     void waitForRun()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!gate.isBusy(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !gate.isBusy(); }, 30000));
         QCoreApplication::processEvents();
     }
     // The requests sent to the box, as their hex text.

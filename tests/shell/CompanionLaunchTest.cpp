@@ -169,5 +169,5 @@ TEST_F(CompanionChord, WritesOutAndStartsTheEditorThenEndsWithoutSavingSettings)
     EXPECT_EQ(window->result(), QDialog::Rejected);
     EXPECT_FALSE(QSettings("Varnel PC Program of Morwell", "Varnel").contains("Initialization/HorizPos"));
 
-    QTRY_VERIFY_WITH_TIMEOUT((editorPid = processRunning(editor)) > 0, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (editorPid = processRunning(editor)) > 0; }, 10000));
 }

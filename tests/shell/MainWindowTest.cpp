@@ -139,7 +139,7 @@ TEST_F(MainWindow, SecondInstanceEndsSilentlyAndAlertsTheFirst)
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    QTRY_COMPARE(alerts.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.size() == 1; }));
     EXPECT_EQ(alerts.first().first().toString(), "Varnel");
     EXPECT_FALSE(QFile::exists(programPath() + " Log.txt"));
     qputenv("XDG_RUNTIME_DIR", previous);
