@@ -2,14 +2,9 @@
 
 #include "FileChecksum.h"
 
-#include <QFile>
 #include <QFileInfo>
 
-#include <vector>
-
 namespace {
-constexpr qint64 kReadBlock = 1 << 20;
-
 FileRow unreadable()
 {
     return FileRow{QString(), checksum::text(checksum::kInitial)};
@@ -23,28 +18,13 @@ FileRow computeFileRow(const QString &path)
 
 std::optional<FileRow> computeFileRow(const QString &path, const ReadProgress &progress)
 {
-    // Only regular files are read: a device or pipe could block or never end.
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return unreadable();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadable();
-    const qint64 total = file.size();
-    std::vector<char> block(kReadBlock);
+    // A value over part of a file would pass for the file's checksum: anything short of the whole
+    // file (not a regular file, unreadable, shortened meanwhile) gives the unreadable row.
     uint32_t reg = checksum::kInitial;
-    qint64 done = 0;
-    for (;;) {
-        const qint64 got = file.read(block.data(), kReadBlock);
-        // A value over part of a file would pass for the file's checksum.
-        if (got < 0)
-            return unreadable();
-        if (got == 0)
-            break;
-        reg = checksum::update(reg, block.data(), size_t(got));
-        done += got;
-        if (progress && !progress(done, total))
-            return std::nullopt;
+    switch (checksum::ofFile(path, reg, progress)) {
+    case checksum::FileRead::Read: return FileRow{QFileInfo(path).fileName(), checksum::text(reg)};
+    case checksum::FileRead::Abandoned: return std::nullopt;
+    case checksum::FileRead::Unreadable: break;
     }
-    return FileRow{info.fileName(), checksum::text(reg)};
+    return unreadable();
 }

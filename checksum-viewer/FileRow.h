@@ -1,8 +1,9 @@
 #pragma once
 
+#include "FileChecksum.h"
+
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 // What one list row shows for a file besides its number and path.
@@ -12,7 +13,7 @@ struct FileRow {
 };
 
 // Told how far the reading has got; returning false abandons the file.
-using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
+using ReadProgress = checksum::Progress;
 
 // The file's name and checksum text. A path that can't be read as a file to its end (missing,
 // unreadable, a folder, a device or pipe) gives an empty name and FFFFFFFF, the register's start.

@@ -1,18 +1,23 @@
 #include "FileChecksum.h"
 
+#include "MappedFileRead.h"
 #include "Prompter.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <libdeflate.h>
 
-#include <vector>
-
 namespace checksum {
 namespace {
-// Read, not mapped: a mapped file shortened by someone else kills the reader with SIGBUS.
-constexpr qint64 kReadBlock = 1 << 20;
+struct Reading {
+    uint32_t reg = kInitial;
+    const Progress *progress = nullptr;
+};
+
+bool takeWindow(const unsigned char *bytes, size_t size, qint64 done, qint64 total, void *context)
+{
+    auto *reading = static_cast<Reading *>(context);
+    reading->reg = update(reading->reg, bytes, size);
+    return !*reading->progress || (*reading->progress)(done, total);
+}
 } // namespace
 
 uint32_t update(uint32_t reg, const void *data, size_t size)
@@ -21,24 +26,23 @@ uint32_t update(uint32_t reg, const void *data, size_t size)
     return ~libdeflate_crc32(~reg, data, size);
 }
 
+FileRead ofFile(const QString &path, uint32_t &reg, const Progress &progress)
+{
+    Reading reading{kInitial, &progress};
+    switch (mappedfile::read(path, takeWindow, &reading)) {
+    case mappedfile::Result::Done: reg = reading.reg; return FileRead::Read;
+    case mappedfile::Result::Stopped: return FileRead::Abandoned;
+    case mappedfile::Result::Failed: break;
+    }
+    return FileRead::Unreadable;
+}
+
 std::optional<uint32_t> ofFile(const QString &path)
 {
-    // A pipe or device could block or never end: only regular files have a checksum.
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    std::vector<char> block(kReadBlock);
     uint32_t reg = kInitial;
-    for (;;) {
-        const qint64 got = file.read(block.data(), kReadBlock);
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            return reg;
-        reg = update(reg, block.data(), size_t(got));
-    }
+    if (ofFile(path, reg, Progress()) != FileRead::Read)
+        return std::nullopt;
+    return reg;
 }
 
 QString text(uint32_t value)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class Prompter;
@@ -17,8 +18,15 @@ constexpr uint32_t kInitial = 0xFFFFFFFFu;
 // Carries the register over further bytes.
 uint32_t update(uint32_t reg, const void *data, size_t size);
 
-// The register over the whole file; nothing when it isn't a regular file or can't be opened or
-// read.
+// Told how far the reading has got; returning false abandons the file.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+enum class FileRead { Read, Abandoned, Unreadable };
+
+// The register over the whole file into `reg`. Unreadable: not a regular file, can't be opened,
+// or shortened while it was read.
+FileRead ofFile(const QString &path, uint32_t &reg, const Progress &progress);
+// The register over the whole file; nothing when it is unreadable.
 std::optional<uint32_t> ofFile(const QString &path);
 
 // "%08X": what the download list shows and the engine parses back.
