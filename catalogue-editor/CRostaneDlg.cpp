@@ -74,7 +74,7 @@ CatalogueRows::Collected CRostaneDlg::collectRows() const
             cells << list_->text(row, column);
         rows << cells;
     }
-    return CatalogueRows::collectRows(rows);
+    return CatalogueRows::collectRows(rows, storedNames_);
 }
 
 void CRostaneDlg::load()
@@ -105,8 +105,11 @@ void CRostaneDlg::showEntries(const QList<DeviceCatalogueEntry> &entries)
 {
     list_->setUpdatesEnabled(false);
     list_->removeAllRows();
-    for (const DeviceCatalogueEntry &entry : entries)
+    storedNames_.clear();
+    for (const DeviceCatalogueEntry &entry : entries) {
         addRow(entry);
+        storedNames_ << entry.storedName;
+    }
     for (int i = 0; i < CatalogueRows::kBlankRows; ++i)
         addRow(DeviceCatalogueEntry{});
     list_->setUpdatesEnabled(true);

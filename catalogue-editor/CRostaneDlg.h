@@ -36,6 +36,8 @@ private:
     void fitColumns();
 
     QString mainProgram_;
+    // By row, the stored name bytes each loaded row was shown from.
+    QList<QByteArray> storedNames_;
     Prompter &prompter_;
     QString caption_;
     ReportList *list_ = nullptr;

@@ -38,7 +38,7 @@ QList<DeviceCatalogueEntry> shownEntries(const QList<DeviceCatalogueEntry> &bloc
     return blockEntries.isEmpty() ? blockEntries : blockEntries.first(blockEntries.size() - 1);
 }
 
-Collected collectRows(const QList<QStringList> &rows)
+Collected collectRows(const QList<QStringList> &rows, const QList<QByteArray> &storedNames)
 {
     Collected collected;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -47,8 +47,11 @@ Collected collectRows(const QList<QStringList> &rows)
         if (name.isEmpty())
             break;
         const int rowNumber = int(i + 1);
+        DeviceCatalogueEntry entry;
+        entry.name = name;
+        entry.storedName = storedNames.value(i);
         const qsizetype nameBytes = name.toUtf8().size();
-        if (nameBytes > DeviceCatalogueEntry::kMaxNameBytes) {
+        if (!entry.keepsStoredName() && nameBytes > DeviceCatalogueEntry::kMaxNameBytes) {
             return {{},
                     QStringLiteral("Row %1: the Device Name \"%2\" is %3 bytes long; at most %4 bytes fit.\r\n"
                                    "Nothing was written.")
@@ -66,9 +69,9 @@ Collected collectRows(const QList<QStringList> &rows)
                         .arg(rowNumber)
                         .arg(title, cells.value(sector ? FlashSize : SectorSize))};
         }
-        DeviceCatalogueEntry entry;
+        if (!entry.keepsStoredName())
+            entry.storedName.clear();
         entry.number = uint16_t(readHexCell(cells.value(DeviceNo)));
-        entry.name = name;
         entry.sectorSizeKB = *sector;
         entry.flashSizeKB = *flash;
         entry.chipId = uint8_t(readHexCell(cells.value(ChipId)));

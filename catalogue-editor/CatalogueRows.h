@@ -29,6 +29,8 @@ struct Collected {
 
 // Reads the rows from the top until the first one with an empty Device Name and sorts what was
 // read by number (rows with equal numbers keep their order). A name of more than 21 UTF-8 bytes
-// or a size that 32 bits can't hold refuses the whole list, naming the row.
-Collected collectRows(const QList<QStringList> &rows);
+// or a size that 32 bits can't hold refuses the whole list, naming the row. `storedNames` holds,
+// by row, the stored name bytes the row was shown from (see DeviceCatalogueEntry::storedName): a
+// row whose name still reads as them keeps them, whatever their length in UTF-8.
+Collected collectRows(const QList<QStringList> &rows, const QList<QByteArray> &storedNames = {});
 } // namespace CatalogueRows

@@ -38,7 +38,10 @@ DeviceCatalogueEntry DeviceCatalogueEntry::fromRecord(const char *record)
     DeviceCatalogueEntry entry;
     entry.number = qFromLittleEndian<quint16>(record);
     const char *name = record + kNameAt;
-    entry.name = QString::fromUtf8(name, std::find(name, name + kNameField, '\0') - name);
+    const QByteArray bytes(name, std::find(name, name + kNameField, '\0') - name);
+    entry.name = QString::fromUtf8(bytes);
+    if (entry.name.toUtf8() != bytes)
+        entry.storedName = bytes;
     entry.sectorSizeKB = qFromLittleEndian<quint32>(record + kSectorSizeAt);
     entry.flashSizeKB = qFromLittleEndian<quint32>(record + kFlashSizeAt);
     entry.chipId = uint8_t(record[kChipIdAt]);
@@ -47,12 +50,17 @@ DeviceCatalogueEntry DeviceCatalogueEntry::fromRecord(const char *record)
     return entry;
 }
 
+bool DeviceCatalogueEntry::keepsStoredName() const
+{
+    return !storedName.isEmpty() && QString::fromUtf8(storedName) == name;
+}
+
 QByteArray DeviceCatalogueEntry::toRecord() const
 {
     QByteArray record(kRecordSize, '\0');
     char *p = record.data();
     qToLittleEndian<quint16>(number, p);
-    const QByteArray nameBytes = cutName(name, kMaxNameBytes);
+    const QByteArray nameBytes = keepsStoredName() ? storedName : cutName(name, kMaxNameBytes);
     std::copy(nameBytes.begin(), nameBytes.end(), p + kNameAt);
     qToLittleEndian<quint32>(sectorSizeKB, p + kSectorSizeAt);
     qToLittleEndian<quint32>(flashSizeKB, p + kFlashSizeAt);

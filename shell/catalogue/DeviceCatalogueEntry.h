@@ -21,6 +21,10 @@ struct DeviceCatalogueEntry {
     uint8_t chipId = 0;
     uint8_t interFlashManufId = 0;
     uint8_t interFlashDevId = 0;
+    // The name's bytes as the block held them when they aren't UTF-8 (an older catalogue written
+    // in the Korean code page): `name` shows them with replacement characters, and while `name`
+    // still reads so they are written back unchanged. Empty for every UTF-8 name.
+    QByteArray storedName = {};
 
     // The last record of every catalogue: 0xFFFF, "Not Registered!", everything else zero.
     static DeviceCatalogueEntry terminator();
@@ -29,8 +33,12 @@ struct DeviceCatalogueEntry {
     // zero byte or at the end of its field.
     static DeviceCatalogueEntry fromRecord(const char *record);
     // The record's bytes. A name longer than kMaxNameBytes in UTF-8 is cut to the last whole
-    // character that fits, so the field always keeps its terminating zero.
+    // character that fits, so the field always keeps its terminating zero; an unchanged stored
+    // name goes back byte for byte.
     QByteArray toRecord() const;
+
+    // True while `name` is what `storedName` reads as.
+    bool keepsStoredName() const;
 
     bool operator==(const DeviceCatalogueEntry &) const = default;
 };

@@ -139,6 +139,29 @@ TEST_F(RostaneDlgTest, TypedCellsAreReadBackAndShownAsWritten)
     EXPECT_EQ(onDisk[4], DeviceCatalogueEntry::terminator());
 }
 
+// A name an older catalogue wrote in the Korean code page reads with replacement characters;
+// editing another row must not rewrite it.
+TEST_F(RostaneDlgTest, NamesNoEditChangedAreWrittenBackByteForByte)
+{
+    const QByteArray codePageName("\xB0\xA1\xB3\xAA-KV208 \xC5\xB8\xB0\xD9 \xB1\xE2\xB1\xE2"); // 20 bytes
+    QByteArray block = DeviceCatalogue::encodeBlock(sampleEntries());
+    block.replace(48 + 2, codePageName.size(), codePageName);
+    setCatalogueBlock(block);
+    open();
+    click(1000);
+    type(0, 0, "10"); // ORIOLE-128K becomes 0x0010; KV208's row is not touched
+    click(1001);
+    ASSERT_EQ(prompter.texts(), QStringList{"완료"});
+    const QByteArray written = ProgramBlocks::read(programPath(), ProgramBlocks::kDevVer).data;
+    EXPECT_EQ(written.mid(2, 22), codePageName.leftJustified(22, '\0')) << "KV208 sorts first";
+
+    // An edited name is written as typed, in UTF-8.
+    click(1000);
+    type(0, 1, "KV208");
+    click(1001);
+    EXPECT_EQ(ProgramBlocks::read(programPath(), ProgramBlocks::kDevVer).data.mid(2, 6), QByteArray("KV208\0", 6));
+}
+
 TEST_F(RostaneDlgTest, ClearingTheThirdNameDropsItAndEveryRowBelow)
 {
     open();

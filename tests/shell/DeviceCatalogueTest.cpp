@@ -107,6 +107,24 @@ TEST(DeviceCatalogue, RecordsNeverOverrunTheNameField)
     EXPECT_EQ(DeviceCatalogueEntry::fromRecord(record.constData()).name, QString(22, 'N'));
 }
 
+// A name that isn't UTF-8 (the Korean code page) is shown with replacement characters but goes
+// back byte for byte, also filling the whole field, until the name is changed.
+TEST(DeviceCatalogue, NamesThatAreNotUtf8RoundTripByteForByte)
+{
+    QByteArray record = entry(0x0009, "X", 1, 2, 3, 4, 5).toRecord();
+    for (const QByteArray &stored : {QByteArray("\xB0\xA1\xB3\xAA"), QByteArray(22, '\xB0')}) {
+        record.replace(2, 22, stored.leftJustified(22, '\0'));
+        DeviceCatalogueEntry read = DeviceCatalogueEntry::fromRecord(record.constData());
+        EXPECT_TRUE(read.name.contains(QChar::ReplacementCharacter));
+        EXPECT_EQ(read.storedName, stored);
+        EXPECT_EQ(read.toRecord(), record);
+        read.name = "가";
+        EXPECT_EQ(read.toRecord().mid(2, 4), QByteArray("가\0", 4));
+    }
+    EXPECT_TRUE(DeviceCatalogueEntry::fromRecord(entry(1, "가나", 1, 2, 3, 4, 5).toRecord().constData())
+                    .storedName.isEmpty());
+}
+
 TEST(DeviceCatalogue, LoadReadsTheBlockOrReportsWhyNot)
 {
     QTemporaryDir dir;
