@@ -1,5 +1,7 @@
 #include "NandReadSave.h"
 
+#include "DurableFile.h"
+
 #include <QSaveFile>
 
 NandSaveResult saveNandReadData(const QString &path, const uint8_t *data, int64_t size)
@@ -9,7 +11,7 @@ NandSaveResult saveNandReadData(const QString &path, const uint8_t *data, int64_
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return NandSaveResult::CreateFailed;
-    if (file.write(reinterpret_cast<const char *>(data), size) != size || !file.commit())
+    if (file.write(reinterpret_cast<const char *>(data), size) != size || !durable::commit(file))
         return NandSaveResult::WriteFailed;
     return NandSaveResult::Saved;
 }

@@ -1,5 +1,7 @@
 #include "EmbeddedProgram.h"
 
+#include "DurableFile.h"
+
 #include "ProgramBlocks.h"
 
 #include <QFile>
@@ -39,12 +41,14 @@ bool writeOutEmbeddedProgram(const QString &programFile, uint32_t blockId, const
 
     // Written beside its final name and renamed over it, so a failed write never leaves half a
     // program to be started.
+    // Executable before the rename, so the program never stands there without its bits.
     QSaveFile file(target);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(block.data) == block.data.size()
-                         && file.commit();
-    if (!written
-        || !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther)) {
+    const bool written = file.open(QIODevice::WriteOnly)
+                         && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                | QFile::ExeOther)
+                         && file.write(block.data) == block.data.size() && durable::commit(file);
+    if (!written) {
         prompter.message(QStringLiteral("WriteFile Error!(%1)").arg(QLatin1String(blockName)), caption);
         return false;
     }

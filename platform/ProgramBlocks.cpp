@@ -14,6 +14,8 @@
 
 #include "ProgramBlocks.h"
 
+#include "DurableFile.h"
+
 #include <QFile>
 #include <QList>
 #include <QSaveFile>
@@ -194,7 +196,7 @@ bool replace(const QString &programFile, uint32_t id, const QByteArray &data, QS
         written = written && out.write(block) == block.size();
     const QByteArray tail = tableBytes(table.entries, table.programSize);
     written = written && out.write(tail) == tail.size();
-    if (!written || !out.commit())
+    if (!written || !durable::commit(out))
         return fail(why, QStringLiteral("cannot write %1: %2").arg(programFile, out.errorString()));
     return true;
 }

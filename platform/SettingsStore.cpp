@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "DurableFile.h"
+
 #include <QSettings>
 
 namespace {
@@ -21,6 +23,8 @@ void SettingsStore::writeInt(const char *section, const char *key, int value) co
 {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganization, baseName_);
     settings.setValue(keyPath(section, key), value);
+    settings.sync();
+    durable::syncFolderOf(settings.fileName());
 }
 
 QString SettingsStore::readString(const char *section, const char *key, const QString &fallback) const

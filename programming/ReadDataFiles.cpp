@@ -1,5 +1,7 @@
 #include "ReadDataFiles.h"
 
+#include "DurableFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -13,7 +15,7 @@ ReadSaveResult saveReadData(const QString &path, const QByteArray &data)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return ReadSaveResult::CreateFailed;
-    if (file.write(data) != data.size() || !file.commit())
+    if (file.write(data) != data.size() || !durable::commit(file))
         return ReadSaveResult::WriteFailed;
     return ReadSaveResult::Saved;
 }

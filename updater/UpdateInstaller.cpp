@@ -1,5 +1,6 @@
 #include "UpdateInstaller.h"
 
+#include "DurableFile.h"
 #include "InstallName.h"
 #include "UpdateLocation.h"
 #include "UrlFetch.h"
@@ -145,7 +146,7 @@ void UpdateInstaller::install()
         // never there without them.
         QSaveFile file(target);
         return QDir().mkpath(QFileInfo(target).absolutePath()) && file.open(QIODevice::WriteOnly)
-               && file.setPermissions(permissions) && file.write(data) == data.size() && file.commit();
+               && file.setPermissions(permissions) && file.write(data) == data.size() && durable::commit(file);
     };
     for (const Download &download : downloads_) {
         if (!write(download.path, download.data, download.executable)) {
