@@ -3,9 +3,8 @@
 #include <QFile>
 #include <QtEndian>
 
-#include <limits>
 
-bool loadImage(const ImageContext &context, const QString &fileName, DeviceImage &image)
+bool loadImage(const ImageContext &context, const QString &fileName, DeviceImage &image, qint64 maxBytes)
 {
     const QString path = context.deviceFolder + QLatin1Char('/') + fileName;
     const QByteArray pathText = path.toUtf8();
@@ -20,9 +19,10 @@ bool loadImage(const ImageContext &context, const QString &fileName, DeviceImage
     const qint64 size = file.size();
     context.log.print(" ☞<%s> File Size = %lld\r\n", pathText.constData(), static_cast<long long>(size));
 
-    // The image's size is a 32-bit count, and an image needs its whole header.
+    // An image needs its whole header, and one larger than any flash is no image: it is not read
+    // (a file of gigabytes would hold the window and its memory for long).
     QByteArray bytes;
-    if (size >= DeviceImage::kHeaderSize && size <= std::numeric_limits<int32_t>::max())
+    if (size >= DeviceImage::kHeaderSize && size <= maxBytes)
         bytes = file.read(size);
     if (bytes.size() < DeviceImage::kHeaderSize || bytes.size() != size) {
         context.prompter.message(QStringLiteral("Failed to read file!"), context.caption);
@@ -38,7 +38,8 @@ bool selectImage(const ImageContext &context, int index, const DeviceCatalogue &
 {
     const QString fileName = index >= 0 && index < state.images.size() ? state.images[index] : QString();
     const QByteArray nameText = fileName.toUtf8();
-    if (!loadImage(context, fileName, state.image)) {
+    const qint64 maxBytes = catalogue.largestFlashBytes() + DeviceImage::kHeaderSize;
+    if (!loadImage(context, fileName, state.image, maxBytes)) {
         context.prompter.message(QStringLiteral("Binary File Can't Select!"), context.caption);
         context.log.print("Binary File < %s > Read Fail!\r\n", nameText.constData());
         context.status.setFirstLine(QStringLiteral(" Device < %1 > can't select!").arg(fileName));

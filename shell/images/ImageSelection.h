@@ -16,10 +16,12 @@ struct SelectionState {
 };
 
 // Reads the Device folder's file `fileName` whole into `image`. A file that can't be opened or
-// read, or that is too short to hold its header, is reported and leaves `image` as it was.
-bool loadImage(const ImageContext &context, const QString &fileName, DeviceImage &image);
+// read, that is too short to hold its header or longer than `maxBytes`, is reported and leaves
+// `image` as it was; a file too long is refused before any of it is read.
+bool loadImage(const ImageContext &context, const QString &fileName, DeviceImage &image, qint64 maxBytes);
 
-// Loads list entry `index` (-1 or out of range: no file) and, when it loads, fills the device
+// Loads list entry `index` (-1 or out of range: no file), an image no larger than the largest
+// flash of the catalogue and its header, and, when it loads, fills the device
 // from its header and the catalogue and shows it in the status lines. A failed selection is
 // reported and leaves the image and the device as they were.
 bool selectImage(const ImageContext &context, int index, const DeviceCatalogue &catalogue, SelectionState &state);

@@ -95,6 +95,8 @@ TEST(ImageSelection, AFailedSelectionIsReportedAndKeepsTheDeviceAndImage)
         {"empty file", true, QByteArray(), 1, "empty.bin", {"Failed to read file!", "Binary File Can't Select!"},
          "Failed to read file!"},
         {"nothing selected", false, {}, -1, "", {"Cannot Open File!", "Binary File Can't Select!"}, {}},
+        {"larger than any flash and its header", true, QByteArray(512 * 1024 + 5, '\x06'), 1, "huge.bin",
+         {"Failed to read file!", "Binary File Can't Select!"}, "Failed to read file!"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
