@@ -17,6 +17,6 @@ function(varnel_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} varnel_test_support GTest::gtest Qt6::Test)
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "VARNEL_DIST_DIR=${VARNEL_DIST_DIR}"
+    PROPERTIES ENVIRONMENT "VARNEL_DIST_DIR=${VARNEL_DIST_DIR}" LABELS ${name}
     DISCOVERY_TIMEOUT 60)
 endfunction()

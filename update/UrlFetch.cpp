@@ -3,6 +3,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 UrlFetch::UrlFetch(QObject *parent) : QObject(parent)
 {
     deadline_.setSingleShot(true);
@@ -52,9 +54,10 @@ void UrlFetch::onReadyRead()
 {
     if (!reply_ || isFinished())
         return;
-    // Read no more than the limit allows, whatever the server announces.
+    // Read no more than the limit allows, whatever the server announces, and no more than has
+    // arrived: a read of the whole allowance would set that much memory aside every time.
     const qint64 room = maxBytes_ - data_.size();
-    data_ += reply_->read(room + 1);
+    data_ += reply_->read(std::min(room + 1, reply_->bytesAvailable()));
     if (data_.size() > maxBytes_) {
         data_.clear();
         finish(Result::TooLarge, tr("The answer is larger than %1 bytes.").arg(maxBytes_));
