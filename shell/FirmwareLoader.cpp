@@ -133,6 +133,9 @@ bool FirmwareLoader::flashVerify(const QByteArray &image, const std::stop_token 
             return false;
         // A reply shorter than the piece can't vouch for it, whatever the buffer still holds.
         if (reply.received < length + 2 || std::memcmp(reply.bytes + 2, bytes + offset, size_t(length)) != 0) {
+            // Only what arrived is shown: the rest of the buffer is nothing the box said.
+            const int header = std::min(reply.received, 2);
+            const int data = std::clamp(reply.received - 2, 0, length);
             prompter_.message(QStringLiteral("Verify Error!"), caption_);
             if (last) {
                 log.print("Verify Error!\r\n");
@@ -140,16 +143,16 @@ bool FirmwareLoader::flashVerify(const QByteArray &image, const std::stop_token 
                 log.print("\xE2\x98\x9E Tx Data:\r\n");
                 log.dumpHex(bytes + offset, length);
                 log.print("\r\n\xE2\x98\x9E Rx Data:\r\n");
-                log.dumpHex(reply.bytes + 2, length);
+                log.dumpHex(reply.bytes + 2, data);
             } else {
                 log.print("Error! <Flash Verify>\r\n");
                 log.print("\t Address = 0x%x\r\n", offset);
                 log.print("\xE2\x98\x9E Tx Data:\r\n");
                 log.dumpHex(bytes + offset, length);
                 log.print("\r\n\xE2\x98\x9E Rx Header:\r\n");
-                log.dumpHex(reply.bytes, 2);
+                log.dumpHex(reply.bytes, header);
                 log.print("\xE2\x98\x9E Rx Data:\r\n");
-                log.dumpHex(reply.bytes + 2, length);
+                log.dumpHex(reply.bytes + 2, data);
             }
             return false;
         }
