@@ -15,10 +15,16 @@ namespace {
 constexpr uint32_t kMaxNandBlockSize = 16 * 1024 * 1024;
 
 // Numbers may be written as JSON numbers or as "0x.." text, which reads better for ids.
+// A JSON number past the 64-bit range is no number here: converting it would be undefined.
 std::optional<uint64_t> number(const QJsonValue &value)
 {
-    if (value.isDouble() && value.toDouble() >= 0)
-        return uint64_t(value.toDouble());
+    constexpr double kPast64Bits = 18446744073709551616.0; // 2^64
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d >= 0 && d < kPast64Bits)
+            return uint64_t(d);
+        return std::nullopt;
+    }
     if (value.isString()) {
         bool ok = false;
         const uint64_t parsed = value.toString().toULongLong(&ok, 0);

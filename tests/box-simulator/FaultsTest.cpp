@@ -173,6 +173,16 @@ TEST_F(SimulatorTest, UnreadableScenarioFallsBackToTheBuiltInBox)
     EXPECT_EQ(exchange(request(0xF0)), Bytes({0xF0, 4, 0x05, 0x00, 0x02, 0x01}));
 }
 
+// Numbers beyond 64 bits are out of range like any number too large for its field.
+TEST_F(SimulatorTest, NumbersPastSixtyFourBitsKeepTheBuiltInValues)
+{
+    writeScenario(R"({"latencyUs": 1e20, "firmware": {"device": 1e20, "version": 1.8446744073709552e19},
+                      "boxFlash": {"flashId": 1e300}})");
+    ASSERT_TRUE(open());
+    EXPECT_EQ(exchange(request(0xF2)), Bytes({0xF2, 2, 0x41, 0x26}));
+    EXPECT_EQ(exchange(request(0xF0)), Bytes({0xF0, 4, 0x05, 0x00, 0x02, 0x01}));
+}
+
 TEST_F(SimulatorTest, OnlySelector21OpensTheBoxAndACallWhileClosedFails)
 {
     driver().close();
