@@ -1,0 +1,23 @@
+// The simulator's scenario reader: any text gives a scenario whose numbers are in their
+// ranges; text that is not a JSON object gives the built-in box and says why.
+#include "Scenario.h"
+#include "FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
+    const ScenarioLoad load = parseScenario(text);
+    const Scenario &s = load.scenario;
+    if (!load.error.isEmpty()) {
+        const Scenario builtIn;
+        FUZZ_CHECK(s.latencyUs == builtIn.latencyUs && s.firmware.device == builtIn.firmware.device
+                   && s.firmware.size == builtIn.firmware.size && s.nand.blockSize == builtIn.nand.blockSize
+                   && s.devices.size() == builtIn.devices.size() && s.faults.failWrite == 0);
+    }
+    FUZZ_CHECK(s.nand.blockSize <= 16u * 1024 * 1024);
+    for (const SocketFault &fault : s.faults.socketFaults)
+        FUZZ_CHECK(fault.socket >= 0 && fault.socket < kSocketCount);
+    for (const ShortReplyFault &fault : s.faults.shortReplies)
+        FUZZ_CHECK(fault.size >= 1 && fault.size <= 64);
+    return 0;
+}
