@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     for (const UpdateEntry &file : files) {
-        // A name that did not survive as text can't be asked for by the same bytes.
-        if (file.name.contains(QChar::ReplacementCharacter))
+        // A file without a name can't be asked for, nor can a name that did not survive as text.
+        if (file.name.isEmpty() || file.name.contains(QChar::ReplacementCharacter))
             continue;
         FUZZ_CHECK(description->listsAtLeast(file.name, file.version));
         for (const QString &version : versions)
