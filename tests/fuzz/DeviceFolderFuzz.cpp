@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QtEndian>
 
@@ -104,6 +105,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QStringList texts = deviceInformationTexts(row);
         FUZZ_CHECK(texts.size() == 6 && texts[5] == row.fileName && texts[2] == versionText(row.version));
     }
-    log.text();
     return 0;
 }
