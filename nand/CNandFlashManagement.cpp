@@ -6,6 +6,7 @@
 #include "NandOperations.h"
 
 #include "MaskedField.h"
+#include "ResultLabel.h"
 #include "TextProgressBar.h"
 #include "Workbench.h"
 
@@ -181,9 +182,14 @@ void CNandFlashManagement::buildControls()
     readRow->addWidget(readBlock_);
     layout->addWidget(readBox);
 
-    status_ = new QLabel(QStringLiteral("Static"), this);
+    status_ = new ResultLabel(QStringLiteral("Static"), QStringLiteral("Status"), this);
     status_->setObjectName(QStringLiteral("1090"));
-    status_->setAccessibleName(QStringLiteral("Status"));
+    // The longest texts the operations show, with block numbers of five digits.
+    status_->reserveRoomFor(
+        ResultLabel::everyDigit(QStringLiteral("File# Download stopped at Bad Block <#####>"))
+        << ResultLabel::everyDigit(QStringLiteral("NAND Flash Block Erase Complete! (##### bad blocks skipped)"))
+        << ResultLabel::everyDigit(QStringLiteral("NAND Flash Erase All Complete! (##### bad blocks skipped)"))
+        << ResultLabel::everyDigit(QStringLiteral("FAT Start Block Number <0x####> Writing"), u"0123456789abcdef"));
     progress_ = new TextProgressBar(this);
     progress_->setObjectName(QStringLiteral("1091"));
     progress_->setAccessibleName(QStringLiteral("Progress"));

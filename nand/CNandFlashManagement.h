@@ -19,9 +19,9 @@ class CBadBlkList;
 class CReadNdFlash;
 class MaskedField;
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
+class ResultLabel;
 class TextProgressBar;
 
 // The NAND management window: what the box reports of the NAND, up to three download files
@@ -96,7 +96,7 @@ private:
     QPushButton *erase_, *eraseAll_;
     MaskedField *readFirst_, *readCount_;
     QPushButton *readBlock_;
-    QLabel *status_;
+    ResultLabel *status_;
     TextProgressBar *progress_;
 
     std::atomic<bool> running_{false};

@@ -4,6 +4,7 @@
 #include "DownloadList.h"
 #include "FileChecksum.h"
 #include "ReportList.h"
+#include "ResultLabel.h"
 #include "RunOptionsStore.h"
 #include "TextProgressBar.h"
 

@@ -17,7 +17,7 @@
 class CAutoRunSelect;
 class CReadMasterDlg;
 class QCheckBox;
-class QLabel;
+class ResultLabel;
 class QPushButton;
 class ReportList;
 class TextProgressBar;
@@ -82,7 +82,7 @@ private:
     CurrentDevice device_;
 
     ReportList *list_ = nullptr;
-    QLabel *stepLine_ = nullptr;
+    ResultLabel *stepLine_ = nullptr;
     TextProgressBar *total_ = nullptr;
     QPushButton *loadFiles_ = nullptr;
     QPushButton *removeFiles_ = nullptr;
@@ -96,8 +96,8 @@ private:
     QPushButton *eraseAll_ = nullptr;
     QPushButton *readMaster_ = nullptr;
     QPushButton *reset_ = nullptr;
-    std::array<QLabel *, kSocketSlots> socketLines_{};
-    std::array<QLabel *, 3> counterValues_{};
+    std::array<ResultLabel *, kSocketSlots> socketLines_{};
+    std::array<ResultLabel *, 3> counterValues_{};
     CAutoRunSelect *autoRunSelect_ = nullptr;
     CReadMasterDlg *readMasterDlg_ = nullptr;
 

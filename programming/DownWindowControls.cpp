@@ -2,6 +2,7 @@
 
 #include "AutoKeyFilter.h"
 #include "ReportList.h"
+#include "ResultLabel.h"
 #include "TextProgressBar.h"
 
 #include <QCheckBox>
@@ -33,14 +34,34 @@ QPushButton *button(const QString &text, int id)
     return b;
 }
 
-QLabel *colouredLabel(const QString &text, int id, Rgb colour, const QString &accessible)
+template <class Label>
+Label *coloured(Label *label, Rgb colour)
 {
-    auto *label = withId(new QLabel(text), id);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, qcolor(colour));
     label->setPalette(palette);
-    label->setAccessibleName(accessible);
     return label;
+}
+
+// Every text a socket line shows: the idle and running texts, and each step the runs judge with
+// either verdict (a checksum in each of its widest digits).
+QStringList socketTexts()
+{
+    QStringList texts{QStringLiteral("Ready"), QStringLiteral("Not Used!"), QStringLiteral("Flash Erasing~"),
+                      QStringLiteral("Blank Checking~")};
+    QStringList steps{QStringLiteral("Read ID"),          QStringLiteral("InterFlash Manuf ID"),
+                      QStringLiteral("InterFlash Device ID"), QStringLiteral("Blank Check"),
+                      QStringLiteral("Blank Check Complete"), QStringLiteral("Sector Erase"),
+                      QStringLiteral("Sector Erase Complete"), QStringLiteral("Program Enable"),
+                      QStringLiteral("Auto Addr Prog"),   QStringLiteral("Auto Prog"),
+                      QStringLiteral("Program Disable"),  QStringLiteral("Program Complete"),
+                      QStringLiteral("Verify Set Addr"),  QStringLiteral("Verify Data"),
+                      QStringLiteral("Verify Complete"),  QStringLiteral("Flash Erase All"),
+                      QStringLiteral("Flash Erase All Complete"), QStringLiteral("Download")};
+    steps << ResultLabel::everyDigit(QStringLiteral("CheckSum(########)"), u"0123456789ABCDEF");
+    for (const QString &step : std::as_const(steps))
+        texts << step + QStringLiteral("  → OK!") << step + QStringLiteral("  → ERROR!");
+    return texts;
 }
 } // namespace
 
@@ -52,8 +73,9 @@ void CDownWindow::buildControls()
     loadFiles_ = button(QStringLiteral("Load Files"), 1011);
     removeFiles_ = button(QStringLiteral("Remove Files"), 1012);
     removeAll_ = button(QStringLiteral("Remove All"), 1028);
-    stepLine_ = withId(new QLabel(QStringLiteral("0/0")), 1022);
-    stepLine_->setAccessibleName(QStringLiteral("Step"));
+    stepLine_ = withId(new ResultLabel(QStringLiteral("0/0"), QStringLiteral("Step")), 1022);
+    stepLine_->reserveRoomFor(ResultLabel::everyDigit(QStringLiteral("Verify: ########/########[byte]"))
+                              << ResultLabel::everyDigit(QStringLiteral("Sector[#####] Erased")));
     auto *top = new QHBoxLayout;
     top->addWidget(loadFiles_);
     top->addWidget(removeFiles_);
@@ -97,20 +119,24 @@ void CDownWindow::buildControls()
                                                        eraseAll_, readMaster_})
         runButtons->addWidget(w);
 
-    // Status lines: Verdana bold, 24 pixels of cell height, drawn straight on the group.
+    // Status lines: Verdana bold, 24 pixels of cell height, drawn straight on the group, each
+    // wide enough for the longest text a run shows in it.
     QFont statusFont(QStringLiteral("Verdana"));
     statusFont.setPixelSize(20);
     statusFont.setWeight(QFont::Bold);
+    const QStringList statusTexts = socketTexts();
     auto *sockets = new QGridLayout;
     for (int i = 0; i < kSocketSlots; ++i) {
         const QString title = i == 0 ? QStringLiteral("MASTER") : QStringLiteral("PACK-%1").arg(i);
         auto *group = new QGroupBox(title);
-        socketLines_[size_t(i)] = colouredLabel(QStringLiteral("Ready"), 1015 + i, colours::kSocketIdle, title);
-        socketLines_[size_t(i)]->setFont(statusFont);
-        socketLines_[size_t(i)]->setMinimumWidth(260);
-        (new QVBoxLayout(group))->addWidget(socketLines_[size_t(i)]);
-        // MASTER above the counters, the PACK sockets in two columns of three beside them.
-        sockets->addWidget(group, i == 0 ? 0 : (i - 1) % 3, i == 0 ? 0 : (i - 1) / 3 + 1);
+        auto *line = coloured(withId(new ResultLabel(QStringLiteral("Ready"), title), 1015 + i), colours::kSocketIdle);
+        line->setFont(statusFont);
+        line->reserveRoomFor(statusTexts);
+        socketLines_[size_t(i)] = line;
+        (new QVBoxLayout(group))->addWidget(line);
+        // Two columns fit a 1280-pixel screen: MASTER and PACK-1 to 3 on the left, the counters
+        // and PACK-4 to 6 on the right.
+        sockets->addWidget(group, i == 0 ? 0 : (i - 1) % 3 + 1, i == 0 ? 0 : (i - 1) / 3);
     }
 
     auto *result = new QGroupBox(QStringLiteral("Downloading Result"));
@@ -122,13 +148,18 @@ void CDownWindow::buildControls()
     } rows[] = {{"Total :", "Total", {0, 100, 0}}, {"Success :", "Success", {0, 0, 255}}, {"Fail :", "Fail", {255, 0, 0}}};
     for (int r = 0; r < 3; ++r) {
         const QString name = QString::fromLatin1(rows[r].name);
-        counters->addWidget(colouredLabel(QString::fromLatin1(rows[r].caption), 1033 + r, rows[r].colour, name), r, 0);
-        counterValues_[size_t(r)] = colouredLabel(QStringLiteral("0"), 1036 + r, rows[r].colour, name);
-        counters->addWidget(counterValues_[size_t(r)], r, 1);
+        counters->addWidget(coloured(withId(new QLabel(QString::fromLatin1(rows[r].caption)), 1033 + r), rows[r].colour),
+                            r, 0);
+        auto *value = coloured(withId(new ResultLabel(QStringLiteral("0"), name), 1036 + r), rows[r].colour);
+        // A count is an unsigned 32-bit number.
+        value->reserveRoomFor(ResultLabel::everyDigit(QStringLiteral("##########")));
+        counterValues_[size_t(r)] = value;
+        counters->addWidget(value, r, 1);
     }
+    counters->setColumnStretch(1, 1);
     reset_ = button(QStringLiteral("Reset"), 1040);
     counters->addWidget(reset_, 3, 0, 1, 2);
-    sockets->addWidget(result, 1, 0, 2, 1);
+    sockets->addWidget(result, 0, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -10,6 +10,7 @@
 #include "ImageList.h"
 #include "ThrottledLoaderDisplay.h"
 #include "ProgramIcon.h"
+#include "ResultLabel.h"
 #include "UpdateCommand.h"
 #include "Prompter.h"
 #include "WorkerPrompter.h"
@@ -73,8 +74,14 @@ void CVarnelDlg::buildWindow()
     selectionRow->addWidget(runButton_);
 
     auto *message = new QGroupBox(QStringLiteral("Message"), this);
-    line1_ = named(new QLabel(QStringLiteral("No Device selected!"), message), 1006, QStringLiteral("Message"));
-    line2_ = named(new QLabel(QStringLiteral(" ....."), message), 1007, QStringLiteral("Message"));
+    line1_ = new ResultLabel(QStringLiteral("No Device selected!"), message->title(), message);
+    line1_->setObjectName(QStringLiteral("1006"));
+    line2_ = new ResultLabel(QStringLiteral(" ....."), message->title(), message);
+    line2_->setObjectName(QStringLiteral("1007"));
+    // Loading shows its steps in the second line; room for them keeps the window from jumping.
+    line2_->reserveRoomFor({QStringLiteral(" Execute Binary File Loading Complete!"),
+                            QStringLiteral(" Execute Binary File Loading Error!"),
+                            QStringLiteral(" Writing to Flash ROM! [UPDATE]")});
     connect(runButton_, &QPushButton::clicked, this, &CVarnelDlg::run);
     for (QLabel *line : {line1_, line2_})
         line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -82,7 +89,9 @@ void CVarnelDlg::buildWindow()
     messageColumn->addWidget(line1_);
     messageColumn->addWidget(line2_);
 
-    counter_ = named(new QLabel(QStringLiteral("0/0"), this), 1009, QStringLiteral("Loaded bytes"));
+    counter_ = new ResultLabel(QStringLiteral("0/0"), QStringLiteral("Loaded bytes"), this);
+    counter_->setObjectName(QStringLiteral("1009"));
+    counter_->reserveRoomFor(ResultLabel::everyDigit(QStringLiteral("Verify: ########/########[byte]")));
     progress_ = named(new QProgressBar(this), 1008, QStringLiteral("Loading progress"));
     progress_->setTextVisible(false);
 

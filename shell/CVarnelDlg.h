@@ -23,9 +23,9 @@
 class FileChooser;
 class Prompter;
 class QComboBox;
-class QLabel;
 class QProgressBar;
 class QPushButton;
+class ResultLabel;
 
 // The main window (dialog 102): the hub that owns the driver, the log, the device data and the
 // device windows for the whole run of the program.
@@ -107,8 +107,8 @@ private:
 
     QComboBox *imageCombo_ = nullptr;
     QPushButton *runButton_ = nullptr;
-    QLabel *line1_ = nullptr;
-    QLabel *line2_ = nullptr;
-    QLabel *counter_ = nullptr;
+    ResultLabel *line1_ = nullptr;
+    ResultLabel *line2_ = nullptr;
+    ResultLabel *counter_ = nullptr;
     QProgressBar *progress_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "CBadBlkList.h"
 #include "CReadNdFlash.h"
 #include "MaskedField.h"
+#include "Readable.h"
 
 #include <QClipboard>
 #include <QPlainTextEdit>
@@ -198,6 +199,31 @@ TEST_F(NandWindowTest, EraseAllGoesPastBadBlocksToTheEnd)
     EXPECT_TRUE(trace().contains("RX c0 01 fe"));
     EXPECT_EQ(text(1063), "3");
     EXPECT_TRUE(enabled(1083));
+}
+
+// The status line shows every text the operations show whole, at the window's default size, and
+// a screen reader reads it as the status.
+TEST_F(NandWindowTest, StatusIsShownWholeAndReadByScreenReaders)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QSize size = window->size();
+    EXPECT_TRUE(fitsOperatorScreen(window.get())) << size.width() << "x" << size.height();
+    useScenario(R"("nand": {"totalBlocks": 64, "badBlocks": [4, 9, 11]})");
+    click(1086);
+    waitIdle();
+    auto *status = control<QLabel>(1090);
+    EXPECT_EQ(accessibleText(status, QAccessible::Name), "NAND Flash Erase All Complete! (3 bad blocks skipped)");
+    EXPECT_EQ(accessibleText(status, QAccessible::Description), "Status");
+    for (const QString &text : {QStringLiteral("File3 Download stopped at Bad Block <65535>"),
+                                QStringLiteral("NAND Flash Block Erase Complete! (65535 bad blocks skipped)"),
+                                QStringLiteral("NAND Flash Erase All Complete! (99999 bad blocks skipped)"),
+                                QStringLiteral("FAT Start Block Number <0xffff> Writing"),
+                                QStringLiteral("NAND Flash Block Erasing~, for File3")}) {
+        window->setStatusText(text);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(showsWholeText(status)) << text.toStdString();
+    }
+    EXPECT_EQ(window->size(), size);
 }
 
 TEST_F(NandWindowTest, ClosingDuringAnOperationStopsIt)

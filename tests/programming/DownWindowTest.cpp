@@ -1,6 +1,7 @@
 #include "SimulatedWindowFixture.h"
 
 #include "FileChecksum.h"
+#include "Readable.h"
 #include "ReportList.h"
 #include "TextProgressBar.h"
 
@@ -242,6 +243,62 @@ TEST_F(DownWindowTest, FailingPackIsMarkedAndCounted)
     EXPECT_EQ(label(1036)->text(), "7");
     EXPECT_EQ(label(1037)->text(), "6");
     EXPECT_EQ(label(1038)->text(), "1");
+}
+
+// At the window's default size every result is shown whole, in the font and colour it is drawn
+// with, and a screen reader reads the result with the line's caption as its description.
+TEST_F(DownWindowTest, ResultsAreShownWholeAndReadByScreenReaders)
+{
+    scenario(R"({"latencyUs": 0, "faults": {"socketFaults": [{"socket": 3, "operation": "program", "address": 100}]}})");
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QSize size = window->size();
+    EXPECT_TRUE(fitsOperatorScreen(window.get())) << window->width() << "x" << window->height();
+    load({file("fw.bin", 4000)});
+    button(1030)->click();
+    waitForRun();
+    const QStringList captions{"MASTER", "PACK-1", "PACK-2", "PACK-3", "PACK-4", "PACK-5", "PACK-6"};
+    for (int i = 0; i < 7; ++i) {
+        QLabel *line = label(1015 + i);
+        EXPECT_TRUE(showsWholeText(line)) << line->text().toStdString();
+        EXPECT_EQ(accessibleText(line, QAccessible::Name), line->text());
+        EXPECT_EQ(accessibleText(line, QAccessible::Description), captions[i]);
+    }
+    EXPECT_EQ(accessibleText(label(1017), QAccessible::Name), "Program Complete  → OK!");
+    EXPECT_EQ(textColour(label(1018)), QColor(255, 0, 0));
+    const QStringList counterCaptions{"Total", "Success", "Fail"};
+    const QStringList counts{"7", "6", "1"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(accessibleText(label(1036 + i), QAccessible::Name), counts[i]);
+        EXPECT_EQ(accessibleText(label(1036 + i), QAccessible::Description), counterCaptions[i]);
+    }
+    EXPECT_EQ(accessibleText(label(1022), QAccessible::Name), label(1022)->text());
+
+    // Every text a run can show, on every line, without the window changing its size.
+    QStringList steps{"Read ID", "InterFlash Manuf ID", "InterFlash Device ID", "Blank Check",
+                      "Blank Check Complete", "Sector Erase", "Sector Erase Complete", "Program Enable",
+                      "Auto Addr Prog", "Auto Prog", "Program Disable", "Program Complete", "Verify Set Addr",
+                      "Verify Data", "Verify Complete", "Flash Erase All", "Flash Erase All Complete", "Download"};
+    for (QChar digit : QStringLiteral("0123456789ABCDEF"))
+        steps << "CheckSum(" + QString(8, digit) + ")";
+    QStringList texts{"Ready", "Not Used!", "Flash Erasing~", "Blank Checking~"};
+    for (const QString &step : steps)
+        texts << step + "  → OK!" << step + "  → ERROR!";
+    for (const QString &text : texts) {
+        for (int i = 0; i < 7; ++i)
+            window->showSocketText(i, text);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 7; ++i)
+            EXPECT_TRUE(showsWholeText(label(1015 + i))) << text.toStdString() << " on " << i;
+    }
+    window->showCounters({4294967295u, 4000000000u, 888888888u});
+    window->showStepLine("Verify: 524288/524288[byte]");
+    QCoreApplication::processEvents();
+    for (int id : {1036, 1037, 1038, 1022})
+        EXPECT_TRUE(showsWholeText(label(id))) << label(id)->text().toStdString();
+    EXPECT_EQ(window->size(), size);
+    EXPECT_TRUE(label(1015)->font().bold());
+    EXPECT_EQ(QFontInfo(label(1015)->font()).pixelSize(), 20);
 }
 
 TEST_F(DownWindowTest, OneOperationAtATime)

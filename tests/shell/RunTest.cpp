@@ -1,3 +1,4 @@
+#include "Readable.h"
 #include "ShellFixture.h"
 
 #include <QAction>
@@ -255,6 +256,31 @@ TEST_F(Run, LoadingWritesThe100ByteImageAndOpensTheDeviceWindow)
     clickRun();
     EXPECT_EQ(opened, QStringList{"135"});
     EXPECT_TRUE(prompter.shown().size() == 1) << prompter.texts().join("|").toStdString();
+}
+
+// The message lines and the byte counter show what loading tells whole, without the window
+// changing its size, and screen readers read them with their caption as description.
+TEST_F(Run, LoadingTellsItsStepsWholeAndToScreenReaders)
+{
+    boxRuns(0x0005, 0x0102);
+    addImage("MINI-ORIOLE-512K.bin", 0x1006, 0x0103, 70000);
+    CVarnelDlg &w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QSize size = w.size();
+    EXPECT_TRUE(fitsOperatorScreen(&w)) << size.width() << "x" << size.height();
+    auto *first = control<QLabel>(1006);
+    EXPECT_EQ(accessibleText(first, QAccessible::Name), " Device < MINI-ORIOLE-512K.bin > is selected!");
+    EXPECT_EQ(accessibleText(first, QAccessible::Description), "Message");
+    clickRun();
+    ASSERT_TRUE(opens({"135"})) << opened.join(",").toStdString();
+    ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Complete!"));
+    for (int id : {1006, 1007, 1009}) {
+        EXPECT_TRUE(showsWholeText(control<QLabel>(id))) << id;
+        EXPECT_EQ(accessibleText(control<QLabel>(id), QAccessible::Name), control<QLabel>(id)->text()) << id;
+    }
+    EXPECT_EQ(accessibleText(control<QLabel>(1009), QAccessible::Name), "Verify: 70000/70000[byte]");
+    EXPECT_EQ(accessibleText(control<QLabel>(1009), QAccessible::Description), "Loaded bytes");
+    EXPECT_EQ(w.size(), size);
 }
 
 TEST_F(Run, RefusedEraseLeavesAHalfLoadedBoxThatTheNextRunReportsAndLoadingRepairs)

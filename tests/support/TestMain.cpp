@@ -1,11 +1,24 @@
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
-// Every test runs inside a QApplication so that windows, queued calls and timers work.
+// Every test runs inside a QApplication so that windows, queued calls and timers work. Without
+// a platform of their own, windows open offscreen on one screen of the operator's size.
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/varnel-test-screen-XXXXXX.json"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        QByteArray platform = "offscreen";
+        if (screens.open()) {
+            screens.write(R"({"screens": [{"name": "Operator", "x": 0, "y": 0, "width": 1280, "height": 800,)"
+                          R"( "logicalDpi": 96, "logicalBaseDpi": 96}]})");
+            screens.flush();
+            platform += ":configfile=" + QFile::encodeName(screens.fileName());
+        }
+        qputenv("QT_QPA_PLATFORM", platform);
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
