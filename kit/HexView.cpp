@@ -152,11 +152,16 @@ void HexView::updateMetrics()
     int digits = 8;
     for (qint64 last = size_ > 0 ? size_ - 1 : 0; (last >> (4 * digits)) != 0;)
         ++digits;
-    offsetDigits_ = digits;
     const QFontMetrics metrics = fontMetrics();
-    charWidth_ = qMax(1, metrics.horizontalAdvance(u'0'));
-    lineHeight_ = qMax(1, metrics.height());
+    const int charWidth = qMax(1, metrics.horizontalAdvance(u'0'));
+    const int lineHeight = qMax(1, metrics.height());
+    const bool resized = digits != offsetDigits_ || charWidth != charWidth_ || lineHeight != lineHeight_;
+    offsetDigits_ = digits;
+    charWidth_ = charWidth;
+    lineHeight_ = lineHeight;
     ascent_ = metrics.ascent();
+    if (resized)
+        updateGeometry();
 }
 
 // Two digits and a blank per byte, with one more blank between the two halves of a row.
@@ -274,6 +279,17 @@ void HexView::scrollToOffset(qint64 offset)
         setFirstRow(row);
     else if (row >= firstRow_ + visibleRowCount())
         setFirstRow(row - visibleRowCount() + 1);
+}
+
+QSize HexView::minimumSizeHint() const
+{
+    const int width = contentWidth() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    return QSize(width, 4 * lineHeight() + 2 * frameWidth());
+}
+
+QSize HexView::sizeHint() const
+{
+    return QSize(minimumSizeHint().width(), 16 * lineHeight() + 2 * frameWidth());
 }
 
 void HexView::resizeEvent(QResizeEvent *event)

@@ -57,6 +57,10 @@ public:
 
     QAction *copySelectionAction() const { return copyAction_; }
 
+    // Wide enough for the offsets, all sixteen bytes of a row and their characters.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 signals:
     void selectionChanged(qint64 first, qint64 last);
     // Sent before the context menu opens, so the owner knows which view the copy comes from.

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -208,4 +209,21 @@ TEST_F(HexViewTest, ScrollsToTheEndOfDataWithMoreRowsThanAnIntHolds)
     munmap(memory, size_t(size));
 }
 
+}
+
+TEST(HexViewSize, ALayoutNeverNarrowsItBelowAWholeRowWithItsCharacters)
+{
+    QWidget window;
+    auto *view = new HexView;
+    (new QHBoxLayout(&window))->addWidget(view);
+    const QByteArray bytes = counting(4096);
+    view->setData(bytes);
+    window.resize(100, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The last byte of a row and its character are inside the viewport, with nothing to scroll.
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(view->byteRect(15).right(), view->viewport()->width());
+    EXPECT_EQ(view->offsetAt(QPoint(view->viewport()->width() - 8, view->byteRect(15).center().y())), 15)
+        << "the character column of the row's last byte is on screen";
 }

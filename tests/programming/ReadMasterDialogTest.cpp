@@ -1,6 +1,7 @@
 #include "CReadMasterDlg.h"
 #include "HexView.h"
 #include "MaskedField.h"
+#include "Readable.h"
 #include "SimulatedWindowFixture.h"
 #include "TextProgressBar.h"
 
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTimer>
 
 // The Read Master Chip dialog of the download window, over the simulated box whose MASTER chip
@@ -119,6 +121,20 @@ TEST_F(ReadMasterDialogTest, ReadShowsTheMasterRangeAndSavesIt)
     EXPECT_EQ(buttons(), (std::vector<bool>{true, false, false, false, true}));
     EXPECT_EQ(view(1057)->dataSize(), 0);
     EXPECT_EQ(field(1051), "");
+}
+
+// At the dialog's default size each view shows whole rows: sixteen bytes and their characters.
+TEST_F(ReadMasterDialogTest, ViewsShowWholeRowsAndTheDialogFitsTheScreen)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    readRange("0x00000000", "004096 [byte]");
+    compareWith(chip.left(4096));
+    for (int id : {1057, 1058}) {
+        HexView *shown = view(id);
+        ASSERT_EQ(shown->dataSize(), 4096) << id;
+        EXPECT_EQ(shown->horizontalScrollBar()->maximum(), 0) << id << ": nothing of a row is out of sight";
+    }
+    EXPECT_TRUE(fitsOperatorScreen(dialog)) << dialog->width() << "x" << dialog->height();
 }
 
 TEST_F(ReadMasterDialogTest, InputErrorsSendNothing)
