@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 CRostaneDlg::CRostaneDlg(QString mainProgram, Prompter &prompter, QString caption, QWidget *parent)
@@ -48,6 +49,7 @@ CRostaneDlg::CRostaneDlg(QString mainProgram, Prompter &prompter, QString captio
     column->addWidget(list_, 1);
     column->addLayout(buttons);
     resize(840, 260);
+    fitWidth();
     setLoaded(false);
 }
 
@@ -113,6 +115,21 @@ void CRostaneDlg::showEntries(const QList<DeviceCatalogueEntry> &entries)
     for (int i = 0; i < CatalogueRows::kBlankRows; ++i)
         addRow(DeviceCatalogueEntry{});
     list_->setUpdatesEnabled(true);
+    fitWidth();
+    if (columnsFitted_)
+        fitColumns();
+}
+
+void CRostaneDlg::fitWidth()
+{
+    // Every title and every cell shown whole, as far as the screen allows (what the frame takes
+    // beside the window left free); never narrower.
+    constexpr int kFrameAllowance = 16;
+    const QMargins margins = layout()->contentsMargins();
+    const int wanted = list_->widthForShares(CatalogueRows::widthShares(), 50, 6) + margins.left() + margins.right();
+    const int widest = std::min(wanted, screen()->availableGeometry().width() - kFrameAllowance);
+    if (widest > width())
+        resize(widest, height());
 }
 
 void CRostaneDlg::setLoaded(bool loaded)
@@ -142,8 +159,5 @@ void CRostaneDlg::showEvent(QShowEvent *event)
 
 void CRostaneDlg::fitColumns()
 {
-    const int width = list_->width() - 6;
-    const QList<int> shares = CatalogueRows::widthShares();
-    for (int column = 0; column < shares.size(); ++column)
-        list_->setColumnWidth(column, shares[column] * width / 50);
+    list_->setColumnShares(CatalogueRows::widthShares(), 50, 6);
 }

@@ -34,6 +34,8 @@ private:
     void showEntries(const QList<DeviceCatalogueEntry> &entries);
     void setLoaded(bool loaded);
     void fitColumns();
+    // Widens the window until the columns hold their titles and rows.
+    void fitWidth();
 
     QString mainProgram_;
     // By row, the stored name bytes each loaded row was shown from.

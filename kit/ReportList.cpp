@@ -176,6 +176,43 @@ QIcon ReportList::checkIcon(bool checked) const
     return QIcon(pixmap);
 }
 
+int ReportList::neededWidth(int column) const
+{
+    return std::max(horizontalHeader()->sectionSizeHint(column), sizeHintForColumn(column));
+}
+
+int ReportList::widthForShares(const QList<int> &shares, int total, int reserved) const
+{
+    int width = 0;
+    for (int column = 0; column < shares.size() && column < columnCount(); ++column)
+        width = std::max(width, (neededWidth(column) * total + shares[column] - 1) / shares[column]);
+    return width + reserved;
+}
+
+void ReportList::setColumnShares(const QList<int> &shares, int total, int reserved)
+{
+    const int count = int(std::min<qsizetype>(shares.size(), columnCount()));
+    QList<int> widths(count, -1);
+    int freeWidth = width() - reserved;
+    int freeShares = total;
+    // Columns that need more than their share keep what they need; the rest is shared again.
+    for (bool settled = false; !settled && freeShares > 0;) {
+        settled = true;
+        for (int column = 0; column < count; ++column) {
+            const int needed = neededWidth(column);
+            if (widths[column] < 0 && needed > shares[column] * freeWidth / freeShares) {
+                widths[column] = needed;
+                freeWidth -= needed;
+                freeShares -= shares[column];
+                settled = false;
+                break;
+            }
+        }
+    }
+    for (int column = 0; column < count; ++column)
+        setColumnWidth(column, widths[column] >= 0 ? widths[column] : shares[column] * freeWidth / freeShares);
+}
+
 void ReportList::setProgress(int row, int column, int percent)
 {
     if (!model_.isValidCell(row, column))

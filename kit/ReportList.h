@@ -63,6 +63,13 @@ public:
     void setHeaderCheckBox(int column);
     bool isHeaderChecked() const;
 
+    // The narrowest outer width at which columns sized as shares (out of `total`) of the outer
+    // width less `reserved` each show their title and the text of every row whole.
+    int widthForShares(const QList<int> &shares, int total, int reserved) const;
+    // Sizes the columns as those shares of the present width. A column whose title or text needs
+    // more than its share gets what it needs, taken from the others in proportion to their shares.
+    void setColumnShares(const QList<int> &shares, int total, int reserved);
+
     void setProgress(int row, int column, int percent);
     bool isProgress(int row, int column) const;
     int progress(int row, int column) const;
@@ -82,6 +89,7 @@ protected:
 
 private:
     void onSectionClicked(int column);
+    int neededWidth(int column) const;
     QIcon checkIcon(bool checked) const;
 
     ReportListModel model_;

@@ -2,11 +2,14 @@
 
 #include "ReportList.h"
 
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
-// Column width shares out of 11.
-constexpr int kShares[] = {2, 1, 1, 2, 2, 3};
+// Column width shares out of 11 of the list's width less 6 pixels.
+const QList<int> kShares{2, 1, 1, 2, 2, 3};
+// What the window frame takes beside the window on the screen.
+constexpr int kFrameAllowance = 16;
 } // namespace
 
 CBinFileInfo::CBinFileInfo(const QList<DeviceInformationRow> &rows, QWidget *parent) : QDialog(parent)
@@ -39,7 +42,9 @@ CBinFileInfo::CBinFileInfo(const QList<DeviceInformationRow> &rows, QWidget *par
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(list_);
-    resize(640, 300);
+    // Wide enough that every title and every line is shown whole, as far as the screen allows.
+    const int wanted = std::max(640, list_->widthForShares(kShares, 11, 6));
+    resize(std::min(wanted, screen()->availableGeometry().width() - kFrameAllowance), 300);
 }
 
 void CBinFileInfo::showEvent(QShowEvent *event)
@@ -53,7 +58,5 @@ void CBinFileInfo::showEvent(QShowEvent *event)
 
 void CBinFileInfo::fitColumns()
 {
-    const int width = list_->width() - 6;
-    for (int column = 0; column < int(std::size(kShares)); ++column)
-        list_->setColumnWidth(column, kShares[column] * width / 11);
+    list_->setColumnShares(kShares, 11, 6);
 }

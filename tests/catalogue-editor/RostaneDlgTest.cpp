@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "Readable.h"
 
 #include <QHeaderView>
 
@@ -40,6 +41,26 @@ TEST_F(RostaneDlgTest, OpensEmptyWithItsHintBlueHeaderAndColumnShares)
     const int shares[] = {4, 6, 8, 8, 6, 9, 9};
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(list()->columnWidth(c), shares[c] * w / 50) << c;
+}
+
+// Every title at the window's default size, and every name once loaded, is shown whole; a name
+// as long as its field can be widens the window, which still fits the screen.
+TEST_F(RostaneDlgTest, TitlesAndNamesAreShownWholeOnTheScreen)
+{
+    QList<DeviceCatalogueEntry> entries = sampleEntries();
+    entries.insert(0, {0x0042, "MINI-ORIOLE-512K-EVAL", 64, 512, 0x22, 0x1C, 0x4F});
+    setCatalogueBlock(DeviceCatalogue::encodeBlock(entries));
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    EXPECT_TRUE(fitsOperatorScreen(dialog.get())) << dialog->width() << "x" << dialog->height();
+    for (int c = 0; c < 7; ++c)
+        EXPECT_TRUE(showsWholeTitle(list(), c)) << c;
+    click(1000);
+    ASSERT_EQ(list()->text(0, 1), "MINI-ORIOLE-512K-EVAL");
+    for (int r = 0; r < list()->rowCount(); ++r)
+        for (int c = 0; c < 7; ++c)
+            EXPECT_TRUE(showsWholeCell(list(), r, c)) << r << "," << c;
+    EXPECT_TRUE(fitsOperatorScreen(dialog.get())) << dialog->width() << "x" << dialog->height();
 }
 
 TEST_F(RostaneDlgTest, LoadShowsEveryRecordButTheLastAndFiveEditableBlankRows)

@@ -1,6 +1,7 @@
 #include "CBinFileInfo.h"
 #include "DeviceInformation.h"
 #include "ImageFixture.h"
+#include "Readable.h"
 #include "ReportList.h"
 #include "ShellFixture.h"
 
@@ -101,6 +102,22 @@ TEST(BinFileInfoTest, ShowsOneLineARowUnderBlueTitlesWithEleventhShares)
 
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_FALSE(view.isVisible());
+}
+
+// Every title and line is shown whole at the view's default size, which fits the screen.
+TEST(BinFileInfoTest, TitlesAndLinesAreShownWholeOnTheScreen)
+{
+    CBinFileInfo view({{"MINI-ORIOLE-512K", 0x1006, 0x0103, 64, 512, "MINI-ORIOLE-512K.bin"},
+                       {"Not Registered!", 0x7777, 0x0a10, 0, 0, "unknown device image.bin"}});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(fitsOperatorScreen(&view)) << view.width() << "x" << view.height();
+    auto *list = view.findChild<ReportList *>("1027");
+    for (int c = 0; c < list->columnCount(); ++c) {
+        EXPECT_TRUE(showsWholeTitle(list, c)) << c;
+        for (int r = 0; r < list->rowCount(); ++r)
+            EXPECT_TRUE(showsWholeCell(list, r, c)) << r << "," << c;
+    }
 }
 
 TEST(BinFileInfoTest, AnEmptyListShowsTheBlueHint)
