@@ -3,6 +3,7 @@
 #include "TerminationSignals.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -21,7 +22,12 @@ void endOnTerminationSignal(QWidget &mainWindow)
         // Each close returns to the event loop first, so a nested modal loop can unwind.
         QWidget *top = QApplication::activeModalWidget();
         if (top && top != &mainWindow) {
-            top->close();
+            // Dismissed as Esc does, so a window that asks before its close box stops a run
+            // (and the question itself) gives way without an answer.
+            if (auto *dialog = qobject_cast<QDialog *>(top))
+                dialog->reject();
+            else
+                top->close();
             return;
         }
         closer->stop();

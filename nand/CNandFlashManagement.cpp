@@ -7,15 +7,18 @@
 
 #include "MaskedField.h"
 #include "ResultLabel.h"
+#include "StopQuestion.h"
 #include "TextProgressBar.h"
 #include "Workbench.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -464,6 +467,30 @@ void CNandFlashManagement::stopOperation()
     if (running_)
         bench_.driver.close();
     worker_.stop();
+}
+
+bool CNandFlashManagement::mayStop()
+{
+    return !running_ || confirmStopAndClose(bench_.prompter, bench_.caption);
+}
+
+void CNandFlashManagement::closeEvent(QCloseEvent *event)
+{
+    if (!mayStop()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CNandFlashManagement::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the window as its close box does, asking first while an operation runs.
+    if (event->key() == Qt::Key_Escape && !mayStop()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CNandFlashManagement::reject()

@@ -51,6 +51,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildControls();
@@ -73,6 +75,8 @@ private:
     void start(void (*operation)(NandJob &));
     // Closes the link and stops a running operation; the worker touches nothing afterwards.
     void stopOperation();
+    // False when an operation runs and the operator wants it to go on.
+    bool mayStop();
 
     Workbench &bench_;
     NandState state_;

@@ -6,9 +6,11 @@
 #include "ReportList.h"
 #include "ResultLabel.h"
 #include "RunOptionsStore.h"
+#include "StopQuestion.h"
 #include "TextProgressBar.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -92,6 +94,16 @@ void CDownWindow::prepareShowing()
     checksum_->setChecked(false);
     display_.setChecksumWanted(false);
     createOperationDialogs();
+}
+
+void CDownWindow::closeEvent(QCloseEvent *event)
+{
+    // While this window's run holds the box, closing it stops the run: asked first.
+    if (bench_.gate.isBusy() && !confirmStopAndClose(bench_.prompter, bench_.caption)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void CDownWindow::done(int result)

@@ -165,9 +165,12 @@ void CReadMasterDlg::setButtons(bool readRun, bool saveAs, bool clear, bool comp
 
 void CReadMasterDlg::readRun()
 {
-    // Another operation holds the box: nothing changes.
-    if (bench_.gate.isBusy())
+    // Another operation holds the box: nothing changes, and the operator is told why.
+    if (bench_.gate.isBusy()) {
+        bench_.prompter.message(QStringLiteral("A run is in progress.\r\nPress Read Run again when it has ended."),
+                                bench_.caption);
         return;
+    }
     setButtons(false, false, false, false, false);
     progressGroup_->setTitle(QStringLiteral("Read Progress"));
     progress_->setValue(0);

@@ -241,6 +241,36 @@ TEST_F(NandWindowTest, ClosingDuringAnOperationStopsIt)
     EXPECT_EQ(trace().last(), "CLOSE");
 }
 
+// The close box and Esc ask before they stop a running operation; No lets it go on.
+TEST_F(NandWindowTest, ClosingDuringAnOperationAsksFirst)
+{
+    const QString question = "A run is in progress. Stop it and close?";
+    useScenario(R"("latencyUs": 2000)");
+    click(1086); // Erase All, confirmed
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control<QLabel>(1090)->text().startsWith("No.<"); }));
+    prompter.clear();
+    prompter.answerNext(Prompter::Answer::No);
+    window->close();
+    prompter.answerNext(Prompter::Answer::No);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(prompter.texts(), (QStringList{question, question}));
+    EXPECT_EQ(prompter.shown().first().buttons, Prompter::Buttons::YesNo);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->operationRunning());
+
+    QTest::keyClick(window.get(), Qt::Key_Escape); // answered Yes
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->operationRunning());
+    EXPECT_FALSE(gate.isBusy());
+    EXPECT_EQ(trace().last(), "CLOSE");
+
+    prompter.clear();
+    window->show();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(prompter.shown().isEmpty()) << "nothing runs, nothing is asked";
+}
+
 TEST_F(NandWindowTest, ShortRepliesAreCommunicationErrors)
 {
     // Data replies cut before their last byte: Refresh fails and shows nothing of them.

@@ -358,6 +358,39 @@ TEST_F(DownWindowTest, ClosingDuringARunStopsIt)
     EXPECT_EQ(settings.readInt("PreviousSetValue", "SumFail", -1), 7);
 }
 
+TEST_F(DownWindowTest, ClosingDuringARunAsksFirst)
+{
+    const QString question = "A run is in progress. Stop it and close?";
+    scenario(R"({"latencyUs": 1000})");
+    open();
+    load({file("big.bin", 100000)});
+    button(1030)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label(1022)->text().startsWith("Write: "); }, 30000));
+    prompter.answerNext(Prompter::Answer::No);
+    window->close();
+    EXPECT_EQ(prompter.texts(), QStringList{question});
+    EXPECT_EQ(prompter.shown().first().buttons, Prompter::Buttons::YesNo);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(gate.isBusy()) << "the run goes on";
+    const QString step = label(1022)->text();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label(1022)->text() != step; }, 30000));
+
+    prompter.clear();
+    window->close(); // answered Yes
+    EXPECT_EQ(prompter.texts(), QStringList{question});
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(gate.isBusy());
+    EXPECT_TRUE(logText().endsWith("\t +  Stopped: the download window was closed during the run!\r\n"
+                                   "\t ->  Exit Download!\r\n"));
+
+    // Without a run the window closes without a question.
+    prompter.clear();
+    open();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(prompter.shown().isEmpty());
+}
+
 // A run that fails on the link after it touched the chips shows every socket failed, in red,
 // as the counters count them; a reply that lacks the sockets' status bytes is such a failure.
 TEST_F(DownWindowTest, LinkFailuresMidRunShowEverySocketFailed)

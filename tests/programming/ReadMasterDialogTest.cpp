@@ -254,6 +254,16 @@ TEST_F(ReadMasterDialogTest, CompareFileErrorsLeaveTheDialogUsable)
     EXPECT_EQ(buttons(), (std::vector<bool>{true, false, true, false, true}));
 }
 
+TEST_F(ReadMasterDialogTest, ReadRunWhileAnotherRunHoldsTheBoxSaysSo)
+{
+    ASSERT_TRUE(gate.tryEnter()); // a download run
+    dlgButton(1046)->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"A run is in progress.\r\nPress Read Run again when it has ended."});
+    EXPECT_EQ(requests().size(), sentBefore);
+    EXPECT_TRUE(dlgButton(1046)->isEnabled());
+    gate.leave();
+}
+
 TEST_F(ReadMasterDialogTest, ClosingIsRefusedWhileAReadRuns)
 {
     QFile scenario(dir.filePath("scenario.json"));
