@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,11 +38,18 @@ CAutoRunSelect::CAutoRunSelect(const SettingsStore &settings, QWidget *parent) :
         layout->addWidget(b.box);
     layout->addWidget(ok);
 
-    // Erasing the whole flash makes the per-file erase pointless, so only one of them stays set.
+    // Erasing the whole flash makes the per-file erase pointless, so only one of them stays set,
+    // however the operator checks it: mouse, keyboard or assistive technology.
     QCheckBox *eraseAll = boxes_[0].box;
     QCheckBox *erase = boxes_[1].box;
-    connect(erase, &QCheckBox::clicked, eraseAll, [eraseAll] { eraseAll->setChecked(false); });
-    connect(eraseAll, &QCheckBox::clicked, erase, [erase] { erase->setChecked(false); });
+    connect(erase, &QCheckBox::toggled, eraseAll, [eraseAll](bool on) {
+        if (on)
+            eraseAll->setChecked(false);
+    });
+    connect(eraseAll, &QCheckBox::toggled, erase, [erase](bool on) {
+        if (on)
+            erase->setChecked(false);
+    });
     connect(ok, &QPushButton::clicked, this, &CAutoRunSelect::accept);
 }
 
@@ -49,8 +57,11 @@ void CAutoRunSelect::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
         options_ = loadRunOptions(settings_);
-        for (const OptionBox &b : boxes_)
+        // The boxes show the stored options as they are.
+        for (const OptionBox &b : boxes_) {
+            const QSignalBlocker quiet(b.box);
             b.box->setChecked(options_.*b.option != 0);
+        }
     }
     QDialog::showEvent(event);
 }

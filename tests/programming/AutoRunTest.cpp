@@ -1,7 +1,9 @@
 #include "CAutoRunSelect.h"
+#include "Readable.h"
 #include "ReportList.h"
 #include "SimulatedWindowFixture.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +60,29 @@ TEST_F(AutoRunTest, SelectDialogReadsDefaultsKeepsErasePairExclusiveAndStoresOnO
     } stored[] = {{"CheckEraseAll", 1}, {"CheckErase", 0}, {"CheckBlank", 0}, {"CheckProgram", 1}, {"CheckVerify", 0}};
     for (const auto &s : stored)
         EXPECT_EQ(settings.readInt("PreviousSetValue", s.key, -1), s.value) << s.key;
+}
+
+// The exclusion follows every way a box is checked: the keyboard, and a screen reader's toggle.
+TEST_F(AutoRunTest, ErasePairStaysExclusiveFromTheKeyboardAndAssistiveTechnology)
+{
+    CAutoRunSelect dialog(settings);
+    auto box = [&](int id) { return dialog.findChild<QCheckBox *>(QString::number(id)); };
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(fitsOperatorScreen(&dialog));
+    box(1059)->setFocus();
+    QTest::keyClick(box(1059), Qt::Key_Space);
+    EXPECT_TRUE(box(1059)->isChecked());
+    EXPECT_FALSE(box(1042)->isChecked());
+
+    QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(box(1042))->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(box(1042)->isChecked());
+    EXPECT_FALSE(box(1059)->isChecked());
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(box(1042)->isChecked());
+    EXPECT_FALSE(box(1059)->isChecked()) << "clearing one never sets the other";
 }
 
 TEST_F(AutoRunTest, EnterWithNoSettingsErasesProgramsAndVerifies)
