@@ -32,3 +32,9 @@ QString SettingsStore::readString(const char *section, const char *key, const QS
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganization, baseName_);
     return settings.value(keyPath(section, key), fallback).toString();
 }
+
+void SettingsStore::writeString(const char *section, const char *key, const QString &value) const
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganization, baseName_);
+    settings.setValue(keyPath(section, key), value);
+}

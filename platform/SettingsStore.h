@@ -15,6 +15,7 @@ public:
     int readInt(const char *section, const char *key, int fallback) const;
     void writeInt(const char *section, const char *key, int value) const;
     QString readString(const char *section, const char *key, const QString &fallback) const;
+    void writeString(const char *section, const char *key, const QString &value) const;
 
     const QString &baseName() const { return baseName_; }
 

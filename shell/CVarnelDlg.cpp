@@ -31,6 +31,9 @@
 #include <QWindow>
 
 namespace {
+// The selected image's file name, beside its index "SelectedDev".
+constexpr const char *kSelectedName = "SelectedDevName";
+
 template <class W>
 W *named(W *widget, int id, const QString &accessibleName)
 {
@@ -167,8 +170,10 @@ bool CVarnelDlg::initialise()
         services_.prompter.message(QStringLiteral("Device Writing Binary File Find Error!"), services_.paths.baseName);
     for (const QString &image : std::as_const(selection_.images))
         imageCombo_->addItem(imageEntryText(image));
-    imageCombo_->setCurrentIndex(restoredSelection(
-        settings_.readInt(SettingsStore::kPreviousSetValue, "SelectedDev", 0), selection_.images.size()));
+    imageCombo_->setCurrentIndex(
+        restoredSelection(settings_.readInt(SettingsStore::kPreviousSetValue, "SelectedDev", 0),
+                          settings_.readString(SettingsStore::kPreviousSetValue, kSelectedName, QString()),
+                          selection_.images));
     if (!catalogue_.load(services_.paths.programPath, services_.prompter))
         services_.prompter.message(QStringLiteral("Load Device List Fail!"), services_.paths.baseName);
     handleSelection();
@@ -364,7 +369,10 @@ void CVarnelDlg::closeEvent(QCloseEvent *event)
     }
     leaving_ = true;
     savePosition();
-    settings_.writeInt(SettingsStore::kPreviousSetValue, "SelectedDev", imageCombo_->currentIndex());
+    const int selected = imageCombo_->currentIndex();
+    settings_.writeInt(SettingsStore::kPreviousSetValue, "SelectedDev", selected);
+    settings_.writeString(SettingsStore::kPreviousSetValue, kSelectedName,
+                          selected >= 0 && selected < selection_.images.size() ? selection_.images[selected] : QString());
     worker_.requestStop();
     driver_.close();
     worker_.join();

@@ -73,6 +73,28 @@ TEST_F(MainWindow, StoredSelectionOfMinusOneSelectsTheFirstAndOneBeyondSelectsNo
     EXPECT_EQ(control<QLabel>(1006)->text(), " Device <  > can't select!");
 }
 
+// The list is sorted by name, and the selection comes back by name when a file added since
+// moves the stored index onto another image.
+TEST_F(MainWindow, SelectionIsRestoredByNameWhenAnAddedImageMovesIt)
+{
+    addImage("c.bin", 0x0005, 0x0103, 64);
+    addImage("B.bin", 0x0006, 0x0102, 64);
+    open();
+    auto *combo = control<QComboBox>(1005);
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), "B");
+    combo->setCurrentIndex(1);
+    window->close();
+    EXPECT_EQ(stored("PreviousSetValue", "SelectedDev"), 1);
+    EXPECT_EQ(SettingsStore("Varnel").readString("PreviousSetValue", "SelectedDevName", ""), "c.bin");
+
+    addImage("a.bin", 0x0005, 0x0103, 64);
+    open();
+    EXPECT_EQ(control<QComboBox>(1005)->currentIndex(), 2);
+    EXPECT_EQ(control<QComboBox>(1005)->currentText(), "c");
+    EXPECT_EQ(control<QLabel>(1006)->text(), " Device < c.bin > is selected!");
+}
+
 TEST_F(MainWindow, EscNeverClosesAndEnterOrSpaceNeverPressesRun)
 {
     addImage("a.bin", 0x0005, 0x0103, 64);
