@@ -12,6 +12,7 @@
 #include "ProgramIcon.h"
 #include "ResultLabel.h"
 #include "UpdateCommand.h"
+#include "WindowPlacement.h"
 #include "Prompter.h"
 #include "WorkerPrompter.h"
 
@@ -185,8 +186,9 @@ bool CVarnelDlg::initialise()
 
 void CVarnelDlg::restorePosition()
 {
-    move(settings_.readInt(SettingsStore::kInitialization, "HorizPos", 0),
-         settings_.readInt(SettingsStore::kInitialization, "VertPos", 0));
+    const QPoint saved(settings_.readInt(SettingsStore::kInitialization, "HorizPos", 0),
+                       settings_.readInt(SettingsStore::kInitialization, "VertPos", 0));
+    move(placeOnScreen(saved, sizeHint()));
 }
 
 void CVarnelDlg::savePosition()

@@ -1,9 +1,12 @@
 #include "ProcessSignals.h"
 #include "ShellFixture.h"
 
+#include "Readable.h"
 #include "SettingsStore.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -58,6 +61,22 @@ TEST_F(MainWindow, ClosingStoresTheNormalRectangleAndTheSelectionForTheNextStart
     CVarnelDlg &again = open();
     EXPECT_EQ(again.pos(), QPoint(40, 30));
     EXPECT_EQ(control<QComboBox>(1005)->currentIndex(), 1);
+}
+
+// A position saved on a monitor that is gone opens the window on the screen there is.
+TEST_F(MainWindow, PositionOffEveryScreenOpensOnTheScreenAndFitsIt)
+{
+    addImage("a.bin", 0x0005, 0x0103, 64);
+    for (const QPoint saved : {QPoint(3000, 200), QPoint(-2000, 100), QPoint(200, 5000), QPoint(-20, -300)}) {
+        SettingsStore("Varnel").writeInt("Initialization", "HorizPos", saved.x());
+        SettingsStore("Varnel").writeInt("Initialization", "VertPos", saved.y());
+        CVarnelDlg &w = open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(w.frameGeometry())) << saved.x() << "," << saved.y();
+        EXPECT_TRUE(fitsOperatorScreen(&w)) << w.width() << "x" << w.height();
+        window.reset();
+    }
 }
 
 TEST_F(MainWindow, StoredSelectionOfMinusOneSelectsTheFirstAndOneBeyondSelectsNothing)
