@@ -3,6 +3,7 @@
 #include "CTallwickAboutDlg.h"
 #include "FileChecksum.h"
 #include "ProcessSignals.h"
+#include "Readable.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -47,6 +48,7 @@ TEST_F(TallwickTest, OpensEmptyWithItsListSettings)
     EXPECT_TRUE(load->isEnabled());
     EXPECT_FALSE(remove->isEnabled());
     EXPECT_FALSE(removeAll->isEnabled());
+    EXPECT_TRUE(fitsOperatorScreen(&dialog));
 }
 
 TEST_F(TallwickTest, LoadFilesListsEachFileWithItsChecksum)
@@ -203,6 +205,7 @@ TEST_F(TallwickTest, AboutItemOpensTheAboutBox)
         ASSERT_NE(box, nullptr);
         title = box->windowTitle();
         objectName = box->objectName();
+        EXPECT_TRUE(fitsOperatorScreen(box));
         for (QLabel *label : box->findChildren<QLabel *>())
             if (!label->text().isEmpty())
                 labels << label->text();

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScrollBar>
 
 #include <sys/stat.h>
 
@@ -150,6 +151,8 @@ TEST_F(NandWindowTest, DownloadThenReadBackViewCopyAndSave)
         view->findChild<QPushButton *>("1093")->click();
         savedName = view->findChild<QLineEdit *>("1094")->text();
         EXPECT_EQ(view->hexView()->dataSize(), 32768);
+        EXPECT_EQ(view->hexView()->horizontalScrollBar()->maximum(), 0) << "whole rows with their characters";
+        EXPECT_TRUE(fitsOperatorScreen(view)) << view->width() << "x" << view->height();
     });
     click(1087);
     waitIdle();
@@ -179,6 +182,7 @@ TEST_F(NandWindowTest, BadBlockListShowsEveryNumber)
         auto *badList = qobject_cast<CBadBlkList *>(modal);
         ASSERT_TRUE(badList);
         list = badList->listText();
+        EXPECT_TRUE(fitsOperatorScreen(badList));
     });
     click(1065);
     waitIdle();

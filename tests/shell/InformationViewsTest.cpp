@@ -1,3 +1,4 @@
+#include "CAboutDlg.h"
 #include "CBinFileInfo.h"
 #include "DeviceInformation.h"
 #include "ImageFixture.h"
@@ -7,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -118,6 +120,16 @@ TEST(BinFileInfoTest, TitlesAndLinesAreShownWholeOnTheScreen)
         for (int r = 0; r < list->rowCount(); ++r)
             EXPECT_TRUE(showsWholeCell(list, r, c)) << r << "," << c;
     }
+}
+
+TEST(AboutBoxTest, ShowsItsTextsWholeOnTheScreen)
+{
+    CAboutDlg about;
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_TRUE(fitsOperatorScreen(&about));
+    for (QLabel *label : about.findChildren<QLabel *>())
+        EXPECT_TRUE(showsWholeText(label)) << label->text().toStdString();
 }
 
 TEST(BinFileInfoTest, AnEmptyListShowsTheBlueHint)
