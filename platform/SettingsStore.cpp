@@ -21,8 +21,14 @@ int SettingsStore::readInt(const char *section, const char *key, int fallback) c
 
 void SettingsStore::writeInt(const char *section, const char *key, int value) const
 {
+    writeInts(section, {{key, value}});
+}
+
+void SettingsStore::writeInts(const char *section, const QList<std::pair<const char *, int>> &values) const
+{
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganization, baseName_);
-    settings.setValue(keyPath(section, key), value);
+    for (const auto &[key, value] : values)
+        settings.setValue(keyPath(section, key), value);
     settings.sync();
     durable::syncFolderOf(settings.fileName());
 }

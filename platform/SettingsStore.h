@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // The per-user integer settings: organization "Varnel PC Program of Morwell", application =
 // the program's base name, one group per section. A missing value reads as the default.
@@ -14,6 +17,9 @@ public:
 
     int readInt(const char *section, const char *key, int fallback) const;
     void writeInt(const char *section, const char *key, int value) const;
+    // Several values of one section in one write of the store: each write reaches the disk
+    // before it returns, which the window waits for.
+    void writeInts(const char *section, const QList<std::pair<const char *, int>> &values) const;
     QString readString(const char *section, const char *key, const QString &fallback) const;
     void writeString(const char *section, const char *key, const QString &value) const;
 

@@ -118,9 +118,9 @@ void CDownWindow::done(int result)
 void CDownWindow::saveCounters()
 {
     const TallyCounts counts = tally_.counts();
-    const uint32_t values[3] = {counts.total, counts.success, counts.fail};
-    for (int i = 0; i < 3; ++i)
-        bench_.settings.writeInt(SettingsStore::kPreviousSetValue, kCounterKeys[i], int(values[i]));
+    bench_.settings.writeInts(SettingsStore::kPreviousSetValue, {{kCounterKeys[0], int(counts.total)},
+                                                                 {kCounterKeys[1], int(counts.success)},
+                                                                 {kCounterKeys[2], int(counts.fail)}});
 }
 
 void CDownWindow::loadFiles()

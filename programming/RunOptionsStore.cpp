@@ -21,6 +21,8 @@ RunOptions loadRunOptions(const SettingsStore &settings)
 
 void saveRunOptions(const SettingsStore &settings, const RunOptions &options)
 {
+    QList<std::pair<const char *, int>> values;
     for (const auto &k : kKeys)
-        settings.writeInt(SettingsStore::kPreviousSetValue, k.key, options.*k.option);
+        values.append({k.key, options.*k.option});
+    settings.writeInts(SettingsStore::kPreviousSetValue, values);
 }
