@@ -22,8 +22,8 @@ void endOnTerminationSignal(QWidget &mainWindow)
         // Each close returns to the event loop first, so a nested modal loop can unwind.
         QWidget *top = QApplication::activeModalWidget();
         if (top && top != &mainWindow) {
-            // Dismissed as Esc does, so a window that asks before its close box stops a run
-            // (and the question itself) gives way without an answer.
+            // Rejected rather than closed: a window asks before its close box stops a run, but
+            // a rejected one (and a rejected question) gives way without an answer.
             if (auto *dialog = qobject_cast<QDialog *>(top))
                 dialog->reject();
             else
