@@ -43,4 +43,6 @@ void SettingsStore::writeString(const char *section, const char *key, const QStr
 {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganization, baseName_);
     settings.setValue(keyPath(section, key), value);
+    settings.sync();
+    durable::syncFolderOf(settings.fileName());
 }

@@ -200,10 +200,10 @@ void CVarnelDlg::savePosition()
     const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
                            frame.right() - client.right(), frame.bottom() - client.bottom());
     const QRect outer = normal.marginsAdded(margins);
-    settings_.writeInt(SettingsStore::kInitialization, "VertPos", outer.top());
-    settings_.writeInt(SettingsStore::kInitialization, "HorizPos", outer.left());
-    settings_.writeInt(SettingsStore::kInitialization, "Height", outer.height());
-    settings_.writeInt(SettingsStore::kInitialization, "Width", outer.width());
+    settings_.writeInts(SettingsStore::kInitialization, {{"VertPos", outer.top()},
+                                                         {"HorizPos", outer.left()},
+                                                         {"Height", outer.height()},
+                                                         {"Width", outer.width()}});
 }
 
 void CVarnelDlg::loadAccelerators()

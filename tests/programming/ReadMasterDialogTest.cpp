@@ -37,8 +37,9 @@ protected:
     }
     void TearDown() override
     {
-        if (dialog)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isReading(); }, 30000));
+        if (dialog) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isReading(); }, 30000));
+        }
         SimulatedWindowFixture::TearDown();
     }
     QPushButton *dlgButton(int id) { return button(id, dialog); }
