@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BoxState.h"
-#include "FaultInjector.h"
-#include "Scenario.h"
+#include "box-simulator/BoxState.h"
+#include "box-simulator/FaultInjector.h"
+#include "box-simulator/Scenario.h"
 
 // What a command family works on while it answers one request.
 struct BoxContext {

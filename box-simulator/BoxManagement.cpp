@@ -1,4 +1,4 @@
-#include "BoxManagement.h"
+#include "box-simulator/BoxManagement.h"
 
 #include <algorithm>
 

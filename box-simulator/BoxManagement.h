@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BoxContext.h"
-#include "Reply.h"
+#include "box-simulator/BoxContext.h"
+#include "box-simulator/Reply.h"
 
 // 0xF0 to 0xF5, answered whatever firmware runs: identification and the firmware update
 // of the box's own flash (erased in 128 KB sectors, written and read back from the start).

@@ -1,4 +1,4 @@
-#include "BoxState.h"
+#include "box-simulator/BoxState.h"
 
 #include <algorithm>
 

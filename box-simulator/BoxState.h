@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Scenario.h"
+#include "box-simulator/Scenario.h"
 
 #include <array>
 #include <cstdint>

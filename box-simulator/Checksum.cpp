@@ -1,4 +1,4 @@
-#include "Checksum.h"
+#include "box-simulator/Checksum.h"
 
 #include <array>
 

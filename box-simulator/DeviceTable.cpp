@@ -1,4 +1,4 @@
-#include "DeviceTable.h"
+#include "box-simulator/DeviceTable.h"
 
 int defaultReadIdLength(uint8_t manufId, uint8_t devId)
 {

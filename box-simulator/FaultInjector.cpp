@@ -1,4 +1,4 @@
-#include "FaultInjector.h"
+#include "box-simulator/FaultInjector.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Reply.h"
-#include "Scenario.h"
+#include "box-simulator/Reply.h"
+#include "box-simulator/Scenario.h"
 
 // Applies the scenario's faults. Write, read and exchange counts start again at each
 // OpenDevice, so an operation tried again meets the same fault at the same place.

@@ -1,4 +1,4 @@
-#include "LibraryLocation.h"
+#include "box-simulator/LibraryLocation.h"
 
 #include <QFileInfo>
 

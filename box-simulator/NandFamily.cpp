@@ -1,4 +1,4 @@
-#include "NandFamily.h"
+#include "box-simulator/NandFamily.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BoxContext.h"
-#include "Reply.h"
+#include "box-simulator/BoxContext.h"
+#include "box-simulator/Reply.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-#include "QuellinkApi.h"
-#include "SimulatedBox.h"
+#include "link/QuellinkApi.h"
+#include "box-simulator/SimulatedBox.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Reply.h"
+#include "box-simulator/Reply.h"
 
 // Replies waiting to be read, oldest first, like the box's IN endpoint. A stale reply left
 // from before is read ahead of the reply to the newest request; a full queue drops its oldest.

@@ -1,6 +1,6 @@
-#include "Scenario.h"
+#include "box-simulator/Scenario.h"
 
-#include "Reply.h"
+#include "box-simulator/Reply.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceTable.h"
+#include "box-simulator/DeviceTable.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "SimulatedBox.h"
+#include "box-simulator/SimulatedBox.h"
 
-#include "LibraryLocation.h"
-#include "StateStore.h"
+#include "box-simulator/LibraryLocation.h"
+#include "box-simulator/StateStore.h"
 
 #include <QDir>
 #include <QFile>

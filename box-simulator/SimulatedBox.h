@@ -1,13 +1,13 @@
 #pragma once
 
-#include "BoxManagement.h"
-#include "BoxState.h"
-#include "FaultInjector.h"
-#include "NandFamily.h"
-#include "ReplyQueue.h"
-#include "Scenario.h"
-#include "TargetFamily.h"
-#include "Trace.h"
+#include "box-simulator/BoxManagement.h"
+#include "box-simulator/BoxState.h"
+#include "box-simulator/FaultInjector.h"
+#include "box-simulator/NandFamily.h"
+#include "box-simulator/ReplyQueue.h"
+#include "box-simulator/Scenario.h"
+#include "box-simulator/TargetFamily.h"
+#include "box-simulator/Trace.h"
 
 #include <QByteArray>
 #include <QString>

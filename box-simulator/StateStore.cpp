@@ -1,4 +1,4 @@
-#include "StateStore.h"
+#include "box-simulator/StateStore.h"
 
 #include <QDir>
 #include <QFile>

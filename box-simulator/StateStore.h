@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BoxState.h"
+#include "box-simulator/BoxState.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "TargetFamily.h"
+#include "box-simulator/TargetFamily.h"
 
-#include "Checksum.h"
+#include "box-simulator/Checksum.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BoxContext.h"
-#include "DeviceTable.h"
-#include "Reply.h"
+#include "box-simulator/BoxContext.h"
+#include "box-simulator/DeviceTable.h"
+#include "box-simulator/Reply.h"
 
 // The firmware for microcontrollers with internal flash: every request goes to the seven
 // sockets at once and most replies carry one status byte per socket (0 = done).

@@ -1,4 +1,4 @@
-#include "Trace.h"
+#include "box-simulator/Trace.h"
 
 #include <QFile>
 

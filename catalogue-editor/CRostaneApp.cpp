@@ -1,11 +1,11 @@
-#include "CRostaneApp.h"
+#include "catalogue-editor/CRostaneApp.h"
 
-#include "CRostaneDlg.h"
-#include "CatalogueFile.h"
-#include "EndOnSignal.h"
-#include "ExitProcessing.h"
-#include "MessageBoxPrompter.h"
-#include "ProgramPaths.h"
+#include "catalogue-editor/CRostaneDlg.h"
+#include "catalogue-editor/CatalogueFile.h"
+#include "kit/EndOnSignal.h"
+#include "catalogue-editor/ExitProcessing.h"
+#include "kit/MessageBoxPrompter.h"
+#include "platform/ProgramPaths.h"
 
 #include <QDir>
 

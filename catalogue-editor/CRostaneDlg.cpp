@@ -1,9 +1,9 @@
-#include "CRostaneDlg.h"
+#include "catalogue-editor/CRostaneDlg.h"
 
-#include "CatalogueFile.h"
-#include "ProgramIcon.h"
-#include "Prompter.h"
-#include "ReportList.h"
+#include "catalogue-editor/CatalogueFile.h"
+#include "kit/ProgramIcon.h"
+#include "platform/Prompter.h"
+#include "kit/ReportList.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

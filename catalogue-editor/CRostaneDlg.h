@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogueRows.h"
-#include "DeviceCatalogueEntry.h"
+#include "catalogue-editor/CatalogueRows.h"
+#include "catalogue/DeviceCatalogueEntry.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "CatalogueFile.h"
+#include "catalogue-editor/CatalogueFile.h"
 
-#include "DeviceCatalogue.h"
-#include "ProgramBlocks.h"
+#include "catalogue/DeviceCatalogue.h"
+#include "platform/ProgramBlocks.h"
 
 #include <QFile>
 #include <QFileInfo>

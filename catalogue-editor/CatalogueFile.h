@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceCatalogueEntry.h"
-#include "Prompter.h"
+#include "catalogue/DeviceCatalogueEntry.h"
+#include "platform/Prompter.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "CatalogueRows.h"
+#include "catalogue-editor/CatalogueRows.h"
 
-#include "CellReading.h"
+#include "catalogue-editor/CellReading.h"
 
 #include <algorithm>
 

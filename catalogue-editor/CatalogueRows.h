@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceCatalogueEntry.h"
+#include "catalogue/DeviceCatalogueEntry.h"
 
 #include <QList>
 #include <QString>

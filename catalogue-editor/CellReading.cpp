@@ -1,4 +1,4 @@
-#include "CellReading.h"
+#include "catalogue-editor/CellReading.h"
 
 namespace {
 struct Cursor {

@@ -1,6 +1,6 @@
-#include "ExitProcessing.h"
+#include "catalogue-editor/ExitProcessing.h"
 
-#include "CatalogueFile.h"
+#include "catalogue-editor/CatalogueFile.h"
 
 #include <QDir>
 #include <QFile>

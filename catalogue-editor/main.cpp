@@ -1,4 +1,4 @@
-#include "CRostaneApp.h"
+#include "catalogue-editor/CRostaneApp.h"
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,6 @@
-#include "CTallwickAboutDlg.h"
+#include "checksum-viewer/CTallwickAboutDlg.h"
 
-#include "ProgramIcon.h"
+#include "kit/ProgramIcon.h"
 
 #include <QGridLayout>
 #include <QLabel>

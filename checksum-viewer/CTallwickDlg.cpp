@@ -1,10 +1,10 @@
-#include "CTallwickDlg.h"
+#include "checksum-viewer/CTallwickDlg.h"
 
-#include "CTallwickAboutDlg.h"
-#include "FileChooser.h"
-#include "ProgramIcon.h"
-#include "ReportList.h"
-#include "TextProgressBar.h"
+#include "checksum-viewer/CTallwickAboutDlg.h"
+#include "platform/FileChooser.h"
+#include "kit/ProgramIcon.h"
+#include "kit/ReportList.h"
+#include "kit/TextProgressBar.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileRowList.h"
-#include "LargeFileChecksums.h"
+#include "checksum-viewer/FileRowList.h"
+#include "checksum-viewer/LargeFileChecksums.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "FileRow.h"
+#include "checksum-viewer/FileRow.h"
 
-#include "FileChecksum.h"
+#include "checksum/FileChecksum.h"
 
 #include <QFileInfo>
 

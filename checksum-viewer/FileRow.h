@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileChecksum.h"
+#include "checksum/FileChecksum.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "FileRowList.h"
+#include "checksum-viewer/FileRowList.h"
 
 #include <algorithm>
 

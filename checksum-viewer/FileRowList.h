@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileRow.h"
+#include "checksum-viewer/FileRow.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "LargeFileChecksums.h"
+#include "checksum-viewer/LargeFileChecksums.h"
 
 #include <QFileInfo>
 

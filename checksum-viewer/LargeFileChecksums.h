@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileRow.h"
-#include "GuiBridge.h"
-#include "WorkerThread.h"
+#include "checksum-viewer/FileRow.h"
+#include "platform/GuiBridge.h"
+#include "platform/WorkerThread.h"
 
 #include <QString>
 

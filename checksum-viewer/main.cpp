@@ -1,7 +1,7 @@
-#include "CTallwickDlg.h"
-#include "DialogFileChooser.h"
-#include "EndOnSignal.h"
-#include "ProgramIcon.h"
+#include "checksum-viewer/CTallwickDlg.h"
+#include "kit/DialogFileChooser.h"
+#include "kit/EndOnSignal.h"
+#include "kit/ProgramIcon.h"
 
 #include <QApplication>
 

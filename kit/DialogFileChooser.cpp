@@ -1,4 +1,4 @@
-#include "DialogFileChooser.h"
+#include "kit/DialogFileChooser.h"
 
 #include <QFileDialog>
 

@@ -1,6 +1,6 @@
-#include "EndOnSignal.h"
+#include "kit/EndOnSignal.h"
 
-#include "TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDialog>

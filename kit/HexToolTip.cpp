@@ -1,4 +1,4 @@
-#include "HexToolTip.h"
+#include "kit/HexToolTip.h"
 
 QChar hexDisplayChar(unsigned char byte, QChar unprintable)
 {

@@ -1,6 +1,6 @@
-#include "HexView.h"
+#include "kit/HexView.h"
 
-#include "HexToolTip.h"
+#include "kit/HexToolTip.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

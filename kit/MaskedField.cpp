@@ -1,4 +1,4 @@
-#include "MaskedField.h"
+#include "kit/MaskedField.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "MessageBoxPrompter.h"
+#include "kit/MessageBoxPrompter.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "ProgramIcon.h"
+#include "kit/ProgramIcon.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "ProgressPainter.h"
+#include "kit/ProgressPainter.h"
 
 namespace ProgressPainter {
 

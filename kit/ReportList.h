@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReportListDelegate.h"
-#include "ReportListModel.h"
+#include "kit/ReportListDelegate.h"
+#include "kit/ReportListModel.h"
 
 #include <QColor>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "ReportListDelegate.h"
+#include "kit/ReportListDelegate.h"
 
-#include "ProgressPainter.h"
-#include "ReportListModel.h"
+#include "kit/ProgressPainter.h"
+#include "kit/ReportListModel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "ReportListModel.h"
+#include "kit/ReportListModel.h"
 
 #include <QBrush>
 

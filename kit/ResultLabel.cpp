@@ -1,4 +1,4 @@
-#include "ResultLabel.h"
+#include "kit/ResultLabel.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Prompter.h"
+#include "platform/Prompter.h"
 
 // Asked before a window's close box stops the operation that window runs; Yes stops it.
 inline bool confirmStopAndClose(Prompter &prompter, const QString &caption)

@@ -1,6 +1,6 @@
-#include "TextProgressBar.h"
+#include "kit/TextProgressBar.h"
 
-#include "ProgressPainter.h"
+#include "kit/ProgressPainter.h"
 
 #include <QPainter>
 

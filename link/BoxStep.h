@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MessageLog.h"
+#include "link/MessageLog.h"
 
-#include "Prompter.h"
+#include "platform/Prompter.h"
 
 #include <QString>
 

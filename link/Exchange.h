@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LinkDriver.h"
-#include "MessageLog.h"
-#include "Packets.h"
+#include "link/LinkDriver.h"
+#include "link/MessageLog.h"
+#include "link/Packets.h"
 
 // The request/reply exchange with the box: one request written, one reply read.
 class Exchange {

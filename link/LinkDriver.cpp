@@ -1,4 +1,4 @@
-#include "LinkDriver.h"
+#include "link/LinkDriver.h"
 
 #include <QDir>
 #include <QFileInfo>

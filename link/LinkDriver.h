@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuellinkApi.h"
+#include "link/QuellinkApi.h"
 
 #include <QLibrary>
 #include <QString>

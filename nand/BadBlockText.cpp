@@ -1,4 +1,4 @@
-#include "BadBlockText.h"
+#include "nand/BadBlockText.h"
 
 #include <QStringList>
 

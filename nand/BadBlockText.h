@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageLog.h"
+#include "link/MessageLog.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "DownloadPreparation.h"
+#include "nand/DownloadPreparation.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NandState.h"
+#include "nand/NandState.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "NandCommands.h"
+#include "nand/NandCommands.h"
 
 #include <algorithm>
 #include <limits>

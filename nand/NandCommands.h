@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Exchange.h"
-#include "Packets.h"
+#include "link/Exchange.h"
+#include "link/Packets.h"
 
 #include <QByteArray>
 

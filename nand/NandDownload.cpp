@@ -1,6 +1,6 @@
-#include "BadBlockText.h"
-#include "NandEndings.h"
-#include "NandOperations.h"
+#include "nand/BadBlockText.h"
+#include "nand/NandEndings.h"
+#include "nand/NandOperations.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "NandEndings.h"
+#include "nand/NandEndings.h"
 
 namespace {
 // The code report every ending starts with; a communication error also ends the sequence.

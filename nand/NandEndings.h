@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NandJob.h"
+#include "nand/NandJob.h"
 
 // The four ways a NAND operation ends: report the code, close the box, show the result
 // where there is one and hand the controls back.

@@ -1,7 +1,7 @@
-#include "BadBlockText.h"
-#include "NandEndings.h"
-#include "NandOperations.h"
-#include "NandSteps.h"
+#include "nand/BadBlockText.h"
+#include "nand/NandEndings.h"
+#include "nand/NandOperations.h"
+#include "nand/NandSteps.h"
 
 #include <vector>
 

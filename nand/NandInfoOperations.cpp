@@ -1,6 +1,6 @@
-#include "NandEndings.h"
-#include "NandOperations.h"
-#include "NandSteps.h"
+#include "nand/NandEndings.h"
+#include "nand/NandOperations.h"
+#include "nand/NandSteps.h"
 
 #include <algorithm>
 

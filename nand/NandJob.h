@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Exchange.h"
-#include "NandCommands.h"
-#include "NandState.h"
-#include "NandView.h"
+#include "link/Exchange.h"
+#include "nand/NandCommands.h"
+#include "nand/NandState.h"
+#include "nand/NandView.h"
 
 #include <array>
 #include <stop_token>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NandJob.h"
+#include "nand/NandJob.h"
 
 // The six NAND operations. Each opens the box, runs one NDFL sequence and ends through its
 // ending, which reports, closes the box and hands the controls back.

@@ -1,5 +1,5 @@
-#include "NandEndings.h"
-#include "NandOperations.h"
+#include "nand/NandEndings.h"
+#include "nand/NandOperations.h"
 
 #include <algorithm>
 #include <cstring>

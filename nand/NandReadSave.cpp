@@ -1,6 +1,6 @@
-#include "NandReadSave.h"
+#include "nand/NandReadSave.h"
 
-#include "DurableFile.h"
+#include "platform/DurableFile.h"
 
 #include <QSaveFile>
 

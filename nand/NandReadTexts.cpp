@@ -1,4 +1,4 @@
-#include "NandReadTexts.h"
+#include "nand/NandReadTexts.h"
 
 QString badBlockListText(int32_t count, const std::vector<int32_t> &blocks)
 {

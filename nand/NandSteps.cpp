@@ -1,4 +1,4 @@
-#include "NandSteps.h"
+#include "nand/NandSteps.h"
 
 ExchangeResult readNandInfoInto(NandJob &job, NandCommands &nand)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NandJob.h"
+#include "nand/NandJob.h"
 
 // Read steps shared by Refresh and Erase All: each stores what it read and shows it.
 ExchangeResult readNandInfoInto(NandJob &job, NandCommands &nand);

@@ -1,4 +1,4 @@
-#include "DurableFile.h"
+#include "platform/DurableFile.h"
 
 #include <QFile>
 #include <QFileInfo>

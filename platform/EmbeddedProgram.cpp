@@ -1,8 +1,8 @@
-#include "EmbeddedProgram.h"
+#include "platform/EmbeddedProgram.h"
 
-#include "DurableFile.h"
+#include "platform/DurableFile.h"
 
-#include "ProgramBlocks.h"
+#include "platform/ProgramBlocks.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "GuiBridge.h"
+#include "platform/GuiBridge.h"
 
 #include <QThread>
 

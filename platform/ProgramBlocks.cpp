@@ -12,9 +12,9 @@
 // 20 bytes do not end in the mark has no table; one that fails the sum is damaged. Nothing is
 // read before both checks pass, so no entry can send a read past the end of the file.
 
-#include "ProgramBlocks.h"
+#include "platform/ProgramBlocks.h"
 
-#include "DurableFile.h"
+#include "platform/DurableFile.h"
 
 #include <QFile>
 #include <QList>

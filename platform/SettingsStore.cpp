@@ -1,6 +1,6 @@
-#include "SettingsStore.h"
+#include "platform/SettingsStore.h"
 
-#include "DurableFile.h"
+#include "platform/DurableFile.h"
 
 #include <QSettings>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GuiBridge.h"
-#include "Prompter.h"
+#include "platform/GuiBridge.h"
+#include "platform/Prompter.h"
 
 // A Prompter for worker threads: the box is shown by the GUI thread's prompter while the worker
 // waits. After a stop nothing is shown and questions answer No.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GuiBridge.h"
+#include "platform/GuiBridge.h"
 
 #include <functional>
 #include <thread>

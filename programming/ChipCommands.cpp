@@ -1,4 +1,4 @@
-#include "ChipCommands.h"
+#include "programming/ChipCommands.h"
 
 #include <algorithm>
 #include <cstring>

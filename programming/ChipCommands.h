@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Packets.h"
-#include "RunContext.h"
+#include "link/Packets.h"
+#include "programming/RunContext.h"
 
 #include <array>
 #include <cstdint>

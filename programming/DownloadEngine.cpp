@@ -1,7 +1,7 @@
-#include "DownloadEngine.h"
+#include "programming/DownloadEngine.h"
 
-#include "EraseAll.h"
-#include "FileChecksum.h"
+#include "programming/EraseAll.h"
+#include "checksum/FileChecksum.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ChipCommands.h"
-#include "CurrentDevice.h"
-#include "PhaseWeights.h"
-#include "ThresholdProgress.h"
-#include "RunContext.h"
+#include "programming/ChipCommands.h"
+#include "catalogue/CurrentDevice.h"
+#include "programming/PhaseWeights.h"
+#include "programming/ThresholdProgress.h"
+#include "programming/RunContext.h"
 
 #include <QString>
 

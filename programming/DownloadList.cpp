@@ -1,6 +1,6 @@
-#include "DownloadList.h"
+#include "programming/DownloadList.h"
 
-#include "RunRecords.h"
+#include "programming/RunRecords.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurrentDevice.h"
+#include "catalogue/CurrentDevice.h"
 
 #include <QString>
 

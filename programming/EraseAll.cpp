@@ -1,6 +1,6 @@
-#include "EraseAll.h"
+#include "programming/EraseAll.h"
 
-#include "ThresholdProgress.h"
+#include "programming/ThresholdProgress.h"
 
 namespace {
 constexpr ExchangeResult kOk = ExchangeResult::Ok;

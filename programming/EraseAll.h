@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChipCommands.h"
-#include "CurrentDevice.h"
-#include "DownloadEngine.h"
-#include "RunContext.h"
+#include "programming/ChipCommands.h"
+#include "catalogue/CurrentDevice.h"
+#include "programming/DownloadEngine.h"
+#include "programming/RunContext.h"
 
 // Erases every sector of the flash in all sockets, judging each: the sector count is logged,
 // the good sockets show "Flash Erasing~", the total bar moves at its 25 % thresholds and the

@@ -1,6 +1,6 @@
-#include "MasterRead.h"
+#include "programming/MasterRead.h"
 
-#include "ChipCommands.h"
+#include "programming/ChipCommands.h"
 
 
 namespace {

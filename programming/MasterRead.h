@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CurrentDevice.h"
-#include "RunContext.h"
+#include "catalogue/CurrentDevice.h"
+#include "programming/RunContext.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunRecords.h"
+#include "programming/RunRecords.h"
 
 // The shares of the total progress bar that one file's erase, program and verify take.
 struct PhaseWeights {

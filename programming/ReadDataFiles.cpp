@@ -1,6 +1,6 @@
-#include "ReadDataFiles.h"
+#include "programming/ReadDataFiles.h"
 
-#include "DurableFile.h"
+#include "platform/DurableFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "RunContext.h"
+#include "programming/RunContext.h"
 
 #include <QDateTime>
 

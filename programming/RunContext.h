@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Exchange.h"
-#include "OperationGate.h"
-#include "Prompter.h"
-#include "RunRecords.h"
-#include "SocketDisplay.h"
+#include "link/Exchange.h"
+#include "platform/OperationGate.h"
+#include "platform/Prompter.h"
+#include "programming/RunRecords.h"
+#include "programming/SocketDisplay.h"
 
 #include <QFile>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "RunOptionsStore.h"
+#include "programming/RunOptionsStore.h"
 
 namespace {
 const struct {

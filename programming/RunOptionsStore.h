@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RunRecords.h"
-#include "SettingsStore.h"
+#include "programming/RunRecords.h"
+#include "platform/SettingsStore.h"
 
 // The Auto run's steps as the settings keep them; a missing key reads as RunOptions' default.
 RunOptions loadRunOptions(const SettingsStore &settings);

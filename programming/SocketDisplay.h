@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunRecords.h"
+#include "programming/RunRecords.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "ChipCommands.h"
+#include "programming/ChipCommands.h"
 
 // Every socket in use that `fails` is marked; the others read OK on a final step.
 template <class Fails, class Detail>

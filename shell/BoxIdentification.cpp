@@ -1,6 +1,6 @@
-#include "BoxIdentification.h"
+#include "shell/BoxIdentification.h"
 
-#include "BoxStep.h"
+#include "link/BoxStep.h"
 
 namespace {
 constexpr int kIdentityReply = 6;

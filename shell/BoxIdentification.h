@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CurrentDevice.h"
-#include "DeviceCatalogue.h"
-#include "DeviceImage.h"
-#include "Exchange.h"
-#include "Prompter.h"
+#include "catalogue/CurrentDevice.h"
+#include "catalogue/DeviceCatalogue.h"
+#include "shell/DeviceImage.h"
+#include "link/Exchange.h"
+#include "platform/Prompter.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "CompanionLaunch.h"
+#include "shell/CompanionLaunch.h"
 
-#include "EmbeddedProgram.h"
-#include "ProgramBlocks.h"
+#include "platform/EmbeddedProgram.h"
+#include "platform/ProgramBlocks.h"
 
 #include <QDir>
 #include <QProcess>

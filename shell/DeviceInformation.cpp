@@ -1,6 +1,6 @@
-#include "DeviceInformation.h"
+#include "shell/DeviceInformation.h"
 
-#include "DeviceImage.h"
+#include "shell/DeviceImage.h"
 
 #include <QFile>
 #include <QtEndian>

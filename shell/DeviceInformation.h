@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceCatalogue.h"
-#include "ImageContext.h"
+#include "catalogue/DeviceCatalogue.h"
+#include "shell/ImageContext.h"
 
 #include <QByteArray>
 #include <QList>

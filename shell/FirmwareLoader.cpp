@@ -1,4 +1,4 @@
-#include "FirmwareLoader.h"
+#include "shell/FirmwareLoader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BoxStep.h"
-#include "Exchange.h"
-#include "LoaderDisplay.h"
+#include "link/BoxStep.h"
+#include "link/Exchange.h"
+#include "shell/LoaderDisplay.h"
 
 #include <QByteArray>
 

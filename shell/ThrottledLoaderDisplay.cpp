@@ -1,4 +1,4 @@
-#include "ThrottledLoaderDisplay.h"
+#include "shell/ThrottledLoaderDisplay.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoaderDisplay.h"
+#include "shell/LoaderDisplay.h"
 
 #include <functional>
 #include <optional>

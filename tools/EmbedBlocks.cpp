@@ -1,7 +1,7 @@
 // embed-blocks <program file> <id>=<block file> ...
 // Stores each block file as the raw-data block <id> of the program file; run after each link.
 
-#include "ProgramBlocks.h"
+#include "platform/ProgramBlocks.h"
 
 #include <QFile>
 #include <QString>

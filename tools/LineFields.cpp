@@ -1,4 +1,4 @@
-#include "LineFields.h"
+#include "tools/LineFields.h"
 
 #include <QRegularExpression>
 

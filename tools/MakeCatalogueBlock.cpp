@@ -1,8 +1,8 @@
 // make-catalogue-block <catalogue text> <block file>
 // Turns the readable catalogue (resources/catalogue.txt) into the catalogue block.
 
-#include "DeviceCatalogue.h"
-#include "LineFields.h"
+#include "catalogue/DeviceCatalogue.h"
+#include "tools/LineFields.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -2,7 +2,7 @@
 // Writes the sample firmware images listed in resources/device-images.txt: a 4-byte header
 // (device number, version, little-endian) and a body that depends only on the header.
 
-#include "LineFields.h"
+#include "tools/LineFields.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "FetchWait.h"
+#include "update/FetchWait.h"
 
-#include "UrlFetch.h"
+#include "update/UrlFetch.h"
 
 #include <QEventLoop>
 

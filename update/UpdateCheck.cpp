@@ -1,10 +1,10 @@
-#include "UpdateCheck.h"
+#include "update/UpdateCheck.h"
 
-#include "FetchWait.h"
-#include "Prompter.h"
-#include "UpdateDescription.h"
-#include "UpdateLocation.h"
-#include "UrlFetch.h"
+#include "update/FetchWait.h"
+#include "platform/Prompter.h"
+#include "update/UpdateDescription.h"
+#include "update/UpdateLocation.h"
+#include "update/UrlFetch.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "UpdateDescription.h"
+#include "update/UpdateDescription.h"
 
-#include "VersionOrder.h"
+#include "update/VersionOrder.h"
 
 #include <pugixml.hpp>
 

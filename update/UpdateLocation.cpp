@@ -1,6 +1,6 @@
-#include "UpdateLocation.h"
+#include "update/UpdateLocation.h"
 
-#include "SettingsStore.h"
+#include "platform/SettingsStore.h"
 
 QUrl UpdateLocation::read(const SettingsStore &settings)
 {

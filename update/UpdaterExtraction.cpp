@@ -1,8 +1,8 @@
-#include "UpdateCheck.h"
+#include "update/UpdateCheck.h"
 
-#include "EmbeddedProgram.h"
-#include "ProgramBlocks.h"
-#include "Prompter.h"
+#include "platform/EmbeddedProgram.h"
+#include "platform/ProgramBlocks.h"
+#include "platform/Prompter.h"
 
 #include <QDir>
 

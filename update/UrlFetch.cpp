@@ -1,4 +1,4 @@
-#include "UrlFetch.h"
+#include "update/UrlFetch.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

@@ -1,7 +1,7 @@
-#include "FreshetSession.h"
+#include "updater/FreshetSession.h"
 
-#include "FreshetWindow.h"
-#include "UpdateInstaller.h"
+#include "updater/FreshetWindow.h"
+#include "updater/UpdateInstaller.h"
 
 #include <QCoreApplication>
 #include <QDir>

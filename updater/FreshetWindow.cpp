@@ -1,4 +1,4 @@
-#include "FreshetWindow.h"
+#include "updater/FreshetWindow.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,9 +1,9 @@
-#include "UpdateInstaller.h"
+#include "updater/UpdateInstaller.h"
 
-#include "DurableFile.h"
-#include "InstallName.h"
-#include "UpdateLocation.h"
-#include "UrlFetch.h"
+#include "platform/DurableFile.h"
+#include "updater/InstallName.h"
+#include "update/UpdateLocation.h"
+#include "update/UrlFetch.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateDescription.h"
+#include "update/UpdateDescription.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "FreshetSession.h"
-#include "FreshetWindow.h"
-#include "SettingsStore.h"
-#include "UpdateInstaller.h"
-#include "UpdateLocation.h"
+#include "updater/FreshetSession.h"
+#include "updater/FreshetWindow.h"
+#include "platform/SettingsStore.h"
+#include "updater/UpdateInstaller.h"
+#include "update/UpdateLocation.h"
 
 #include <QApplication>
 #include <QProcess>

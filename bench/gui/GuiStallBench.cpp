@@ -1,15 +1,15 @@
 // How long the GUI thread goes without processing events while the real windows work offscreen
 // over the simulated box at zero latency, and how long what the operator watches (progress,
 // counters, the step and status lines) stays unchanged meanwhile.
-#include "CDownWindow.h"
-#include "CNandFlashManagement.h"
-#include "CReadNdFlash.h"
-#include "CTallwickDlg.h"
-#include "CVarnelDlg.h"
-#include "MaskedField.h"
-#include "ReportList.h"
+#include "programming/ui/CDownWindow.h"
+#include "nand/ui/CNandFlashManagement.h"
+#include "nand/ui/CReadNdFlash.h"
+#include "checksum-viewer/CTallwickDlg.h"
+#include "shell/ui/CVarnelDlg.h"
+#include "kit/MaskedField.h"
+#include "kit/ReportList.h"
 
-#include "StallMeter.h"
+#include "bench/support/StallMeter.h"
 
 #include <QApplication>
 #include <QDir>

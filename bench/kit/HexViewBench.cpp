@@ -1,6 +1,6 @@
 // The hex view over a 256 MB buffer: showing it, jumping to the last row and painting one
 // screen must each stay under 20 ms, and the view must add well under 1 MB beyond the buffer.
-#include "HexView.h"
+#include "kit/HexView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 // latency, each compared with a bare loop of the same exchanges. The loop writes the same log
 // lines, as plain texts, since every NAND command must log them; it checks nothing and shows
 // nothing.
-#include "Exchange.h"
-#include "LinkDriver.h"
-#include "MessageLog.h"
-#include "NandOperations.h"
+#include "link/Exchange.h"
+#include "link/LinkDriver.h"
+#include "link/MessageLog.h"
+#include "nand/NandOperations.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // Speed figures of target programming: the download engine against a bare exchange loop,
 // and the file checksum against libdeflate's CRC-32 over the same bytes in memory.
-#include "CDownWindow.h"
-#include "FileChecksum.h"
-#include "ReportList.h"
+#include "programming/ui/CDownWindow.h"
+#include "checksum/FileChecksum.h"
+#include "kit/ReportList.h"
 
-#include "BestTime.h"
+#include "bench/support/BestTime.h"
 
 #include <QApplication>
 #include <QDir>

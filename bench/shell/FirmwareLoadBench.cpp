@@ -1,10 +1,10 @@
 // Loading a 1 MB image into the simulated box: the whole loading (log, display, checks) against
 // a bare loop of the same exchanges through the binding.
-#include "FirmwareLoader.h"
-#include "GuiBridge.h"
-#include "ThrottledLoaderDisplay.h"
+#include "shell/FirmwareLoader.h"
+#include "platform/GuiBridge.h"
+#include "shell/ThrottledLoaderDisplay.h"
 
-#include "BestTime.h"
+#include "bench/support/BestTime.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
-#include "SimulatorFixture.h"
+#include "tests/box-simulator/SimulatorFixture.h"
 
-#include "Exchange.h"
-#include "MessageLog.h"
+#include "link/Exchange.h"
+#include "link/MessageLog.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "SimulatorFixture.h"
+#include "tests/box-simulator/SimulatorFixture.h"
 
 namespace {
 // Blocks of 128 bytes keep a whole block in three chunks: 62, 62 and 4.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinkDriver.h"
+#include "link/LinkDriver.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "SimulatorFixture.h"
+#include "tests/box-simulator/SimulatorFixture.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "CatalogueRows.h"
-#include "CellReading.h"
-#include "ExitProcessing.h"
+#include "catalogue-editor/CatalogueRows.h"
+#include "catalogue-editor/CellReading.h"
+#include "catalogue-editor/ExitProcessing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CRostaneDlg.h"
-#include "DeviceCatalogue.h"
-#include "ProgramBlocks.h"
-#include "ReportList.h"
-#include "ScriptedPrompter.h"
+#include "catalogue-editor/CRostaneDlg.h"
+#include "catalogue/DeviceCatalogue.h"
+#include "platform/ProgramBlocks.h"
+#include "kit/ReportList.h"
+#include "tests/support/ScriptedPrompter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "CRostaneDlg.h"
-#include "CatalogueFile.h"
-#include "DeviceCatalogue.h"
-#include "ExitProcessing.h"
-#include "ProgramBlocks.h"
-#include "ReportList.h"
-#include "ScriptedPrompter.h"
+#include "catalogue-editor/CRostaneDlg.h"
+#include "catalogue-editor/CatalogueFile.h"
+#include "catalogue/DeviceCatalogue.h"
+#include "catalogue-editor/ExitProcessing.h"
+#include "platform/ProgramBlocks.h"
+#include "kit/ReportList.h"
+#include "tests/support/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "EditorFixture.h"
-#include "Readable.h"
+#include "tests/catalogue-editor/EditorFixture.h"
+#include "tests/support/Readable.h"
 
 #include <QHeaderView>
 

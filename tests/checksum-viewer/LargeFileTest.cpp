@@ -1,8 +1,8 @@
-#include "TallwickFixture.h"
+#include "tests/checksum-viewer/TallwickFixture.h"
 
-#include "FileChecksum.h"
-#include "LargeFileChecksums.h"
-#include "TextProgressBar.h"
+#include "checksum/FileChecksum.h"
+#include "checksum-viewer/LargeFileChecksums.h"
+#include "kit/TextProgressBar.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "TallwickFixture.h"
+#include "tests/checksum-viewer/TallwickFixture.h"
 
-#include "CTallwickAboutDlg.h"
-#include "FileChecksum.h"
-#include "ProcessSignals.h"
-#include "Readable.h"
+#include "checksum-viewer/CTallwickAboutDlg.h"
+#include "checksum/FileChecksum.h"
+#include "tests/support/ProcessSignals.h"
+#include "tests/support/Readable.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CTallwickDlg.h"
-#include "ReportList.h"
-#include "ScriptedFileChooser.h"
+#include "checksum-viewer/CTallwickDlg.h"
+#include "kit/ReportList.h"
+#include "tests/support/ScriptedFileChooser.h"
 
 #include <QDir>
 #include <QDropEvent>

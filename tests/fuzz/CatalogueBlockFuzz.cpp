@@ -1,8 +1,8 @@
 // The catalogue block: parsed, encoded and parsed again, every record keeps its number, sizes
 // and ids, a name that fits its field as UTF-8 keeps its text, and what the encoder wrote
 // reads back to the same bytes. Lookups answer with the number asked for or a terminator.
-#include "DeviceCatalogue.h"
-#include "FuzzSupport.h"
+#include "catalogue/DeviceCatalogue.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
 

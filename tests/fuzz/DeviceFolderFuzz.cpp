@@ -1,10 +1,10 @@
 // A Device folder of fuzzed images with a fuzzed catalogue: the scan lists every image, each
 // selection shows what the image's header and the catalogue say or fails leaving the device
 // as it was, and All Device Information gives one row of six texts per image.
-#include "DeviceInformation.h"
-#include "ImageList.h"
-#include "ImageSelection.h"
-#include "Transcript.h"
+#include "shell/DeviceInformation.h"
+#include "shell/ImageList.h"
+#include "shell/ImageSelection.h"
+#include "tests/fuzz/Transcript.h"
 
 #include <QDir>
 #include <QFile>

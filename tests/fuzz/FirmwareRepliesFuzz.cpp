@@ -1,10 +1,10 @@
 // RUN's box identification and the firmware loading after it, over replies a box could send.
 // Each input runs twice, with different bytes behind every reply: both runs must show, log
 // and send the same.
-#include "BoxIdentification.h"
-#include "FirmwareLoader.h"
-#include "ReplyBox.h"
-#include "Transcript.h"
+#include "shell/BoxIdentification.h"
+#include "shell/FirmwareLoader.h"
+#include "tests/fuzz/ReplyBox.h"
+#include "tests/fuzz/Transcript.h"
 
 namespace {
 class RecordingDisplay : public LoaderDisplay {

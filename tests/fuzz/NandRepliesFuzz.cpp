@@ -1,9 +1,9 @@
 // The NAND commands and operations over replies a box could send: a few operations in a row
 // on one NAND state, as the window runs them. Each input runs twice, with different bytes
 // behind every reply: both runs must show, log and send the same.
-#include "NandOperations.h"
-#include "ReplyBox.h"
-#include "Transcript.h"
+#include "nand/NandOperations.h"
+#include "tests/fuzz/ReplyBox.h"
+#include "tests/fuzz/Transcript.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 // The block table at the end of a program file: any file is read without a read past its end,
 // a damaged table is refused by both reading and replacing, and a replaced block reads back
 // while every other block and the program's own bytes stay as they were.
-#include "ProgramBlocks.h"
-#include "FuzzSupport.h"
+#include "platform/ProgramBlocks.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <QFile>
 #include <QtEndian>

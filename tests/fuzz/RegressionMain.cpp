@@ -1,7 +1,7 @@
 // Runs a fuzz target over its corpus without libFuzzer, for the normal test run: every file
 // named, and every file inside a folder named, is one input. A target ends the process on a
 // failed check, so reaching the end means every input passed.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
 #include <filesystem>

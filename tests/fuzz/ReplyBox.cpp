@@ -1,6 +1,6 @@
-#include "ReplyBox.h"
+#include "tests/fuzz/ReplyBox.h"
 
-#include "QuellinkApi.h"
+#include "link/QuellinkApi.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The simulator's scenario reader: any text gives a scenario whose numbers are in their
 // ranges; text that is not a JSON object gives the built-in box and says why.
-#include "Scenario.h"
-#include "FuzzSupport.h"
+#include "box-simulator/Scenario.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,12 +1,12 @@
 // The target chip commands and the runs built on them (download, Erase All, master read) over
 // replies a box could send. Each input runs twice, with different bytes behind every reply:
 // both runs must show, log and send the same, or something read a byte that did not arrive.
-#include "ChipCommands.h"
-#include "DownloadEngine.h"
-#include "EraseAll.h"
-#include "MasterRead.h"
-#include "ReplyBox.h"
-#include "Transcript.h"
+#include "programming/ChipCommands.h"
+#include "programming/DownloadEngine.h"
+#include "programming/EraseAll.h"
+#include "programming/MasterRead.h"
+#include "tests/fuzz/ReplyBox.h"
+#include "tests/fuzz/Transcript.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FuzzSupport.h"
-#include "MessageLog.h"
-#include "Prompter.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "link/MessageLog.h"
+#include "platform/Prompter.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 // The version order is a total order: reflexive, antisymmetric and transitive over any three
 // version texts, those of the input and those its update description lists. A description
 // that parses says that every file it lists is there at its own version and at every older one.
-#include "UpdateDescription.h"
-#include "VersionOrder.h"
-#include "FuzzSupport.h"
+#include "update/UpdateDescription.h"
+#include "update/VersionOrder.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
 #include <array>

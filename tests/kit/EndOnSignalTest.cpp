@@ -1,4 +1,4 @@
-#include "EndOnSignal.h"
+#include "kit/EndOnSignal.h"
 
 #include <QCloseEvent>
 #include <QDialog>

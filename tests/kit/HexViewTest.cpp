@@ -1,5 +1,5 @@
-#include "HexToolTip.h"
-#include "HexView.h"
+#include "kit/HexToolTip.h"
+#include "kit/HexView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "MessageBoxPrompter.h"
+#include "kit/MessageBoxPrompter.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "ReportList.h"
+#include "kit/ReportList.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

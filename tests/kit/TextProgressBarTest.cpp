@@ -1,4 +1,4 @@
-#include "TextProgressBar.h"
+#include "kit/TextProgressBar.h"
 
 #include <QTest>
 

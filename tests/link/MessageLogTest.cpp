@@ -1,4 +1,4 @@
-#include "MessageLog.h"
+#include "link/MessageLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>

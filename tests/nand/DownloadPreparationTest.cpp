@@ -1,6 +1,6 @@
-#include "DownloadPreparation.h"
+#include "nand/DownloadPreparation.h"
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "FakeBox.h"
+#include "tests/nand/FakeBox.h"
 
-#include "QuellinkApi.h"
+#include "link/QuellinkApi.h"
 
 #include <algorithm>
 #include <cstring>

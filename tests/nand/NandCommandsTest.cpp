@@ -1,6 +1,6 @@
-#include "NandFixture.h"
+#include "tests/nand/NandFixture.h"
 
-#include "NandCommands.h"
+#include "nand/NandCommands.h"
 
 #include <functional>
 

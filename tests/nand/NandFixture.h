@@ -1,12 +1,12 @@
 #pragma once
 
-#include "FakeBox.h"
-#include "RecordingView.h"
+#include "tests/nand/FakeBox.h"
+#include "tests/nand/RecordingView.h"
 
-#include "Exchange.h"
-#include "LinkDriver.h"
-#include "MessageLog.h"
-#include "NandJob.h"
+#include "link/Exchange.h"
+#include "link/LinkDriver.h"
+#include "link/MessageLog.h"
+#include "nand/NandJob.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "NandFixture.h"
+#include "tests/nand/NandFixture.h"
 
-#include "BadBlockText.h"
-#include "NandOperations.h"
+#include "nand/BadBlockText.h"
+#include "nand/NandOperations.h"
 
 #include <algorithm>
 #include <deque>

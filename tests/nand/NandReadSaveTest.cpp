@@ -1,4 +1,4 @@
-#include "NandReadSave.h"
+#include "nand/NandReadSave.h"
 
 #include <QDir>
 #include <QFile>

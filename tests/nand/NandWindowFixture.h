@@ -1,14 +1,14 @@
 #pragma once
 
-#include "CNandFlashManagement.h"
+#include "nand/ui/CNandFlashManagement.h"
 
-#include "LinkDriver.h"
-#include "MessageLog.h"
-#include "OperationGate.h"
-#include "ScriptedFileChooser.h"
-#include "ScriptedPrompter.h"
-#include "SettingsStore.h"
-#include "Workbench.h"
+#include "link/LinkDriver.h"
+#include "link/MessageLog.h"
+#include "platform/OperationGate.h"
+#include "tests/support/ScriptedFileChooser.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "platform/SettingsStore.h"
+#include "workbench/Workbench.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
-#include "NandWindowFixture.h"
+#include "tests/nand/NandWindowFixture.h"
 
-#include "CBadBlkList.h"
-#include "CReadNdFlash.h"
-#include "MaskedField.h"
-#include "Readable.h"
+#include "nand/ui/CBadBlkList.h"
+#include "nand/ui/CReadNdFlash.h"
+#include "kit/MaskedField.h"
+#include "tests/support/Readable.h"
 
 #include <QClipboard>
 #include <QPlainTextEdit>

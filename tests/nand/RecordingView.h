@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NandView.h"
+#include "nand/NandView.h"
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QByteArray>
 #include <QStringList>

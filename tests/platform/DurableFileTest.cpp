@@ -1,6 +1,6 @@
-#include "DurableFile.h"
-#include "ProgramBlocks.h"
-#include "SettingsStore.h"
+#include "platform/DurableFile.h"
+#include "platform/ProgramBlocks.h"
+#include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

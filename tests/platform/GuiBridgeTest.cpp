@@ -1,7 +1,7 @@
-#include "GuiBridge.h"
-#include "ScriptedPrompter.h"
-#include "WorkerPrompter.h"
-#include "WorkerThread.h"
+#include "platform/GuiBridge.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "platform/WorkerPrompter.h"
+#include "platform/WorkerThread.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "MappedFileRead.h"
+#include "platform/MappedFileRead.h"
 
 #include <QFile>
 #include <QTemporaryDir>

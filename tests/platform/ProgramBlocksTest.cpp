@@ -1,4 +1,4 @@
-#include "ProgramBlocks.h"
+#include "platform/ProgramBlocks.h"
 
 #include <QCoreApplication>
 #include <QFile>

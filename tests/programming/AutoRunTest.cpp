@@ -1,7 +1,7 @@
-#include "CAutoRunSelect.h"
-#include "Readable.h"
-#include "ReportList.h"
-#include "SimulatedWindowFixture.h"
+#include "programming/ui/CAutoRunSelect.h"
+#include "tests/support/Readable.h"
+#include "kit/ReportList.h"
+#include "tests/programming/SimulatedWindowFixture.h"
 
 #include <QAccessible>
 #include <QCheckBox>

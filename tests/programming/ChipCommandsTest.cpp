@@ -1,6 +1,6 @@
-#include "ChipCommands.h"
+#include "programming/ChipCommands.h"
 
-#include "ScriptedBoxRun.h"
+#include "tests/programming/ScriptedBoxRun.h"
 
 using ChipCommandsTest = ScriptedBoxRun;
 

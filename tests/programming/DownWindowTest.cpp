@@ -1,9 +1,9 @@
-#include "SimulatedWindowFixture.h"
+#include "tests/programming/SimulatedWindowFixture.h"
 
-#include "FileChecksum.h"
-#include "Readable.h"
-#include "ReportList.h"
-#include "TextProgressBar.h"
+#include "checksum/FileChecksum.h"
+#include "tests/support/Readable.h"
+#include "kit/ReportList.h"
+#include "kit/TextProgressBar.h"
 
 #include <QApplication>
 #include <QCheckBox>

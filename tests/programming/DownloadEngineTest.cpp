@@ -1,7 +1,7 @@
-#include "DownloadEngine.h"
+#include "programming/DownloadEngine.h"
 
-#include "FileChecksum.h"
-#include "ScriptedBoxRun.h"
+#include "checksum/FileChecksum.h"
+#include "tests/programming/ScriptedBoxRun.h"
 
 #include <QFileInfo>
 

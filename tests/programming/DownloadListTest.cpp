@@ -1,4 +1,4 @@
-#include "DownloadList.h"
+#include "programming/DownloadList.h"
 
 #include <QStringList>
 

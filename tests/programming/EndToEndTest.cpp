@@ -1,7 +1,7 @@
-#include "ShellFixture.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "EndOnSignal.h"
-#include "ReportList.h"
+#include "kit/EndOnSignal.h"
+#include "kit/ReportList.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "EraseAll.h"
+#include "programming/EraseAll.h"
 
-#include "ScriptedBoxRun.h"
+#include "tests/programming/ScriptedBoxRun.h"
 
 namespace {
 // The addresses of the Sector Erase requests, in order.

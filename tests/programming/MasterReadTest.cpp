@@ -1,7 +1,7 @@
-#include "MasterRead.h"
-#include "ReadDataFiles.h"
+#include "programming/MasterRead.h"
+#include "programming/ReadDataFiles.h"
 
-#include "ScriptedBoxRun.h"
+#include "tests/programming/ScriptedBoxRun.h"
 
 #include <QDir>
 

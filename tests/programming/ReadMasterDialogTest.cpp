@@ -1,9 +1,9 @@
-#include "CReadMasterDlg.h"
-#include "HexView.h"
-#include "MaskedField.h"
-#include "Readable.h"
-#include "SimulatedWindowFixture.h"
-#include "TextProgressBar.h"
+#include "programming/ui/CReadMasterDlg.h"
+#include "kit/HexView.h"
+#include "kit/MaskedField.h"
+#include "tests/support/Readable.h"
+#include "tests/programming/SimulatedWindowFixture.h"
+#include "kit/TextProgressBar.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SocketDisplay.h"
+#include "programming/SocketDisplay.h"
 
 #include <QStringList>
 

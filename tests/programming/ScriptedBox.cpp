@@ -1,7 +1,7 @@
 // A driver library for tests that need replies no real box sends: each Read hands back the
 // next scripted reply, or the standing answer to its opcode, or an all-good status reply; every
 // Write is recorded.
-#include "QuellinkApi.h"
+#include "link/QuellinkApi.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RecordingDisplay.h"
-#include "RunContext.h"
-#include "ScriptedPrompter.h"
+#include "tests/programming/RecordingDisplay.h"
+#include "programming/RunContext.h"
+#include "tests/support/ScriptedPrompter.h"
 
 #include <QFile>
 #include <QLibrary>

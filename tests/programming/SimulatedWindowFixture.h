@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CDownWindow.h"
-#include "ScriptedFileChooser.h"
-#include "ScriptedPrompter.h"
+#include "programming/ui/CDownWindow.h"
+#include "tests/support/ScriptedFileChooser.h"
+#include "tests/support/ScriptedPrompter.h"
 
 #include <QFile>
 #include <QPushButton>

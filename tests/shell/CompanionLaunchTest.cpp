@@ -1,7 +1,7 @@
-#include "CompanionLaunch.h"
-#include "ProgramBlocks.h"
-#include "ScriptedPrompter.h"
-#include "ShellFixture.h"
+#include "shell/CompanionLaunch.h"
+#include "platform/ProgramBlocks.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/shell/ShellFixture.h"
 
 #include <QAction>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
-#include "FirmwareLoader.h"
-#include "ScriptedPrompter.h"
-#include "ThrottledLoaderDisplay.h"
+#include "shell/FirmwareLoader.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "shell/ThrottledLoaderDisplay.h"
 
 #include <QFile>
 #include <QLibrary>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ImageContext.h"
-#include "MessageLog.h"
-#include "ScriptedPrompter.h"
-#include "StatusLines.h"
+#include "shell/ImageContext.h"
+#include "link/MessageLog.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "shell/StatusLines.h"
 
 #include <QDir>
 #include <QFile>

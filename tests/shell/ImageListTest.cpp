@@ -1,5 +1,5 @@
-#include "ImageFixture.h"
-#include "ImageList.h"
+#include "tests/shell/ImageFixture.h"
+#include "shell/ImageList.h"
 
 #include <gtest/gtest.h>
 

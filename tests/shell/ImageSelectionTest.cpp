@@ -1,5 +1,5 @@
-#include "ImageFixture.h"
-#include "ImageSelection.h"
+#include "tests/shell/ImageFixture.h"
+#include "shell/ImageSelection.h"
 
 #include <gtest/gtest.h>
 

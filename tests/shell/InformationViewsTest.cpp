@@ -1,10 +1,10 @@
-#include "CAboutDlg.h"
-#include "CBinFileInfo.h"
-#include "DeviceInformation.h"
-#include "ImageFixture.h"
-#include "Readable.h"
-#include "ReportList.h"
-#include "ShellFixture.h"
+#include "shell/ui/CAboutDlg.h"
+#include "shell/ui/CBinFileInfo.h"
+#include "shell/DeviceInformation.h"
+#include "tests/shell/ImageFixture.h"
+#include "tests/support/Readable.h"
+#include "kit/ReportList.h"
+#include "tests/shell/ShellFixture.h"
 
 #include <QAction>
 #include <QApplication>

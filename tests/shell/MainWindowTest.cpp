@@ -1,8 +1,8 @@
-#include "ProcessSignals.h"
-#include "ShellFixture.h"
+#include "tests/support/ProcessSignals.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "Readable.h"
-#include "SettingsStore.h"
+#include "tests/support/Readable.h"
+#include "platform/SettingsStore.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -13,7 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "SingleInstance.h"
+#include "platform/SingleInstance.h"
 
 #include <csignal>
 

@@ -1,5 +1,5 @@
-#include "Readable.h"
-#include "ShellFixture.h"
+#include "tests/support/Readable.h"
+#include "tests/shell/ShellFixture.h"
 
 #include <QAction>
 #include <QApplication>

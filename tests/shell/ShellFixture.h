@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CVarnelDlg.h"
-#include "ScriptedFileChooser.h"
-#include "ScriptedPrompter.h"
+#include "shell/ui/CVarnelDlg.h"
+#include "tests/support/ScriptedFileChooser.h"
+#include "tests/support/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Prompter.h"
-#include "QtPrinters.h"
+#include "platform/Prompter.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QList>
 #include <QString>

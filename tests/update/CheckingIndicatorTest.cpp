@@ -1,6 +1,6 @@
-#include "CheckingIndicator.h"
-#include "LoopbackHttpServer.h"
-#include "UrlFetch.h"
+#include "update/ui/CheckingIndicator.h"
+#include "tests/update/LoopbackHttpServer.h"
+#include "update/UrlFetch.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,10 +1,10 @@
-#include "FetchWait.h"
-#include "LoopbackHttpServer.h"
-#include "ProgramBlocks.h"
-#include "ScriptedPrompter.h"
-#include "SettingsStore.h"
-#include "UpdateCheck.h"
-#include "UpdateLocation.h"
+#include "update/FetchWait.h"
+#include "tests/update/LoopbackHttpServer.h"
+#include "platform/ProgramBlocks.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "platform/SettingsStore.h"
+#include "update/UpdateCheck.h"
+#include "update/UpdateLocation.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 const QString kCheckCaption = QStringLiteral("<Program Update Check>");

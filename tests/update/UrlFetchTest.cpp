@@ -1,6 +1,6 @@
-#include "FetchWait.h"
-#include "LoopbackHttpServer.h"
-#include "UrlFetch.h"
+#include "update/FetchWait.h"
+#include "tests/update/LoopbackHttpServer.h"
+#include "update/UrlFetch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "InstallName.h"
+#include "updater/InstallName.h"
 
 #include <gtest/gtest.h>
 

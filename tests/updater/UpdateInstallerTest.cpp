@@ -1,6 +1,6 @@
-#include "FreshetSession.h"
-#include "FreshetWindow.h"
-#include "UpdateInstaller.h"
+#include "updater/FreshetSession.h"
+#include "updater/FreshetWindow.h"
+#include "updater/UpdateInstaller.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 QByteArray sha256(const QByteArray &bytes)

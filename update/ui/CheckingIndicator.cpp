@@ -1,6 +1,6 @@
-#include "CheckingIndicator.h"
+#include "update/ui/CheckingIndicator.h"
 
-#include "UrlFetch.h"
+#include "update/UrlFetch.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

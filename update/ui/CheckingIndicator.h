@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FetchWait.h"
+#include "update/FetchWait.h"
 
 class QWidget;
 

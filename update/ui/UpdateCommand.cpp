@@ -1,8 +1,8 @@
-#include "UpdateCommand.h"
+#include "update/ui/UpdateCommand.h"
 
-#include "CheckingIndicator.h"
-#include "UpdateLocation.h"
-#include "Workbench.h"
+#include "update/ui/CheckingIndicator.h"
+#include "update/UpdateLocation.h"
+#include "workbench/Workbench.h"
 
 #include <QProcess>
 

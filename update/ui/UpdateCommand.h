@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateCheck.h"
+#include "update/UpdateCheck.h"
 
 #include <QString>
 

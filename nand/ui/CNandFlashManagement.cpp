@@ -1,0 +1,500 @@
+#include "nand/ui/CNandFlashManagement.h"
+
+#include "nand/ui/CBadBlkList.h"
+#include "nand/ui/CReadNdFlash.h"
+#include "nand/DownloadPreparation.h"
+#include "nand/NandOperations.h"
+
+#include "kit/MaskedField.h"
+#include "kit/ResultLabel.h"
+#include "kit/StopQuestion.h"
+#include "kit/TextProgressBar.h"
+#include "workbench/Workbench.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton *makeButton(QWidget *parent, int id, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QString::number(id));
+    button->setAccessibleName(text);
+    return button;
+}
+
+QLineEdit *makeField(QWidget *parent, int id, const QString &name, bool centred = true)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(QString::number(id));
+    field->setAccessibleName(name);
+    if (centred)
+        field->setAlignment(Qt::AlignCenter);
+    return field;
+}
+
+MaskedField *makeDigits(QWidget *parent, int id, const QString &name)
+{
+    auto *field = new MaskedField(parent);
+    field->setObjectName(QString::number(id));
+    field->setAccessibleName(name);
+    field->setAlignment(Qt::AlignCenter);
+    return field;
+}
+
+QCheckBox *makeCheck(QWidget *parent, int id, const QString &name)
+{
+    auto *check = new QCheckBox(parent);
+    check->setObjectName(QString::number(id));
+    check->setAccessibleName(name);
+    return check;
+}
+
+void setFiveDigits(MaskedField *field)
+{
+    field->setMask(QStringLiteral("99999"), QStringLiteral("_____"), QStringLiteral("00000"));
+}
+
+void setFourDigits(MaskedField *field)
+{
+    field->setMask(QStringLiteral("9999"), QStringLiteral("____"), QStringLiteral("0000"));
+}
+
+int fieldValue(const MaskedField *field)
+{
+    return int(std::min<quint64>(field->promptNumber(10), 99999));
+}
+} // namespace
+
+CNandFlashManagement::CNandFlashManagement(Workbench &bench, QWidget *parent)
+    : QDialog(parent), bench_(bench), bridge_(new GuiBridge(this)), exchange_(bench.driver, bench.log),
+      view_(*this, *bridge_, bench.prompter, bench.caption), badList_(new CBadBlkList(this)), worker_(*bridge_)
+{
+    setObjectName(QStringLiteral("155"));
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSize(10);
+    setFont(font);
+    buildControls();
+}
+
+CNandFlashManagement::~CNandFlashManagement()
+{
+    stopOperation();
+}
+
+void CNandFlashManagement::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+
+    auto *info = new QGroupBox(QStringLiteral("NAND Flash Information"), this);
+    auto *infoGrid = new QGridLayout(info);
+    const QString infoLabels[] = {QStringLiteral("Device(Manufacture) Name :"), QStringLiteral("Total Block Count :"),
+                                  QStringLiteral("Block Size :"), QStringLiteral("Bad Block Count :"),
+                                  QStringLiteral("FAT Start Block Number :")};
+    QLineEdit **infoFields[] = {&deviceName_, &totalBlocks_, &blockSize_, &badBlockCount_, &fatStart_};
+    for (int i = 0; i < 5; ++i) {
+        *infoFields[i] = makeField(info, 1060 + i, infoLabels[i]);
+        (*infoFields[i])->setReadOnly(true);
+        infoGrid->addWidget(new QLabel(infoLabels[i], info), i, 0);
+        infoGrid->addWidget(*infoFields[i], i, 1);
+    }
+    readBadBlock_ = makeButton(info, 1065, QStringLiteral("Read Bad Block"));
+    refresh_ = makeButton(info, 1095, QStringLiteral("Refresh"));
+    infoGrid->addWidget(readBadBlock_, 3, 2);
+    infoGrid->addWidget(refresh_, 4, 2);
+    layout->addWidget(info);
+
+    auto *files = new QGroupBox(QStringLiteral("Download Files"), this);
+    auto *filesGrid = new QGridLayout(files);
+    filesGrid->addWidget(new QLabel(QStringLiteral("Down Start Block"), files), 0, 3);
+    filesGrid->addWidget(new QLabel(QStringLiteral("Size[byte]"), files), 0, 4);
+    const int openIds[] = {1066, 1067, 1068}, nameIds[] = {1057, 1069, 1070}, checkIds[] = {1071, 1072, 1073},
+              startIds[] = {1074, 1075, 1076}, sizeIds[] = {1077, 1078, 1079};
+    for (int k = 0; k < 3; ++k) {
+        const QString file = QStringLiteral("File%1").arg(k + 1);
+        fileCheck_[k] = makeCheck(files, checkIds[k], file);
+        openFile_[k] = makeButton(files, openIds[k], QStringLiteral("Open ") + file);
+        fileName_[k] = makeField(files, nameIds[k], file, false);
+        startBlock_[k] = makeDigits(files, startIds[k], QStringLiteral("Down Start Block ") + file);
+        fileSize_[k] = makeField(files, sizeIds[k], QStringLiteral("Size[byte] ") + file);
+        fileSize_[k]->setReadOnly(true);
+        filesGrid->addWidget(fileCheck_[k], k + 1, 0);
+        filesGrid->addWidget(openFile_[k], k + 1, 1);
+        filesGrid->addWidget(fileName_[k], k + 1, 2);
+        filesGrid->addWidget(startBlock_[k], k + 1, 3);
+        filesGrid->addWidget(fileSize_[k], k + 1, 4);
+        connect(fileCheck_[k], &QCheckBox::clicked, this, [this, k] { applyRowRule(k); });
+        connect(openFile_[k], &QPushButton::clicked, this, [this, k] { chooseFile(k); });
+    }
+    filesGrid->setColumnStretch(2, 1);
+    layout->addWidget(files);
+
+    auto *actions = new QHBoxLayout;
+    auto *fat = new QGroupBox(QStringLiteral("FAT Start Block Number"), this);
+    auto *fatRow = new QHBoxLayout(fat);
+    fatCheck_ = makeCheck(fat, 1081, fat->title());
+    fatField_ = makeDigits(fat, 1080, fat->title());
+    download_ = makeButton(fat, 1083, QStringLiteral("Download"));
+    fatRow->addWidget(fatCheck_);
+    fatRow->addWidget(fatField_);
+    fatRow->addWidget(download_);
+    connect(fatCheck_, &QCheckBox::clicked, this, &CNandFlashManagement::applyFatRule);
+    actions->addWidget(fat);
+
+    auto *eraseBox = new QGroupBox(QStringLiteral("NAND Flash Erase"), this);
+    auto *eraseRow = new QHBoxLayout(eraseBox);
+    eraseFirst_ = makeDigits(eraseBox, 1082, QStringLiteral("Range(Block) from"));
+    eraseLast_ = makeDigits(eraseBox, 1084, QStringLiteral("Range(Block) to"));
+    erase_ = makeButton(eraseBox, 1085, QStringLiteral("Erase"));
+    eraseRow->addWidget(new QLabel(QStringLiteral("Range(Block) :"), eraseBox));
+    eraseRow->addWidget(eraseFirst_);
+    eraseRow->addWidget(new QLabel(QStringLiteral("~"), eraseBox));
+    eraseRow->addWidget(eraseLast_);
+    eraseRow->addWidget(erase_);
+    actions->addWidget(eraseBox);
+
+    auto *eraseAllBox = new QGroupBox(QStringLiteral("NAND Flash Erase All"), this);
+    auto *eraseAllRow = new QHBoxLayout(eraseAllBox);
+    eraseAll_ = makeButton(eraseAllBox, 1086, QStringLiteral("Erase All"));
+    eraseAllRow->addWidget(eraseAll_);
+    actions->addWidget(eraseAllBox);
+    layout->addLayout(actions);
+
+    auto *readBox = new QGroupBox(QStringLiteral("NAND Flash Read(Block)"), this);
+    auto *readRow = new QHBoxLayout(readBox);
+    auto *readStartBox = new QGroupBox(QStringLiteral("Start Block Numer"), readBox);
+    auto *readCountBox = new QGroupBox(QStringLiteral("Read Count(Block)"), readBox);
+    readFirst_ = makeDigits(readStartBox, 1088, readStartBox->title());
+    readCount_ = makeDigits(readCountBox, 1089, readCountBox->title());
+    (new QHBoxLayout(readStartBox))->addWidget(readFirst_);
+    (new QHBoxLayout(readCountBox))->addWidget(readCount_);
+    readBlock_ = makeButton(readBox, 1087, QStringLiteral("Read Block"));
+    readRow->addWidget(readStartBox);
+    readRow->addWidget(readCountBox);
+    readRow->addWidget(readBlock_);
+    layout->addWidget(readBox);
+
+    status_ = new ResultLabel(QStringLiteral("Static"), QStringLiteral("Status"), this);
+    status_->setObjectName(QStringLiteral("1090"));
+    // The longest texts the operations show, with block numbers of five digits.
+    status_->reserveRoomFor(
+        ResultLabel::everyDigit(QStringLiteral("File# Download stopped at Bad Block <#####>"))
+        << ResultLabel::everyDigit(QStringLiteral("NAND Flash Block Erase Complete! (##### bad blocks skipped)"))
+        << ResultLabel::everyDigit(QStringLiteral("NAND Flash Erase All Complete! (##### bad blocks skipped)"))
+        << ResultLabel::everyDigit(QStringLiteral("FAT Start Block Number <0x####> Writing"), u"0123456789abcdef"));
+    progress_ = new TextProgressBar(this);
+    progress_->setObjectName(QStringLiteral("1091"));
+    progress_->setAccessibleName(QStringLiteral("Progress"));
+    layout->addWidget(status_);
+    layout->addWidget(progress_);
+
+    connect(refresh_, &QPushButton::clicked, this, &CNandFlashManagement::onRefresh);
+    connect(readBadBlock_, &QPushButton::clicked, this, &CNandFlashManagement::onReadBadBlocks);
+    connect(download_, &QPushButton::clicked, this, &CNandFlashManagement::onDownload);
+    connect(erase_, &QPushButton::clicked, this, &CNandFlashManagement::onErase);
+    connect(eraseAll_, &QPushButton::clicked, this, &CNandFlashManagement::onEraseAll);
+    connect(readBlock_, &QPushButton::clicked, this, &CNandFlashManagement::onReadBlocks);
+}
+
+void CNandFlashManagement::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        initialise();
+    QDialog::showEvent(event);
+}
+
+void CNandFlashManagement::initialise()
+{
+    for (int k = 0; k < 3; ++k)
+        fileName_[k]->setText(state_.fileSlots[k].name);
+    readView_ = std::make_unique<CReadNdFlash>(bench_.prompter, bench_.files, bench_.caption, this);
+    setStatusText(QStringLiteral("Ready!"));
+    progress_->setBarColor(QColor(0, 0, 0x99));
+    progress_->setBackgroundColor(Qt::white);
+    resetProgressBar();
+    // The information is shown afresh by the next Refresh.
+    for (QLineEdit *field : {deviceName_, totalBlocks_, blockSize_, badBlockCount_, fatStart_})
+        field->clear();
+    for (QWidget *w : std::initializer_list<QWidget *>{readBadBlock_, readBlock_, readFirst_, readCount_, download_,
+                                                      erase_, eraseFirst_, eraseLast_})
+        w->setEnabled(false);
+    refresh_->setEnabled(true);
+    eraseAll_->setEnabled(true);
+    for (MaskedField *field : {readFirst_, readCount_, startBlock_[0], startBlock_[1], startBlock_[2]})
+        setFiveDigits(field);
+    for (int k = 0; k < 3; ++k) {
+        if (state_.fileSlots[k].path.isEmpty())
+            fileSize_[k]->clear();
+        else
+            showFileSize(k);
+    }
+    setFiveDigits(fatField_);
+    setFourDigits(eraseFirst_);
+    setFourDigits(eraseLast_);
+    fileCheck_[0]->setChecked(true);
+    fileCheck_[1]->setChecked(true);
+    fileCheck_[2]->setChecked(false);
+    fatCheck_->setChecked(false);
+    for (int k = 0; k < 3; ++k)
+        applyRowRule(k);
+    applyFatRule();
+    for (QCheckBox *check : {fileCheck_[0], fileCheck_[1], fileCheck_[2], fatCheck_})
+        check->setEnabled(false);
+    const CurrentDevice &device = bench_.device;
+    setWindowTitle(QStringLiteral(" \u2605 NAND Flash Management for [") + device.name + QStringLiteral("]") +
+                   QString::asprintf(" - Version %x.%02x", unsigned(device.version >> 8), unsigned(device.version & 0xFF)));
+}
+
+void CNandFlashManagement::applyRowRule(int row)
+{
+    const bool on = fileCheck_[row]->isChecked();
+    fileName_[row]->setEnabled(on);
+    openFile_[row]->setEnabled(on);
+    startBlock_[row]->setEnabled(on);
+}
+
+void CNandFlashManagement::applyFatRule()
+{
+    fatField_->setEnabled(fatCheck_->isChecked());
+}
+
+void CNandFlashManagement::setOperationControlsEnabled(bool enabled)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{readBlock_, readFirst_, readCount_, download_, erase_,
+                                                      eraseFirst_, eraseLast_, eraseAll_, readBadBlock_,
+                                                      fileCheck_[0], fileCheck_[1], fileCheck_[2], fatCheck_, refresh_})
+        w->setEnabled(enabled);
+}
+
+void CNandFlashManagement::restoreControls(NandView::Restore kind)
+{
+    switch (kind) {
+    case NandView::Restore::Full:
+    case NandView::Restore::InfoSuccess:
+        setOperationControlsEnabled(true);
+        readBadBlock_->setEnabled(state_.hasBadBlocks);
+        for (int k = 0; k < 3; ++k)
+            applyRowRule(k);
+        applyFatRule();
+        break;
+    case NandView::Restore::InfoFailure: refresh_->setEnabled(true); break;
+    case NandView::Restore::AfterBadBlockRead: readBadBlock_->setEnabled(true); break;
+    }
+}
+
+void CNandFlashManagement::showFileSize(int row)
+{
+    // Only a regular file is opened: a pipe or a device could block the window. Its whole
+    // length is shown, so a file too large to download does not pass for a small one.
+    const QString &path = state_.fileSlots[row].path;
+    QFile file(path);
+    const bool readable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    fileSize_[row]->setText(readable ? QString::number(file.size()) : QStringLiteral("0"));
+}
+
+void CNandFlashManagement::chooseFile(int row)
+{
+    for (int k = 0; k < 3; ++k)
+        state_.fileSlots[k].name = fileName_[k]->text();
+    const QString path = bench_.files.openFile(QStringLiteral("Open"), QString(),
+                                               QStringLiteral("bin 파일(*.bin);;모든파일(*.*)"));
+    if (path.isEmpty())
+        return;
+    NandFileSlot &slot = state_.fileSlots[row];
+    slot.name = QFileInfo(path).fileName();
+    slot.path = QFileInfo(path).absoluteFilePath();
+    showFileSize(row);
+    for (int k = 0; k < 3; ++k)
+        fileName_[k]->setText(state_.fileSlots[k].name);
+}
+
+void CNandFlashManagement::setStatusText(const QString &text)
+{
+    status_->setText(text);
+}
+
+void CNandFlashManagement::resetProgressBar()
+{
+    progress_->setRange(0, 100);
+    progress_->setStep(1);
+    progress_->setValue(0);
+    progress_->setTextVisible(true);
+}
+
+void CNandFlashManagement::setProgressValue(int percent)
+{
+    progress_->setValue(percent);
+}
+
+void CNandFlashManagement::showInformation(const QString &deviceName, int32_t blockSize, int32_t totalBlocks)
+{
+    deviceName_->setText(deviceName);
+    blockSize_->setText(QString::asprintf("%d byte", blockSize));
+    totalBlocks_->setText(QString::asprintf("%d", totalBlocks));
+}
+
+void CNandFlashManagement::showBadBlockCount(int32_t count)
+{
+    badBlockCount_->setText(QString::asprintf("%d", count));
+}
+
+void CNandFlashManagement::showFatStartBlock(int32_t block)
+{
+    fatStart_->setText(QString::asprintf("%d", block));
+    fatField_->setPromptText(QString::asprintf("%05d", block));
+}
+
+void CNandFlashManagement::showBlockReadView(std::shared_ptr<const uint8_t[]> data, int64_t size)
+{
+    if (readView_)
+        readView_->showData(std::move(data), size);
+}
+
+void CNandFlashManagement::showBadBlockList(int32_t count, const std::vector<int32_t> &blocks)
+{
+    badList_->showList(count, blocks);
+}
+
+NandInputs CNandFlashManagement::readInputs() const
+{
+    NandInputs in;
+    for (int k = 0; k < 3; ++k) {
+        in.fileChecked[k] = fileCheck_[k]->isChecked();
+        in.fileStartBlock[k] = fieldValue(startBlock_[k]);
+    }
+    in.fatChecked = fatCheck_->isChecked();
+    in.fatStartBlock = fieldValue(fatField_);
+    in.eraseFirst = fieldValue(eraseFirst_);
+    in.eraseLast = fieldValue(eraseLast_);
+    in.readFirst = fieldValue(readFirst_);
+    in.readCount = fieldValue(readCount_);
+    return in;
+}
+
+bool CNandFlashManagement::enterGate()
+{
+    return bench_.gate.tryEnter();
+}
+
+void CNandFlashManagement::start(void (*operation)(NandJob &))
+{
+    running_ = true;
+    worker_.start([this, operation, inputs = readInputs()](std::stop_token stop) {
+        NandJob job{exchange_, state_, view_, inputs, std::move(stop)};
+        operation(job);
+        running_ = false;
+        bench_.gate.leave();
+    });
+}
+
+void CNandFlashManagement::onRefresh()
+{
+    if (!enterGate())
+        return;
+    setOperationControlsEnabled(false);
+    start(nandRefresh);
+}
+
+void CNandFlashManagement::onReadBadBlocks()
+{
+    // Only this button goes grey; the gate keeps the others from starting meanwhile.
+    if (!enterGate())
+        return;
+    readBadBlock_->setEnabled(false);
+    start(nandReadBadBlocks);
+}
+
+void CNandFlashManagement::onDownload()
+{
+    if (!enterGate())
+        return;
+    const std::array<bool, 3> checked{fileCheck_[0]->isChecked(), fileCheck_[1]->isChecked(), fileCheck_[2]->isChecked()};
+    const QString refusal = prepareNandDownload(state_, checked, fatCheck_->isChecked());
+    if (!refusal.isEmpty()) {
+        bench_.gate.leave();
+        bench_.prompter.message(refusal, bench_.caption);
+        return;
+    }
+    setOperationControlsEnabled(false);
+    start(nandDownload);
+}
+
+void CNandFlashManagement::onErase()
+{
+    if (!enterGate())
+        return;
+    if (!bench_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash?"), bench_.caption)) {
+        bench_.gate.leave();
+        return;
+    }
+    setOperationControlsEnabled(false);
+    start(nandEraseRange);
+}
+
+void CNandFlashManagement::onEraseAll()
+{
+    if (!enterGate())
+        return;
+    if (!bench_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash(All Erase)?"), bench_.caption)) {
+        bench_.gate.leave();
+        return;
+    }
+    setOperationControlsEnabled(false);
+    start(nandEraseAll);
+}
+
+void CNandFlashManagement::onReadBlocks()
+{
+    if (!enterGate())
+        return;
+    setOperationControlsEnabled(false);
+    start(nandReadBlocks);
+}
+
+void CNandFlashManagement::stopOperation()
+{
+    if (running_)
+        bench_.driver.close();
+    worker_.stop();
+}
+
+bool CNandFlashManagement::mayStop()
+{
+    return !running_ || confirmStopAndClose(bench_.prompter, bench_.caption);
+}
+
+void CNandFlashManagement::closeEvent(QCloseEvent *event)
+{
+    if (!mayStop()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CNandFlashManagement::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the window as its close box does, asking first while an operation runs.
+    if (event->key() == Qt::Key_Escape && !mayStop()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CNandFlashManagement::reject()
+{
+    stopOperation();
+    QDialog::reject();
+}

@@ -1,0 +1,112 @@
+#include "nand/ui/CReadNdFlash.h"
+
+#include "platform/FileChooser.h"
+#include "kit/HexView.h"
+#include "nand/NandReadSave.h"
+#include "nand/NandReadTexts.h"
+#include "platform/Prompter.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const char kToolTipFormat[] =
+    "Address: 0x%R%n------ Data -------%nHex:%t%H%nDec:%t%D%nOct:%t%O%nBin:%t%B%nAscii:%t%A";
+}
+
+CReadNdFlash::CReadNdFlash(Prompter &prompter, FileChooser &files, QString caption, QWidget *parent)
+    : QDialog(parent), prompter_(prompter), files_(files), caption_(std::move(caption)),
+      layout_(new QVBoxLayout(this)), savedName_(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("157"));
+    setWindowTitle(QStringLiteral("Read NAND Flash"));
+    setFont(QFont(QStringLiteral("MS Shell Dlg"), 8));
+    auto *saveButton = new QPushButton(QStringLiteral("Save As"), this);
+    saveButton->setObjectName(QStringLiteral("1093"));
+    saveButton->setAccessibleName(saveButton->text());
+    savedName_->setObjectName(QStringLiteral("1094"));
+    savedName_->setAccessibleName(QStringLiteral("Saved File"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(saveButton);
+    bottom->addWidget(savedName_, 1);
+    layout_->addLayout(bottom);
+    connect(saveButton, &QPushButton::clicked, this, &CReadNdFlash::saveAs);
+    resize(680, 440);
+}
+
+void CReadNdFlash::setData(std::shared_ptr<const uint8_t[]> data, int64_t size)
+{
+    data_ = std::move(data);
+    size_ = data_ ? size : 0;
+    delete hexView_;
+    hexView_ = new HexView(this);
+    hexView_->setObjectName(QStringLiteral("1057"));
+    hexView_->setAccessibleName(QStringLiteral("Read NAND Flash"));
+    hexView_->setToolTipFormat(QString::fromLatin1(kToolTipFormat));
+    QFont tipFont(QStringLiteral("Fixedsys"));
+    tipFont.setPixelSize(11);
+    tipFont.setFixedPitch(true);
+    tipFont.setStyleHint(QFont::Monospace);
+    hexView_->setToolTipFont(tipFont);
+    hexView_->setUnprintableChar(u'.');
+    // The data is its own reference, so nothing shows as changed.
+    hexView_->setData(data_.get(), size_, data_.get(), size_);
+    hexView_->copySelectionAction()->setObjectName(QStringLiteral("32788"));
+    connect(hexView_, &HexView::copySelectionRequested, this, &CReadNdFlash::copySelection);
+    layout_->insertWidget(0, hexView_, 1);
+}
+
+void CReadNdFlash::showData(std::shared_ptr<const uint8_t[]> data, int64_t size)
+{
+    setData(std::move(data), size);
+    exec();
+    delete hexView_;
+    data_.reset();
+    size_ = 0;
+}
+
+void CReadNdFlash::copySelection()
+{
+    if (!hexView_ || size_ <= 0)
+        return;
+    const qint64 first = hexView_->selectionFirst();
+    const qint64 last = hexView_->selectionLast();
+    if (first < 0 || last < first || last >= size_)
+        return;
+    copied_ = QByteArray(reinterpret_cast<const char *>(data_.get()) + first, qsizetype(last - first + 1));
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(selectionCopyText(copied_));
+}
+
+void CReadNdFlash::saveAs()
+{
+    QString path = files_.saveFile(QStringLiteral("Save As"), QStringLiteral("NAND_Blocks.bin"),
+                                   QStringLiteral("Bin File(*.bin);;모든파일(*.*)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".bin");
+    const QString name = QFileInfo(path).fileName();
+    switch (saveNandReadData(path, data_.get(), size_)) {
+    case NandSaveResult::NoData:
+        prompter_.message(QStringLiteral("Read Data Save Fail!\r\n\r\nRdNdBlk_Buf is empty!"), caption_);
+        return;
+    case NandSaveResult::CreateFailed:
+        prompter_.message(QStringLiteral("NAND Flash Read Data Save Fail!"), QStringLiteral("Error!"));
+        return;
+    case NandSaveResult::WriteFailed:
+        prompter_.message(QStringLiteral("WriteFile Error!"), QStringLiteral("Error!"));
+        savedName_->setText(name);
+        return;
+    case NandSaveResult::Saved:
+        savedName_->setText(name);
+        prompter_.message(QStringLiteral("<") + name + QStringLiteral("> File Save Complete!"), QStringLiteral("Save As"));
+        return;
+    }
+}

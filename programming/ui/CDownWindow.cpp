@@ -1,0 +1,383 @@
+#include "programming/ui/CDownWindow.h"
+
+#include "programming/DownloadEngine.h"
+#include "programming/DownloadList.h"
+#include "checksum/FileChecksum.h"
+#include "kit/ReportList.h"
+#include "kit/ResultLabel.h"
+#include "programming/RunOptionsStore.h"
+#include "kit/StopQuestion.h"
+#include "kit/TextProgressBar.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QUrl>
+
+
+namespace {
+const QColor kWhite(255, 255, 255);
+const QColor kGrey(200, 200, 200);
+const QColor kBlack(0, 0, 0);
+
+const char *const kCounterKeys[3] = {"SumTotal", "SumSuccess", "SumFail"};
+
+void setTextColour(QLabel *label, Rgb c)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(c.red, c.green, c.blue));
+    label->setPalette(palette);
+}
+} // namespace
+
+CDownWindow::CDownWindow(Workbench &bench, QWidget *parent)
+    : QDialog(parent), bench_(bench), bridge_(this), workerPrompter_(bridge_, bench.prompter), display_(bridge_, *this),
+      run_(bench.driver, bench.log, workerPrompter_, bench.caption, display_, tally_, bench.gate), worker_(bridge_)
+{
+    setObjectName(QStringLiteral("135"));
+    buildControls();
+}
+
+CDownWindow::~CDownWindow()
+{
+    if (worker_.isRunning())
+        stopRun();
+}
+
+void CDownWindow::stopRun()
+{
+    stop_.request_stop();
+    bench_.driver.close();
+    worker_.stop();
+}
+
+void CDownWindow::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        prepareShowing();
+    QDialog::showEvent(event);
+}
+
+void CDownWindow::prepareShowing()
+{
+    device_ = bench_.device;
+    list_->removeAllRows();
+    filesLoaded_ = false;
+    checksumsValid_ = false;
+    enabledFiles_ = 0;
+    setListButtons(false);
+    blankCheck_->setEnabled(true);
+    eraseAll_->setEnabled(true);
+    total_->setValue(0);
+    total_->setTextVisible(false);
+    stepLine_->setText(QStringLiteral("0/0"));
+    setWindowTitle(downloadlist::windowTitle(device_));
+
+    run_.socketCount = downloadlist::socketCountFor(device_.name);
+    for (int i = 0; i < kSocketSlots; ++i) {
+        socketLines_[size_t(i)]->setText(i < run_.socketCount ? QStringLiteral("Ready") : QStringLiteral("Not Used!"));
+        setTextColour(socketLines_[size_t(i)], colours::kSocketIdle);
+    }
+
+    const char *section = SettingsStore::kPreviousSetValue;
+    tally_.set({uint32_t(bench_.settings.readInt(section, kCounterKeys[0], 0)),
+                uint32_t(bench_.settings.readInt(section, kCounterKeys[1], 0)),
+                uint32_t(bench_.settings.readInt(section, kCounterKeys[2], 0))});
+    showCounters(tally_.counts());
+    checksum_->setChecked(false);
+    display_.setChecksumWanted(false);
+    createOperationDialogs();
+}
+
+void CDownWindow::closeEvent(QCloseEvent *event)
+{
+    // While this window's run holds the box, closing it stops the run: asked first.
+    if (bench_.gate.isBusy() && !confirmStopAndClose(bench_.prompter, bench_.caption)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CDownWindow::done(int result)
+{
+    // A run still going is stopped where it stands: told first, then the link closes so that a
+    // pending exchange returns, then the worker is joined.
+    stopRun();
+    saveCounters();
+    QDialog::done(result);
+}
+
+void CDownWindow::saveCounters()
+{
+    const TallyCounts counts = tally_.counts();
+    bench_.settings.writeInts(SettingsStore::kPreviousSetValue, {{kCounterKeys[0], int(counts.total)},
+                                                                 {kCounterKeys[1], int(counts.success)},
+                                                                 {kCounterKeys[2], int(counts.fail)}});
+}
+
+void CDownWindow::loadFiles()
+{
+    const QStringList paths = bench_.files.openFiles(
+        QString(), QString(), QStringLiteral("bin 파일(*.bin);;모든파일(*.*)"));
+    if (!paths.isEmpty())
+        addFiles(paths);
+}
+
+void CDownWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CDownWindow::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    event->acceptProposedAction();
+    if (!paths.isEmpty())
+        addFiles(paths);
+}
+
+void CDownWindow::addFiles(const QStringList &paths)
+{
+    // A pipe or device file could block the window for good; only regular files are listed.
+    QStringList refused;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile())
+            refused << path;
+        else
+            addPath(path);
+    }
+    if (!refused.isEmpty())
+        bench_.prompter.message(QStringLiteral("Only regular files can be downloaded!\r\n\r\n") +
+                                    refused.join(QStringLiteral("\r\n")),
+                                bench_.caption);
+    if (list_->rowCount() == 0)
+        return;
+    // While a run holds the box its buttons stay off; the run's ending turns them on.
+    if (!bench_.gate.isBusy())
+        setListButtons(true);
+    total_->setTextVisible(true);
+    checksumsValid_ = false;
+    filesLoaded_ = true;
+}
+
+void CDownWindow::addPath(const QString &path)
+{
+    QFile file(path);
+    const QString name = file.open(QIODevice::ReadOnly) ? QFileInfo(path).fileName() : QString();
+    const int row = list_->addRow();
+    list_->setText(row, ColNo, QString::number(row + 1));
+    list_->setCheckBox(row, ColEn, true);
+    list_->setText(row, ColSector, QStringLiteral("0"));
+    list_->setEditable(row, ColSector, true);
+    list_->setProgress(row, ColProgress, 0);
+    list_->setText(row, ColName, name);
+    list_->setText(row, ColChecksum, QString());
+    list_->setText(row, ColPath, path);
+}
+
+void CDownWindow::removeFiles()
+{
+    const QList<int> rows = list_->selectedRows();
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        list_->removeRow(*it);
+    if (list_->rowCount() == 0)
+        listEmptied();
+}
+
+void CDownWindow::removeAll()
+{
+    list_->removeAllRows();
+    listEmptied();
+}
+
+void CDownWindow::listEmptied()
+{
+    setListButtons(false);
+    total_->setTextVisible(false);
+    checksumsValid_ = false;
+    filesLoaded_ = false;
+}
+
+void CDownWindow::setListButtons(bool enabled)
+{
+    for (QPushButton *b : {auto_, removeFiles_, removeAll_, program_, verify_})
+        b->setEnabled(enabled);
+}
+
+void CDownWindow::restoreButtons()
+{
+    if (filesLoaded_)
+        setListButtons(true);
+    eraseAll_->setEnabled(true);
+    blankCheck_->setEnabled(true);
+}
+
+void CDownWindow::onCheckBox(int row, int column)
+{
+    if (column != ColEn)
+        return;
+    if (row >= 0) {
+        const QColor background = list_->isChecked(row, ColEn) ? kWhite : kGrey;
+        for (int c = 0; c < list_->columnCount(); ++c)
+            list_->setBackgroundColor(row, c, background);
+        return;
+    }
+    // The header box: the list toggles the rows after this, so their state is still the old one.
+    const QColor background = list_->isHeaderChecked() ? kGrey : kWhite;
+    for (int r = 0; r < list_->rowCount(); ++r)
+        for (int c = 0; c < list_->columnCount(); ++c)
+            list_->setBackgroundColor(r, c, background);
+}
+
+void CDownWindow::onHeader(int column)
+{
+    // A running job shows its progress by row, so the rows keep their places until it ends.
+    if (column == ColSector && !bench_.gate.isBusy())
+        reorder();
+    else if (column == ColChecksum)
+        computeChecksums();
+}
+
+bool CDownWindow::acceptSectorText(int, int column, const QString &text)
+{
+    if (column != ColSector || downloadlist::sectorTextAccepted(text))
+        return true;
+    bench_.prompter.message(QStringLiteral("Wrong Number!!!\r\n\r\nCheck Download Address!"), bench_.caption);
+    return false;
+}
+
+void CDownWindow::computeChecksums()
+{
+    if (checksumsValid_)
+        return;
+    for (int row = 0; row < list_->rowCount(); ++row) {
+        QString text;
+        fileChecksum(list_->text(row, ColPath), text, bench_.prompter, bench_.caption);
+        list_->setText(row, ColChecksum, text);
+    }
+    checksumsValid_ = true;
+}
+
+void CDownWindow::reorder()
+{
+    std::vector<DownloadEntry> rows;
+    for (int r = 0; r < list_->rowCount(); ++r)
+        rows.push_back({list_->isChecked(r, ColEn), downloadlist::sectorValue(list_->text(r, ColSector)),
+                        list_->text(r, ColName), list_->text(r, ColChecksum), list_->text(r, ColPath)});
+    const std::vector<DownloadEntry> ordered = downloadlist::reorder(rows);
+    list_->removeAllRows();
+    enabledFiles_ = 0;
+    for (const DownloadEntry &e : ordered) {
+        const int row = list_->addRow();
+        list_->setText(row, ColNo, QString::number(row + 1));
+        list_->setCheckBox(row, ColEn, e.enabled);
+        list_->setText(row, ColSector, QString::number(e.startSector));
+        list_->setEditable(row, ColSector, true);
+        list_->setProgress(row, ColProgress, 0);
+        list_->setText(row, ColName, e.name);
+        list_->setText(row, ColChecksum, e.checksum);
+        list_->setText(row, ColPath, e.path);
+        if (e.enabled)
+            ++enabledFiles_;
+        else
+            list_->setRowColors(row, kBlack, kGrey);
+    }
+}
+
+void CDownWindow::startDownloadRun(const RunOptions &options)
+{
+    if (const auto refusal = deviceRefusal(bench_.device)) {
+        bench_.prompter.message(*refusal, bench_.caption);
+        return;
+    }
+    // One operation at a time, whatever the buttons show.
+    if (!bench_.gate.tryEnter())
+        return;
+    reorder();
+    // Without an enabled file there is nothing to erase, program or verify: no run, no count.
+    if (enabledFiles_ == 0 && (options.checkErase || options.checkProgram || options.checkVerify)) {
+        bench_.gate.leave();
+        bench_.prompter.message(QStringLiteral("No file is enabled for download!\r\n\r\n"
+                                               "Check the En box of the files to download."),
+                                bench_.caption);
+        return;
+    }
+    for (QPushButton *b : {auto_, removeFiles_, removeAll_, blankCheck_, program_, verify_, eraseAll_})
+        b->setEnabled(false);
+    job_.clear();
+    for (int row = 0; row < enabledFiles_; ++row)
+        job_.append(list_->text(row, ColPath), downloadlist::sectorValue(list_->text(row, ColSector)));
+    run_.options = options;
+    startOperation([this] { downloadWorker(run_, job_, device_); });
+}
+
+void CDownWindow::autoRun()
+{
+    const RunOptions options = loadRunOptions(bench_.settings);
+    if (!options.anySet()) {
+        bench_.prompter.message(QStringLiteral("Auto Option is not set!"), bench_.caption);
+        return;
+    }
+    startDownloadRun(options);
+}
+
+void CDownWindow::resetCounters()
+{
+    tally_.set({});
+    showCounters({});
+}
+
+void CDownWindow::showSocketText(int socket, const QString &text)
+{
+    socketLines_[size_t(socket)]->setText(text);
+}
+
+void CDownWindow::showSocketColour(int socket, Rgb colour)
+{
+    setTextColour(socketLines_[size_t(socket)], colour);
+}
+
+void CDownWindow::showStepLine(const QString &text)
+{
+    stepLine_->setText(text);
+}
+
+void CDownWindow::showTotalProgress(int percent)
+{
+    total_->setValue(percent);
+}
+
+void CDownWindow::showTotalText(bool visible)
+{
+    total_->setTextVisible(visible);
+}
+
+void CDownWindow::showFileProgress(int row, int percent)
+{
+    list_->setProgress(row, ColProgress, percent);
+}
+
+void CDownWindow::showFileChecksum(int row, uint32_t checksum)
+{
+    list_->setText(row, ColChecksum, checksum::text(checksum));
+}
+
+void CDownWindow::showCounters(const TallyCounts &counts)
+{
+    const uint32_t values[3] = {counts.total, counts.success, counts.fail};
+    for (int i = 0; i < 3; ++i)
+        counterValues_[size_t(i)]->setText(QString::number(values[i]));
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "programming/ui/DownWindowDisplay.h"
+#include "platform/GuiBridge.h"
+#include "programming/RunContext.h"
+#include "programming/RunRecords.h"
+#include "platform/WorkerPrompter.h"
+#include "platform/WorkerThread.h"
+#include "workbench/Workbench.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+#include <stop_token>
+
+class CAutoRunSelect;
+class CReadMasterDlg;
+class QCheckBox;
+class ResultLabel;
+class QPushButton;
+class ReportList;
+class TextProgressBar;
+
+// The programming window: the list of files to download, the socket status panel, the total
+// progress, the result counters and the buttons that start runs.
+class CDownWindow : public QDialog {
+    Q_OBJECT
+public:
+    enum Column { ColNo, ColEn, ColSector, ColProgress, ColName, ColChecksum, ColPath };
+
+    CDownWindow(Workbench &bench, QWidget *parent = nullptr);
+    ~CDownWindow() override;
+
+    // Adds files as Load Files and dropping do.
+    void addFiles(const QStringList &paths);
+    // Starts a download run with these options, unless another operation is active.
+    void startDownloadRun(const RunOptions &options);
+
+    // The display side of a run, on the GUI thread.
+    void showSocketText(int socket, const QString &text);
+    void showSocketColour(int socket, Rgb colour);
+    void showStepLine(const QString &text);
+    void showTotalProgress(int percent);
+    void showTotalText(bool visible);
+    void showFileProgress(int row, int percent);
+    void showFileChecksum(int row, uint32_t checksum);
+    void showCounters(const TallyCounts &counts);
+    void restoreButtons();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void buildControls();
+    void stopRun();
+    void prepareShowing();
+    void loadFiles();
+    void addPath(const QString &path);
+    void removeFiles();
+    void removeAll();
+    void listEmptied();
+    void setListButtons(bool enabled);
+    void onCheckBox(int row, int column);
+    void onHeader(int column);
+    bool acceptSectorText(int row, int column, const QString &text);
+    void computeChecksums();
+    void reorder();
+    void autoRun();
+    void resetCounters();
+    void saveCounters();
+    void createOperationDialogs();
+    void eraseAll();
+    // Runs `work` on the worker; the caller has entered the operation gate.
+    void startOperation(std::function<void()> work);
+
+    Workbench &bench_;
+    CurrentDevice device_;
+
+    ReportList *list_ = nullptr;
+    ResultLabel *stepLine_ = nullptr;
+    TextProgressBar *total_ = nullptr;
+    QPushButton *loadFiles_ = nullptr;
+    QPushButton *removeFiles_ = nullptr;
+    QPushButton *removeAll_ = nullptr;
+    QPushButton *autoOptionSet_ = nullptr;
+    QPushButton *auto_ = nullptr;
+    QPushButton *blankCheck_ = nullptr;
+    QPushButton *program_ = nullptr;
+    QPushButton *verify_ = nullptr;
+    QCheckBox *checksum_ = nullptr;
+    QPushButton *eraseAll_ = nullptr;
+    QPushButton *readMaster_ = nullptr;
+    QPushButton *reset_ = nullptr;
+    std::array<ResultLabel *, kSocketSlots> socketLines_{};
+    std::array<ResultLabel *, 3> counterValues_{};
+    CAutoRunSelect *autoRunSelect_ = nullptr;
+    CReadMasterDlg *readMasterDlg_ = nullptr;
+
+    bool filesLoaded_ = false;
+    bool checksumsValid_ = false;
+    int enabledFiles_ = 0;
+
+    ResultTally tally_;
+    DownloadJob job_;
+    // Told before the link closes, so the worker's failed exchange already reads as a stop.
+    std::stop_source stop_;
+    GuiBridge bridge_;
+    WorkerPrompter workerPrompter_;
+    DownWindowDisplay display_;
+    RunContext run_;
+    // Last, so it stops before what the worker uses goes away.
+    WorkerThread worker_;
+};

@@ -1,0 +1,46 @@
+#include "programming/ui/CDownWindow.h"
+
+#include "programming/ui/CAutoRunSelect.h"
+#include "programming/ui/CReadMasterDlg.h"
+#include "programming/DownloadEngine.h"
+#include "programming/EraseAll.h"
+
+#include <QPushButton>
+
+void CDownWindow::createOperationDialogs()
+{
+    delete autoRunSelect_;
+    delete readMasterDlg_;
+    autoRunSelect_ = new CAutoRunSelect(bench_.settings, this);
+    readMasterDlg_ = new CReadMasterDlg(bench_, run_, bridge_, [this](std::function<void()> work) {
+        startOperation(std::move(work));
+    }, this);
+    connect(autoOptionSet_, &QPushButton::clicked, autoRunSelect_, &QDialog::exec);
+    connect(readMaster_, &QPushButton::clicked, readMasterDlg_, &QDialog::exec);
+}
+
+void CDownWindow::startOperation(std::function<void()> work)
+{
+    device_ = bench_.device;
+    display_.reset();
+    stop_ = std::stop_source();
+    run_.stop = stop_.get_token();
+    worker_.start([work = std::move(work)](std::stop_token) { work(); });
+}
+
+void CDownWindow::eraseAll()
+{
+    if (const auto refusal = deviceRefusal(bench_.device)) {
+        bench_.prompter.message(*refusal, bench_.caption);
+        return;
+    }
+    if (!bench_.prompter.askYes(QStringLiteral("Internal Flash Memory will be erased all. Continue?"), bench_.caption))
+        return;
+    if (!bench_.gate.tryEnter())
+        return;
+    // Erasing programs nothing, so endRun doesn't count it.
+    run_.options.checkProgram = 0;
+    for (QPushButton *b : {auto_, removeFiles_, removeAll_, program_, verify_, eraseAll_, blankCheck_})
+        b->setEnabled(false);
+    startOperation([this] { eraseAllWorker(run_, device_); });
+}

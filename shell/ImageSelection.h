@@ -1,0 +1,27 @@
+#pragma once
+
+#include "catalogue/CurrentDevice.h"
+#include "catalogue/DeviceCatalogue.h"
+#include "shell/DeviceImage.h"
+#include "shell/ImageContext.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the main window knows of the images and the selected device.
+struct SelectionState {
+    QStringList images; // the image list: file names with extension, in folder order
+    DeviceImage image;
+    CurrentDevice device;
+};
+
+// Reads the Device folder's file `fileName` whole into `image`. A file that can't be opened or
+// read, that is too short to hold its header or longer than `maxBytes`, is reported and leaves
+// `image` as it was; a file too long is refused before any of it is read.
+bool loadImage(const ImageContext &context, const QString &fileName, DeviceImage &image, qint64 maxBytes);
+
+// Loads list entry `index` (-1 or out of range: no file), an image no larger than the largest
+// flash of the catalogue and its header, and, when it loads, fills the device
+// from its header and the catalogue and shows it in the status lines. A failed selection is
+// reported and leaves the image and the device as they were.
+bool selectImage(const ImageContext &context, int index, const DeviceCatalogue &catalogue, SelectionState &state);

@@ -1,7 +1,0 @@
-#include "CVarnelApp.h"
-
-int main(int argc, char **argv)
-{
-    CVarnelApp app(argc, argv);
-    return app.run();
-}

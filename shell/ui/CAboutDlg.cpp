@@ -1,0 +1,39 @@
+#include "shell/ui/CAboutDlg.h"
+
+#include "kit/ProgramIcon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("100"));
+    setWindowTitle(QStringLiteral("Varnel 정보(F12)"));
+
+    auto *icon = new QLabel(this);
+    icon->setPixmap(programIcon().pixmap(32, 32));
+    auto *name = new QLabel(QStringLiteral("Varnel"), this);
+    auto *copyright = new QLabel(QStringLiteral("Copyright (C) Morwell"), this);
+    auto *version = new QLabel(QString::asprintf("Product Version : %s", "1,18,2187,66"), this);
+    version->setObjectName(QStringLiteral("1001"));
+    auto *build = new QLabel(QString::asprintf("BuildNo : %d, match to %s", 2187, "2010-07-07"), this);
+    build->setObjectName(QStringLiteral("1002"));
+    auto *ok = new QPushButton(QStringLiteral("확인"), this);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *texts = new QVBoxLayout;
+    for (QLabel *label : {name, copyright, version, build}) {
+        label->setAccessibleName(label->text());
+        texts->addWidget(label);
+    }
+    auto *row = new QHBoxLayout;
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addLayout(texts);
+    row->addWidget(ok, 0, Qt::AlignTop);
+    setLayout(row);
+    ok->setAccessibleName(ok->text());
+}

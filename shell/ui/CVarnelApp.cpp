@@ -1,0 +1,44 @@
+#include "shell/ui/CVarnelApp.h"
+
+#include "shell/ui/CVarnelDlg.h"
+#include "kit/DialogFileChooser.h"
+#include "kit/EndOnSignal.h"
+#include "kit/MessageBoxPrompter.h"
+#include "platform/ProgramPaths.h"
+#include "platform/SingleInstance.h"
+
+#include <QFontDatabase>
+
+CVarnelApp::CVarnelApp(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setOrganizationName(QString::fromLatin1(SettingsStore::kOrganization));
+}
+
+int CVarnelApp::run()
+{
+    const ProgramPaths paths = ProgramPaths::fromProgramPath(applicationFilePath());
+    setApplicationName(paths.baseName);
+
+    MessageBoxPrompter prompter;
+    SingleInstance instance(paths.baseName);
+    switch (instance.claim()) {
+    case SingleInstance::Claim::First: break;
+    case SingleInstance::Claim::Taken: instance.notifyFirst(); return 0;
+    case SingleInstance::Claim::Failed: prompter.message(instance.failureText(), paths.baseName); return 1;
+    }
+
+    DialogFileChooser files;
+    CVarnelDlg dialog({paths, prompter, files, qEnvironmentVariable("VARNEL_DRIVER")});
+    prompter.setParent(&dialog);
+    files = DialogFileChooser(&dialog);
+    // A later instance looks for a window whose caption is its base name.
+    QObject::connect(&instance, &SingleInstance::alertRequested, &dialog, [&dialog](const QString &caption) {
+        if (dialog.windowTitle() == caption)
+            QApplication::alert(&dialog);
+    });
+    if (!dialog.initialise())
+        return 1;
+    endOnTerminationSignal(dialog);
+    dialog.exec();
+    return 0;
+}

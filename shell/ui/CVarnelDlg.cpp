@@ -1,0 +1,384 @@
+#include "shell/ui/CVarnelDlg.h"
+
+#include "shell/ui/CAboutDlg.h"
+#include "shell/ui/CBinFileInfo.h"
+#include "programming/ui/CDownWindow.h"
+#include "nand/ui/CNandFlashManagement.h"
+#include "shell/CompanionLaunch.h"
+#include "shell/DeviceInformation.h"
+#include "shell/FirmwareLoader.h"
+#include "shell/ImageList.h"
+#include "shell/ThrottledLoaderDisplay.h"
+#include "kit/ProgramIcon.h"
+#include "kit/ResultLabel.h"
+#include "update/ui/UpdateCommand.h"
+#include "shell/ui/WindowPlacement.h"
+#include "platform/Prompter.h"
+#include "platform/WorkerPrompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+// The selected image's file name, beside its index "SelectedDev".
+constexpr const char *kSelectedName = "SelectedDevName";
+
+template <class W>
+W *named(W *widget, int id, const QString &accessibleName)
+{
+    widget->setObjectName(QString::number(id));
+    widget->setAccessibleName(accessibleName);
+    return widget;
+}
+} // namespace
+
+CVarnelDlg::CVarnelDlg(Services services, QWidget *parent)
+    : QDialog(parent), services_(std::move(services)), settings_(services_.paths.baseName)
+{
+    workbench_ = std::make_unique<Workbench>(Workbench{driver_, log_, services_.prompter, services_.files, gate_,
+                                                       settings_, selection_.device, services_.paths.baseName});
+    buildWindow();
+}
+
+CVarnelDlg::~CVarnelDlg()
+{
+    qApp->removeEventFilter(this);
+    worker_.requestStop();
+    driver_.close();
+    worker_.join();
+}
+
+void CVarnelDlg::buildWindow()
+{
+    setObjectName(QStringLiteral("102"));
+    setWindowTitle(QStringLiteral("Varnel"));
+    setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+
+    auto *selection = new QGroupBox(QStringLiteral("Device Selection"), this);
+    imageCombo_ = named(new QComboBox(selection), 1005, QStringLiteral("Device Selection"));
+    imageCombo_->setEditable(true);
+    imageCombo_->setInsertPolicy(QComboBox::NoInsert);
+    runButton_ = named(new QPushButton(QStringLiteral("RUN"), selection), 1003, QStringLiteral("RUN"));
+    runButton_->setAutoDefault(false);
+    auto *selectionRow = new QHBoxLayout(selection);
+    selectionRow->addWidget(imageCombo_, 1);
+    selectionRow->addWidget(runButton_);
+
+    auto *message = new QGroupBox(QStringLiteral("Message"), this);
+    line1_ = new ResultLabel(QStringLiteral("No Device selected!"), message->title(), message);
+    line1_->setObjectName(QStringLiteral("1006"));
+    line2_ = new ResultLabel(QStringLiteral(" ....."), message->title(), message);
+    line2_->setObjectName(QStringLiteral("1007"));
+    // Loading shows its steps in the second line; room for them keeps the window from jumping.
+    line2_->reserveRoomFor({QStringLiteral(" Execute Binary File Loading Complete!"),
+                            QStringLiteral(" Execute Binary File Loading Error!"),
+                            QStringLiteral(" Writing to Flash ROM! [UPDATE]")});
+    connect(runButton_, &QPushButton::clicked, this, &CVarnelDlg::run);
+    for (QLabel *line : {line1_, line2_})
+        line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto *messageColumn = new QVBoxLayout(message);
+    messageColumn->addWidget(line1_);
+    messageColumn->addWidget(line2_);
+
+    counter_ = new ResultLabel(QStringLiteral("0/0"), QStringLiteral("Loaded bytes"), this);
+    counter_->setObjectName(QStringLiteral("1009"));
+    counter_->reserveRoomFor(ResultLabel::everyDigit(QStringLiteral("Verify: ########/########[byte]")));
+    progress_ = named(new QProgressBar(this), 1008, QStringLiteral("Loading progress"));
+    progress_->setTextVisible(false);
+
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(selection);
+    column->addWidget(message);
+    column->addWidget(counter_);
+    column->addWidget(progress_);
+    buildMenu();
+
+    setWindowIcon(programIcon());
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Varnel 정보(&A)..."), this, &CVarnelDlg::showAbout);
+        menu.exec(mapToGlobal(at));
+    });
+}
+
+void CVarnelDlg::buildMenu()
+{
+    auto *bar = new QMenuBar(this);
+    auto addCommand = [this](QMenu *menu, const QString &text, int id, auto handler) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    QMenu *info = bar->addMenu(QStringLiteral("Info"));
+    addCommand(info, QStringLiteral("Current Device Information"), 32779, &CVarnelDlg::showCurrentDeviceInformation);
+    addCommand(info, QStringLiteral("All Device Information"), 32781, [this] {
+        CBinFileInfo view(collectDeviceInformation(imageContext(), selection_.images, catalogue_), this);
+        view.exec();
+    });
+    QMenu *help = bar->addMenu(QStringLiteral("Help"));
+    addCommand(help, QStringLiteral("About Varnel"), 32777, &CVarnelDlg::showAbout);
+    addCommand(help, QStringLiteral("Update Check"), 32778, [this] {
+        // An update ends Varnel, which must never happen while loading writes the box's flash.
+        if (!gate_.tryEnter()) {
+            services_.prompter.message(QStringLiteral("Firmware is being loaded into the box.\r\n"
+                                                      "Choose Update Check again when loading has ended."),
+                                       services_.paths.baseName);
+            return;
+        }
+        const UpdateOutcome outcome =
+            runUpdateCheck(*workbench_, services_.paths.programPath, services_.paths.programFolder, this);
+        gate_.leave();
+        if (outcome == UpdateOutcome::EndAsCancelled)
+            endCancelled();
+    });
+    layout()->setMenuBar(bar);
+}
+
+bool CVarnelDlg::initialise()
+{
+    counter_->setText(QStringLiteral("0/0[byte]"));
+
+    const bool bound = driver_.bind(services_.paths.programFolder, services_.driverOverride);
+    if (!bound)
+        services_.prompter.message(driver_.lookedFor() + QString::fromUtf8(kDriverFailure), QStringLiteral("Error"));
+
+    downloadWindow_ = std::make_unique<CDownWindow>(*workbench_, this);
+    nandWindow_ = std::make_unique<CNandFlashManagement>(*workbench_, this);
+
+    if (!log_.open(services_.paths.logPath))
+        services_.prompter.message(QStringLiteral("The log file can't be created:\n%1\nVarnel runs on without a log.")
+                                       .arg(services_.paths.logPath),
+                                   services_.paths.baseName, Prompter::Icon::Warning);
+    restorePosition();
+
+    const ImageContext images = imageContext();
+    if (!scanImages(images, selection_.images))
+        services_.prompter.message(QStringLiteral("Device Writing Binary File Find Error!"), services_.paths.baseName);
+    for (const QString &image : std::as_const(selection_.images))
+        imageCombo_->addItem(imageEntryText(image));
+    imageCombo_->setCurrentIndex(
+        restoredSelection(settings_.readInt(SettingsStore::kPreviousSetValue, "SelectedDev", 0),
+                          settings_.readString(SettingsStore::kPreviousSetValue, kSelectedName, QString()),
+                          selection_.images));
+    if (!catalogue_.load(services_.paths.programPath, services_.prompter))
+        services_.prompter.message(QStringLiteral("Load Device List Fail!"), services_.paths.baseName);
+    handleSelection();
+    connect(imageCombo_, &QComboBox::currentIndexChanged, this, &CVarnelDlg::handleSelection);
+
+    loadAccelerators();
+    return bound;
+}
+
+void CVarnelDlg::restorePosition()
+{
+    const QPoint saved(settings_.readInt(SettingsStore::kInitialization, "HorizPos", 0),
+                       settings_.readInt(SettingsStore::kInitialization, "VertPos", 0));
+    move(placeOnScreen(saved, sizeHint()));
+}
+
+void CVarnelDlg::savePosition()
+{
+    // The normal rectangle, also when the window is minimized or maximized.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : client;
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QRect outer = normal.marginsAdded(margins);
+    settings_.writeInts(SettingsStore::kInitialization, {{"VertPos", outer.top()},
+                                                         {"HorizPos", outer.left()},
+                                                         {"Height", outer.height()},
+                                                         {"Width", outer.width()}});
+}
+
+void CVarnelDlg::loadAccelerators()
+{
+    auto addAccelerator = [this](const QKeySequence &keys, int id, auto handler) {
+        auto *action = new QAction(this);
+        action->setObjectName(QString::number(id));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, handler);
+        addAction(action);
+    };
+    addAccelerator(QKeySequence(Qt::Key_F12), 16, &CVarnelDlg::showAbout);
+    addAccelerator(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_F12), 32775, [this] {
+        // Never in the middle of loading firmware into the box.
+        if (busy())
+            return;
+        if (launchCompanion({services_.paths.programPath, QDir::currentPath(), services_.paths.baseName,
+                             services_.prompter, startDetachedProgram}))
+            endCancelled();
+    });
+    qApp->installEventFilter(this);
+    acceleratorsLoaded_ = true;
+}
+
+bool CVarnelDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QDialog::eventFilter(watched, event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool enterOrSpace = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    // Esc never closes the main window. Enter and Space belong to the accelerator table, whose
+    // command does nothing here, so they never press a button of this window.
+    if (key == Qt::Key_Escape || (enterOrSpace && (busy() || acceleratorsLoaded_)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void CVarnelDlg::showAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+ImageContext CVarnelDlg::imageContext()
+{
+    return ImageContext{services_.paths.deviceFolder(), services_.paths.baseName, services_.prompter, log_, *this};
+}
+
+void CVarnelDlg::handleSelection()
+{
+    selectImage(imageContext(), imageCombo_->currentIndex(), catalogue_, selection_);
+}
+
+void CVarnelDlg::showCurrentDeviceInformation()
+{
+    const CurrentDevice &device = selection_.device;
+    const DeviceCatalogueEntry entry = catalogue_.findByNumber(device.number);
+    const QString text = QString::asprintf("Current Device Name = %s\r\n\r\n", entry.name.toUtf8().constData())
+                         + QString::asprintf("Current Device Number = 0x%04X\r\n\r\n", device.number)
+                         + QString::asprintf("Current Device Version = %x.%02x\r\n\r\n", device.version >> 8,
+                                             device.version & 0xFF)
+                         + QString::asprintf("Current Device Sector Size = %d[KB]\r\n\r\n", int(entry.sectorSizeKB))
+                         + QString::asprintf("Current Device Flash Size = %d[KB]\r\n", int(entry.flashSizeKB));
+    services_.prompter.message(text, QStringLiteral("Information"), Prompter::Icon::Information);
+}
+
+void CVarnelDlg::run()
+{
+    // Loading owns the box until it ends.
+    if (gate_.isBusy())
+        return;
+    switch (identifyBox(exchange_, services_.prompter, services_.paths.baseName, catalogue_, selection_.image,
+                        selection_.device, box_)) {
+    case RunOutcome::OpenDeviceWindow: openDeviceWindow(); break;
+    case RunOutcome::LoadFirmware: startFirmwareLoading(); break;
+    case RunOutcome::Stopped: break;
+    }
+}
+
+void CVarnelDlg::setLoading(bool loading)
+{
+    runButton_->setEnabled(!loading);
+    imageCombo_->setEnabled(!loading);
+}
+
+void CVarnelDlg::startFirmwareLoading()
+{
+    if (!gate_.tryEnter())
+        return;
+    setLoading(true);
+    const QByteArray image = selection_.image.bytes;
+    worker_.start([this, image](std::stop_token stop) {
+        WorkerPrompter prompter(bridge_, services_.prompter);
+        ThrottledLoaderDisplay display(*this);
+        FirmwareLoader loader(exchange_, prompter, services_.paths.baseName, display);
+        const bool loaded = loader.load(image, stop);
+        // The device window opened below starts operations of its own.
+        gate_.leave();
+        bridge_.post([this] { setLoading(false); });
+        if (loaded)
+            bridge_.callVoid([this] { openDeviceWindow(); });
+    });
+}
+
+void CVarnelDlg::openDeviceWindow()
+{
+    QDialog *window = selection_.device.isNand() ? nandWindow_.get() : downloadWindow_.get();
+    window->exec();
+}
+
+void CVarnelDlg::setFirstLine(const QString &text)
+{
+    line1_->setText(text);
+}
+
+void CVarnelDlg::setSecondLine(const QString &text)
+{
+    line2_->setText(text);
+}
+
+void CVarnelDlg::setStatus(const QString &text)
+{
+    bridge_.post([this, text] { line2_->setText(text); });
+}
+
+void CVarnelDlg::setCounter(const char *phase, int bytes, int size)
+{
+    bridge_.post([this, text = QString::asprintf("%s: %d/%d[byte]", phase, bytes, size)] { counter_->setText(text); });
+}
+
+void CVarnelDlg::setProgressRange(int maximum)
+{
+    bridge_.forgetValue(1008);
+    bridge_.post([this, maximum] {
+        progress_->setRange(0, maximum);
+        progress_->setValue(0);
+    });
+}
+
+void CVarnelDlg::setProgress(int position)
+{
+    bridge_.postValue(1008, position, [this](qint64 value) { progress_->setValue(int(value)); });
+}
+
+void CVarnelDlg::reject()
+{
+    // Esc and the dialog's own cancel never end the main window; closing goes through closeEvent.
+}
+
+void CVarnelDlg::endCancelled()
+{
+    leaving_ = true;
+    QDialog::done(QDialog::Rejected);
+}
+
+void CVarnelDlg::closeEvent(QCloseEvent *event)
+{
+    if (leaving_) {
+        event->accept();
+        return;
+    }
+    leaving_ = true;
+    savePosition();
+    const int selected = imageCombo_->currentIndex();
+    settings_.writeInt(SettingsStore::kPreviousSetValue, "SelectedDev", selected);
+    settings_.writeString(SettingsStore::kPreviousSetValue, kSelectedName,
+                          selected >= 0 && selected < selection_.images.size() ? selection_.images[selected] : QString());
+    worker_.requestStop();
+    driver_.close();
+    worker_.join();
+    log_.close();
+    event->accept();
+    QDialog::done(QDialog::Accepted);
+}
