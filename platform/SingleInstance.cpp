@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
@@ -14,7 +15,8 @@ QString SingleInstance::runtimeFolder()
 }
 
 SingleInstance::SingleInstance(QString baseName, QString folder, QObject *parent)
-    : QObject(parent), baseName_(std::move(baseName)), folder_(std::move(folder))
+    : QObject(parent), baseName_(std::move(baseName)), folder_(std::move(folder)),
+      server_(std::make_unique<QLocalServer>())
 {
 }
 
@@ -33,8 +35,8 @@ SingleInstance::Claim SingleInstance::claim()
     if (!lock_->tryLock(0))
         return lock_->error() == QLockFile::LockFailedError ? Claim::Taken : Claim::Failed;
     QLocalServer::removeServer(serverName());
-    connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = server_.nextPendingConnection()) {
+    connect(server_.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 emit alertRequested(QString::fromUtf8(socket->readAll()));
                 socket->disconnectFromServer();
@@ -42,7 +44,7 @@ SingleInstance::Claim SingleInstance::claim()
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
-    server_.listen(serverName());
+    server_->listen(serverName());
     return Claim::First;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 
 #include <memory>
+
+class QLocalServer;
 
 // One running instance per base name: a lock file in the runtime folder plus a local socket.
 // A second instance tells the first which caption it looks for and ends.
@@ -38,5 +39,6 @@ private:
     QString folder_;
     QString lockPath_;
     std::unique_ptr<QLockFile> lock_;
-    QLocalServer server_;
+    // Qt Network stays inside this library.
+    std::unique_ptr<QLocalServer> server_;
 };

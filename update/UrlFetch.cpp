@@ -1,11 +1,12 @@
 #include "update/UrlFetch.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <algorithm>
 
-UrlFetch::UrlFetch(QObject *parent) : QObject(parent)
+UrlFetch::UrlFetch(QObject *parent) : QObject(parent), manager_(std::make_unique<QNetworkAccessManager>())
 {
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] { finish(Result::TimedOut, tr("The server did not answer in time.")); });
@@ -28,7 +29,7 @@ void UrlFetch::start(const QUrl &url, std::chrono::milliseconds deadline, qint64
     QNetworkRequest request(url);
     // Never follow a redirect from https down to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    reply_ = manager_.get(request);
+    reply_ = manager_->get(request);
     connect(reply_, &QNetworkReply::readyRead, this, &UrlFetch::onReadyRead);
     connect(reply_, &QNetworkReply::finished, this, [this] {
         if (!reply_ || isFinished())

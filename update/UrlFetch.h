@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 // Fetches one http, https or file URL into memory, bounded in time and in size.
@@ -35,7 +36,8 @@ private:
     void onReadyRead();
     void finish(Result result, const QString &why = {});
 
-    QNetworkAccessManager manager_;
+    // Qt Network stays inside this library.
+    std::unique_ptr<QNetworkAccessManager> manager_;
     QPointer<QNetworkReply> reply_;
     QTimer deadline_;
     QByteArray data_;

@@ -4,7 +4,7 @@
 #include "programming/ui/CDownWindow.h"
 #include "nand/ui/CNandFlashManagement.h"
 #include "nand/ui/CReadNdFlash.h"
-#include "checksum-viewer/CTallwickDlg.h"
+#include "checksum-viewer/ui/CTallwickDlg.h"
 #include "shell/ui/CVarnelDlg.h"
 #include "kit/MaskedField.h"
 #include "kit/ReportList.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue-editor/CRostaneDlg.h"
+#include "catalogue-editor/ui/CRostaneDlg.h"
 #include "catalogue/DeviceCatalogue.h"
 #include "platform/ProgramBlocks.h"
 #include "kit/ReportList.h"

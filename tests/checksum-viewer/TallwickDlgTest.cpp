@@ -1,6 +1,6 @@
 #include "tests/checksum-viewer/TallwickFixture.h"
 
-#include "checksum-viewer/CTallwickAboutDlg.h"
+#include "checksum-viewer/ui/CTallwickAboutDlg.h"
 #include "checksum/FileChecksum.h"
 #include "tests/support/ProcessSignals.h"
 #include "tests/support/Readable.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "checksum-viewer/CTallwickDlg.h"
+#include "checksum-viewer/ui/CTallwickDlg.h"
 #include "kit/ReportList.h"
 #include "tests/support/ScriptedFileChooser.h"
 

@@ -1,5 +1,5 @@
-#include "updater/FreshetSession.h"
-#include "updater/FreshetWindow.h"
+#include "updater/ui/FreshetSession.h"
+#include "updater/ui/FreshetWindow.h"
 #include "updater/UpdateInstaller.h"
 
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "checksum-viewer/CTallwickAboutDlg.h"
+#include "checksum-viewer/ui/CTallwickAboutDlg.h"
 
 #include "kit/ProgramIcon.h"
 

@@ -1,4 +1,4 @@
-#include "catalogue-editor/CRostaneDlg.h"
+#include "catalogue-editor/ui/CRostaneDlg.h"
 
 #include "catalogue-editor/CatalogueFile.h"
 #include "kit/ProgramIcon.h"

@@ -1,4 +1,4 @@
-#include "catalogue-editor/CRostaneApp.h"
+#include "catalogue-editor/ui/CRostaneApp.h"
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,6 @@
-#include "catalogue-editor/CRostaneApp.h"
+#include "catalogue-editor/ui/CRostaneApp.h"
 
-#include "catalogue-editor/CRostaneDlg.h"
+#include "catalogue-editor/ui/CRostaneDlg.h"
 #include "catalogue-editor/CatalogueFile.h"
 #include "kit/EndOnSignal.h"
 #include "catalogue-editor/ExitProcessing.h"

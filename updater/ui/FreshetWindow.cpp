@@ -1,4 +1,4 @@
-#include "updater/FreshetWindow.h"
+#include "updater/ui/FreshetWindow.h"
 
 #include <QLabel>
 #include <QProgressBar>

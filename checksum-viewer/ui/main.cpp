@@ -1,4 +1,4 @@
-#include "checksum-viewer/CTallwickDlg.h"
+#include "checksum-viewer/ui/CTallwickDlg.h"
 #include "kit/DialogFileChooser.h"
 #include "kit/EndOnSignal.h"
 #include "kit/ProgramIcon.h"

@@ -1,6 +1,6 @@
-#include "checksum-viewer/CTallwickDlg.h"
+#include "checksum-viewer/ui/CTallwickDlg.h"
 
-#include "checksum-viewer/CTallwickAboutDlg.h"
+#include "checksum-viewer/ui/CTallwickAboutDlg.h"
 #include "platform/FileChooser.h"
 #include "kit/ProgramIcon.h"
 #include "kit/ReportList.h"
