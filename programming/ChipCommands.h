@@ -52,7 +52,7 @@ public:
     void reportFailure(ExchangeResult code);
     // The log's account of a run stopped by its closing window.
     void reportStopped();
-    // Every run ends here: report, count, close, restore the window, free the gate.
+    // Every run ends here: report, count, close, restore the window.
     void endRun(ExchangeResult code);
 
 private:

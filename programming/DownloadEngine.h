@@ -24,6 +24,5 @@ struct FlashGeometry {
 std::optional<QString> deviceRefusal(const CurrentDevice &device);
 
 // The download run: checks, erases, programs and verifies the job's files in every socket and
-// always ends through endRun. It fills in the job's checksums at its start. The window has
-// entered the operation gate before.
+// always ends through endRun. It fills in the job's checksums at its start.
 void downloadWorker(RunContext &run, DownloadJob &job, const CurrentDevice &device);

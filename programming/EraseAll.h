@@ -12,5 +12,5 @@ ExchangeResult eraseEverySector(RunContext &run, ChipCommands &chip, const Flash
                                 qint64 &startTime);
 
 // Erases every sector of every socket's internal flash and always ends through endRun. The
-// caller has entered the operation gate and cleared CheckProgram, so the run is not counted.
+// caller has cleared CheckProgram, so the run is not counted.
 void eraseAllWorker(RunContext &run, const CurrentDevice &device);

@@ -76,7 +76,6 @@ void masterReadWorker(RunContext &run, const CurrentDevice &device, uint32_t sta
     run.exchange.close();
     if (!run.stopped())
         ended(code);
-    run.gate.leave();
 }
 
 QString hexGroupsText(const QByteArray &data, qint64 first, qint64 last)

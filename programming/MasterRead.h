@@ -16,8 +16,8 @@ std::optional<QString> masterReadRefusal(uint32_t start, uint32_t length, const 
 
 // Reads `length` bytes of the MASTER chip from `start` into `destination`, which holds exactly
 // that many, after checking the MASTER chip's ids. `progress` gets the read bar's values. The
-// ending reports a failure, closes the link, hands the code to `ended` (Finished for a good
-// read) and then leaves the operation gate, which the caller entered.
+// ending reports a failure, closes the link and hands the code to `ended` (Finished for a good
+// read).
 void masterReadWorker(RunContext &run, const CurrentDevice &device, uint32_t start, uint32_t length,
                       uint8_t *destination, const std::function<void(int)> &progress,
                       const std::function<void(ExchangeResult)> &ended);

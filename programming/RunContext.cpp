@@ -3,9 +3,9 @@
 #include <QDateTime>
 
 RunContext::RunContext(const LinkDriver &driver, MessageLog &log, Prompter &prompter, QString caption,
-                       SocketDisplay &display, ResultTally &tally, OperationGate &gate)
+                       SocketDisplay &display, ResultTally &tally)
     : exchange(driver, log), log(log), prompter(prompter), caption(std::move(caption)), display(display),
-      tally(tally), gate(gate), clock([] { return QDateTime::currentSecsSinceEpoch(); })
+      tally(tally), clock([] { return QDateTime::currentSecsSinceEpoch(); })
 {
 }
 

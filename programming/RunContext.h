@@ -1,7 +1,6 @@
 #pragma once
 
 #include "link/Exchange.h"
-#include "platform/OperationGate.h"
 #include "platform/Prompter.h"
 #include "programming/RunRecords.h"
 #include "programming/SocketDisplay.h"
@@ -20,7 +19,7 @@ constexpr ExchangeResult kAlreadyReported = ExchangeResult(0);
 // The state of the one active target run.
 struct RunContext {
     RunContext(const LinkDriver &driver, MessageLog &log, Prompter &prompter, QString caption,
-               SocketDisplay &display, ResultTally &tally, OperationGate &gate);
+               SocketDisplay &display, ResultTally &tally);
 
     Exchange exchange;
     MessageLog &log;
@@ -28,7 +27,6 @@ struct RunContext {
     QString caption; // of every plain message box
     SocketDisplay &display;
     ResultTally &tally;
-    OperationGate &gate;
 
     int socketCount = kSocketSlots;
     std::array<bool, kSocketSlots> socketGood{};

@@ -76,5 +76,4 @@ void ChipCommands::endRun(ExchangeResult code)
     run_.file.reset();
     if (!run_.stopped())
         run_.display.restoreButtons();
-    run_.gate.leave();
 }

@@ -382,84 +382,79 @@ NandInputs CNandFlashManagement::readInputs() const
     return in;
 }
 
-bool CNandFlashManagement::enterGate()
-{
-    return bench_.gate.tryEnter();
-}
-
-void CNandFlashManagement::start(void (*operation)(NandJob &))
+void CNandFlashManagement::start(OperationGate::Ticket ticket, void (*operation)(NandJob &))
 {
     running_ = true;
-    worker_.start([this, operation, inputs = readInputs()](std::stop_token stop) {
+    worker_.start(std::move(ticket), [this, operation, inputs = readInputs()](std::stop_token stop) {
         NandJob job{exchange_, state_, view_, inputs, std::move(stop)};
         operation(job);
         running_ = false;
-        bench_.gate.leave();
     });
 }
 
 void CNandFlashManagement::onRefresh()
 {
-    if (!enterGate())
+    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    if (!ticket)
         return;
     setOperationControlsEnabled(false);
-    start(nandRefresh);
+    start(std::move(ticket), nandRefresh);
 }
 
 void CNandFlashManagement::onReadBadBlocks()
 {
     // Only this button goes grey; the gate keeps the others from starting meanwhile.
-    if (!enterGate())
+    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    if (!ticket)
         return;
     readBadBlock_->setEnabled(false);
-    start(nandReadBadBlocks);
+    start(std::move(ticket), nandReadBadBlocks);
 }
 
 void CNandFlashManagement::onDownload()
 {
-    if (!enterGate())
+    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    if (!ticket)
         return;
     const std::array<bool, 3> checked{fileCheck_[0]->isChecked(), fileCheck_[1]->isChecked(), fileCheck_[2]->isChecked()};
     const QString refusal = prepareNandDownload(state_, checked, fatCheck_->isChecked());
     if (!refusal.isEmpty()) {
-        bench_.gate.leave();
         bench_.prompter.message(refusal, bench_.caption);
         return;
     }
     setOperationControlsEnabled(false);
-    start(nandDownload);
+    start(std::move(ticket), nandDownload);
 }
 
 void CNandFlashManagement::onErase()
 {
-    if (!enterGate())
+    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    if (!ticket)
         return;
-    if (!bench_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash?"), bench_.caption)) {
-        bench_.gate.leave();
+    if (!bench_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash?"), bench_.caption))
         return;
-    }
     setOperationControlsEnabled(false);
-    start(nandEraseRange);
+    start(std::move(ticket), nandEraseRange);
 }
 
 void CNandFlashManagement::onEraseAll()
 {
-    if (!enterGate())
+    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    if (!ticket)
         return;
-    if (!bench_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash(All Erase)?"), bench_.caption)) {
-        bench_.gate.leave();
+    if (!bench_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash(All Erase)?"), bench_.caption))
         return;
-    }
     setOperationControlsEnabled(false);
-    start(nandEraseAll);
+    start(std::move(ticket), nandEraseAll);
 }
 
 void CNandFlashManagement::onReadBlocks()
 {
-    if (!enterGate())
+    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    if (!ticket)
         return;
     setOperationControlsEnabled(false);
-    start(nandReadBlocks);
+    start(std::move(ticket), nandReadBlocks);
 }
 
 void CNandFlashManagement::stopOperation()

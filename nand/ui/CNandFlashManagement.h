@@ -70,9 +70,8 @@ private:
     void onErase();
     void onEraseAll();
     void onReadBlocks();
-    // Starts `operation` on a worker once the gate admits it; false when another runs.
-    bool enterGate();
-    void start(void (*operation)(NandJob &));
+    // Runs `operation` on the worker, which keeps the operation's ticket until it ends.
+    void start(OperationGate::Ticket ticket, void (*operation)(NandJob &));
     // Closes the link and stops a running operation; the worker touches nothing afterwards.
     void stopOperation();
     // False when an operation runs and the operator wants it to go on.

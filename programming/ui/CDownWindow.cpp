@@ -39,7 +39,7 @@ void setTextColour(QLabel *label, Rgb c)
 
 CDownWindow::CDownWindow(Workbench &bench, QWidget *parent)
     : QDialog(parent), bench_(bench), bridge_(this), workerPrompter_(bridge_, bench.prompter), display_(bridge_, *this),
-      run_(bench.driver, bench.log, workerPrompter_, bench.caption, display_, tally_, bench.gate), worker_(bridge_)
+      run_(bench.driver, bench.log, workerPrompter_, bench.caption, display_, tally_), worker_(bridge_)
 {
     setObjectName(QStringLiteral("135"));
     buildControls();
@@ -304,12 +304,12 @@ void CDownWindow::startDownloadRun(const RunOptions &options)
         return;
     }
     // One operation at a time, whatever the buttons show.
-    if (!bench_.gate.tryEnter())
+    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    if (!ticket)
         return;
     reorder();
     // Without an enabled file there is nothing to erase, program or verify: no run, no count.
     if (enabledFiles_ == 0 && (options.checkErase || options.checkProgram || options.checkVerify)) {
-        bench_.gate.leave();
         bench_.prompter.message(QStringLiteral("No file is enabled for download!\r\n\r\n"
                                                "Check the En box of the files to download."),
                                 bench_.caption);
@@ -321,7 +321,7 @@ void CDownWindow::startDownloadRun(const RunOptions &options)
     for (int row = 0; row < enabledFiles_; ++row)
         job_.append(list_->text(row, ColPath), downloadlist::sectorValue(list_->text(row, ColSector)));
     run_.options = options;
-    startOperation([this] { downloadWorker(run_, job_, device_); });
+    startOperation(std::move(ticket), [this] { downloadWorker(run_, job_, device_); });
 }
 
 void CDownWindow::autoRun()

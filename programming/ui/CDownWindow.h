@@ -76,8 +76,8 @@ private:
     void saveCounters();
     void createOperationDialogs();
     void eraseAll();
-    // Runs `work` on the worker; the caller has entered the operation gate.
-    void startOperation(std::function<void()> work);
+    // Runs `work` on the worker, which keeps the operation's ticket until the work ends.
+    void startOperation(OperationGate::Ticket ticket, std::function<void()> work);
 
     Workbench &bench_;
     CurrentDevice device_;

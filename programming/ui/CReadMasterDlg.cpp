@@ -182,7 +182,8 @@ void CReadMasterDlg::readRun()
         readRun_->setEnabled(true);
         return;
     }
-    if (!bench_.gate.tryEnter()) {
+    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    if (!ticket) {
         readRun_->setEnabled(true);
         return;
     }
@@ -192,7 +193,7 @@ void CReadMasterDlg::readRun()
     incoming_ = QByteArray(qsizetype(length), '\0');
     reading_ = true;
     auto *destination = reinterpret_cast<uint8_t *>(incoming_.data());
-    startWorker_([&run = run_, &bridge = bridge_, destination, start, length, device = bench_.device,
+    startWorker_(std::move(ticket), [&run = run_, &bridge = bridge_, destination, start, length, device = bench_.device,
                   dialog = QPointer(this)] {
         masterReadWorker(
             run, device, start, length, destination,

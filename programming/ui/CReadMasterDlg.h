@@ -24,7 +24,7 @@ class CReadMasterDlg : public QDialog {
     Q_OBJECT
 public:
     // Runs `work` on the download window's worker thread; the gate is entered before.
-    using StartWorker = std::function<void(std::function<void()> work)>;
+    using StartWorker = std::function<void(OperationGate::Ticket ticket, std::function<void()> work)>;
 
     CReadMasterDlg(Workbench &bench, RunContext &run, GuiBridge &bridge, StartWorker startWorker,
                    QWidget *parent = nullptr);

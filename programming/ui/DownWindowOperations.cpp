@@ -12,20 +12,20 @@ void CDownWindow::createOperationDialogs()
     delete autoRunSelect_;
     delete readMasterDlg_;
     autoRunSelect_ = new CAutoRunSelect(bench_.settings, this);
-    readMasterDlg_ = new CReadMasterDlg(bench_, run_, bridge_, [this](std::function<void()> work) {
-        startOperation(std::move(work));
+    readMasterDlg_ = new CReadMasterDlg(bench_, run_, bridge_, [this](OperationGate::Ticket ticket, std::function<void()> work) {
+        startOperation(std::move(ticket), std::move(work));
     }, this);
     connect(autoOptionSet_, &QPushButton::clicked, autoRunSelect_, &QDialog::exec);
     connect(readMaster_, &QPushButton::clicked, readMasterDlg_, &QDialog::exec);
 }
 
-void CDownWindow::startOperation(std::function<void()> work)
+void CDownWindow::startOperation(OperationGate::Ticket ticket, std::function<void()> work)
 {
     device_ = bench_.device;
     display_.reset();
     stop_ = std::stop_source();
     run_.stop = stop_.get_token();
-    worker_.start([work = std::move(work)](std::stop_token) { work(); });
+    worker_.start(std::move(ticket), [work = std::move(work)](std::stop_token) { work(); });
 }
 
 void CDownWindow::eraseAll()
@@ -36,11 +36,12 @@ void CDownWindow::eraseAll()
     }
     if (!bench_.prompter.askYes(QStringLiteral("Internal Flash Memory will be erased all. Continue?"), bench_.caption))
         return;
-    if (!bench_.gate.tryEnter())
+    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    if (!ticket)
         return;
     // Erasing programs nothing, so endRun doesn't count it.
     run_.options.checkProgram = 0;
     for (QPushButton *b : {auto_, removeFiles_, removeAll_, program_, verify_, eraseAll_, blankCheck_})
         b->setEnabled(false);
-    startOperation([this] { eraseAllWorker(run_, device_); });
+    startOperation(std::move(ticket), [this] { eraseAllWorker(run_, device_); });
 }

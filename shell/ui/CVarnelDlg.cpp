@@ -134,7 +134,8 @@ void CVarnelDlg::buildMenu()
     addCommand(help, QStringLiteral("About Varnel"), 32777, &CVarnelDlg::showAbout);
     addCommand(help, QStringLiteral("Update Check"), 32778, [this] {
         // An update ends Varnel, which must never happen while loading writes the box's flash.
-        if (!gate_.tryEnter()) {
+        const OperationGate::Ticket ticket = gate_.tryEnter();
+        if (!ticket) {
             services_.prompter.message(QStringLiteral("Firmware is being loaded into the box.\r\n"
                                                       "Choose Update Check again when loading has ended."),
                                        services_.paths.baseName);
@@ -142,7 +143,6 @@ void CVarnelDlg::buildMenu()
         }
         const UpdateOutcome outcome =
             runUpdateCheck(*workbench_, services_.paths.programPath, services_.paths.programFolder, this);
-        gate_.leave();
         if (outcome == UpdateOutcome::EndAsCancelled)
             endCancelled();
     });
@@ -295,20 +295,24 @@ void CVarnelDlg::setLoading(bool loading)
 
 void CVarnelDlg::startFirmwareLoading()
 {
-    if (!gate_.tryEnter())
+    OperationGate::Ticket ticket = gate_.tryEnter();
+    if (!ticket)
         return;
     setLoading(true);
     const QByteArray image = selection_.image.bytes;
-    worker_.start([this, image](std::stop_token stop) {
+    worker_.start(std::move(ticket), [this, image](std::stop_token stop) {
         WorkerPrompter prompter(bridge_, services_.prompter);
         ThrottledLoaderDisplay display(*this);
         FirmwareLoader loader(exchange_, prompter, services_.paths.baseName, display);
         const bool loaded = loader.load(image, stop);
-        // The device window opened below starts operations of its own.
-        gate_.leave();
-        bridge_.post([this] { setLoading(false); });
-        if (loaded)
-            bridge_.callVoid([this] { openDeviceWindow(); });
+        bridge_.post([this, loaded] {
+            // The device window starts operations of its own: the loading's thread, and with it
+            // its ticket, is gone first.
+            worker_.join();
+            setLoading(false);
+            if (loaded)
+                openDeviceWindow();
+        });
     });
 }
 

@@ -86,12 +86,10 @@ QByteArray runOnce(Settings settings, const QByteArray &script, uint8_t fill)
     RecordingDisplay display(transcript, settings);
     RunLog log;
     ResultTally tally;
-    OperationGate gate;
-    RunContext run(driver, log.log, prompter, QStringLiteral("Varnel"), display, tally, gate);
+    RunContext run(driver, log.log, prompter, QStringLiteral("Varnel"), display, tally);
     run.options = settings.options;
     run.socketCount = settings.socketCount;
     run.clock = [] { return qint64(1000); };
-    FUZZ_CHECK(gate.tryEnter());
 
     switch (settings.operation) {
     case 0:
@@ -122,8 +120,6 @@ QByteArray runOnce(Settings settings, const QByteArray &script, uint8_t fill)
         break;
     }
     }
-    // Every ending leaves the gate open for the next operation.
-    FUZZ_CHECK(!gate.isBusy());
     const TallyCounts counts = tally.counts();
     FUZZ_CHECK(counts.total <= uint32_t(settings.socketCount) && counts.success + counts.fail == counts.total);
     return transcript.text + log.text() + replybox::requests();

@@ -107,11 +107,13 @@ TEST_F(NandWindowTest, RefusalsBeforeAnythingIsSent)
     EXPECT_EQ(prompter.shown().first().buttons, Prompter::Buttons::YesNo);
 
     // Another operation holds the gate.
-    ASSERT_TRUE(gate.tryEnter());
-    click(1095);
-    click(1087);
-    EXPECT_FALSE(window->operationRunning());
-    gate.leave();
+    {
+        const OperationGate::Ticket other = gate.tryEnter();
+        ASSERT_TRUE(other);
+        click(1095);
+        click(1087);
+        EXPECT_FALSE(window->operationRunning());
+    }
 
     for (int id : kOperationControls)
         EXPECT_EQ(enabled(id), id != 1065 || window->state().hasBadBlocks) << id;

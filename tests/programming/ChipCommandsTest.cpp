@@ -255,8 +255,7 @@ TEST_F(ChipCommandsTest, EndRunReportsEveryCode)
         prompter.clear();
         const QByteArray before = logText();
         run->exchange.open();
-        ASSERT_TRUE(gate.tryEnter());
-        ChipCommands(*run).endRun(c.code);
+        asOperation([&] { ChipCommands(*run).endRun(c.code); });
         EXPECT_EQ(logText().mid(before.size()), QByteArray(c.log));
         EXPECT_EQ(prompter.texts(), c.box ? QStringList{c.box} : QStringList{});
         EXPECT_EQ(sent().size(), c.commEnd ? 1u : 0u);
@@ -306,7 +305,7 @@ TEST_F(ChipCommandsTest, AFailedRunMarksTheSocketsItLeftInDoubt)
 TEST_F(ChipCommandsTest, UnopenableLinkFailsEverySocket)
 {
     LinkDriver unbound;
-    RunContext noBox(unbound, log, prompter, "Varnel", display, tally, gate);
+    RunContext noBox(unbound, log, prompter, "Varnel", display, tally);
     noBox.beginRun();
     EXPECT_FALSE(ChipCommands(noBox).openLinkForRun());
     EXPECT_EQ(noBox.goodSockets(), 0);

@@ -305,12 +305,14 @@ TEST_F(DownWindowTest, OneOperationAtATime)
 {
     open();
     load({file("fw.bin", 100)});
-    ASSERT_TRUE(gate.tryEnter()); // another operation holds the box
-    button(1030)->click();
-    EXPECT_TRUE(trace().isEmpty());
-    EXPECT_TRUE(enabled({1030}));
-    load({file("more.bin", 100)});
-    gate.leave();
+    {
+        const OperationGate::Ticket other = gate.tryEnter(); // another operation holds the box
+        ASSERT_TRUE(other);
+        button(1030)->click();
+        EXPECT_TRUE(trace().isEmpty());
+        EXPECT_TRUE(enabled({1030}));
+        load({file("more.bin", 100)});
+    }
 
     // Files added during a run leave the run buttons off until the run ends.
     scenario(R"({"latencyUs": 2000})");

@@ -55,8 +55,7 @@ protected:
     }
     void start()
     {
-        ASSERT_TRUE(gate.tryEnter());
-        downloadWorker(*run, job, device);
+        asOperation([&] { downloadWorker(*run, job, device); });
         EXPECT_FALSE(gate.isBusy());
         EXPECT_EQ(display.restored, run->stopped() ? 0 : 1);
     }

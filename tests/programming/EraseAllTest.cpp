@@ -27,8 +27,7 @@ protected:
     }
     void erase()
     {
-        ASSERT_TRUE(gate.tryEnter());
-        eraseAllWorker(*run, device);
+        asOperation([&] { eraseAllWorker(*run, device); });
         EXPECT_FALSE(gate.isBusy());
         EXPECT_EQ(display.restored, 1);
     }

@@ -52,10 +52,11 @@ protected:
     {
         destination.assign(length, 0);
         ExchangeResult code = ExchangeResult(0x777);
-        EXPECT_TRUE(gate.tryEnter());
-        masterReadWorker(*run, device, start, length, destination.data(),
-                         [this](int percent) { progress.push_back(percent); },
-                         [&code](ExchangeResult ended) { code = ended; });
+        asOperation([&] {
+            masterReadWorker(*run, device, start, length, destination.data(),
+                             [this](int percent) { progress.push_back(percent); },
+                             [&code](ExchangeResult ended) { code = ended; });
+        });
         EXPECT_FALSE(gate.isBusy());
         return code;
     }

@@ -257,12 +257,12 @@ TEST_F(ReadMasterDialogTest, CompareFileErrorsLeaveTheDialogUsable)
 
 TEST_F(ReadMasterDialogTest, ReadRunWhileAnotherRunHoldsTheBoxSaysSo)
 {
-    ASSERT_TRUE(gate.tryEnter()); // a download run
+    const OperationGate::Ticket other = gate.tryEnter(); // a download run
+    ASSERT_TRUE(other);
     dlgButton(1046)->click();
     EXPECT_EQ(prompter.texts(), QStringList{"A run is in progress.\r\nPress Read Run again when it has ended."});
     EXPECT_EQ(requests().size(), sentBefore);
     EXPECT_TRUE(dlgButton(1046)->isEnabled());
-    gate.leave();
 }
 
 TEST_F(ReadMasterDialogTest, ClosingIsRefusedWhileAReadRuns)

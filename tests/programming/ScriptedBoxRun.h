@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/programming/RecordingDisplay.h"
+#include "platform/WorkerThread.h"
 #include "programming/RunContext.h"
 #include "tests/support/ScriptedPrompter.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -23,9 +25,20 @@ protected:
         ASSERT_TRUE(box.load());
         call<void (*)()>("ScriptedBoxReset")();
         log.open(dir.filePath("run Log.txt"));
-        run = std::make_unique<RunContext>(driver, log, prompter, "Varnel", display, tally, gate);
+        run = std::make_unique<RunContext>(driver, log, prompter, "Varnel", display, tally);
         run->beginRun();
         run->exchange.open();
+    }
+
+    // Runs `work` as a window runs an operation: on a worker that keeps the gate's ticket.
+    void asOperation(const std::function<void()> &work)
+    {
+        OperationGate::Ticket ticket = gate.tryEnter();
+        ASSERT_TRUE(ticket);
+        GuiBridge bridge;
+        WorkerThread worker(bridge);
+        worker.start(std::move(ticket), [&](std::stop_token) { work(); });
+        worker.join();
     }
 
     template <class Fn>
