@@ -39,13 +39,10 @@ void LargeFileChecksums::cancel(quint64 id)
         abandonCurrent_ = true;
 }
 
-bool LargeFileChecksums::reportProgress(qint64 done, qint64 total, int &shown, const std::stop_token &stop)
+bool LargeFileChecksums::reportProgress(qint64 done, qint64 total, const std::stop_token &stop)
 {
     const int percent = total > 0 ? int(std::min<qint64>(done, total) * 100 / total) : 100;
-    if (percent != shown) {
-        shown = percent;
-        bridge_.post([this, percent] { progress_(percent); });
-    }
+    bridge_.postLatest(kProgressKey, kProgressInterval, [this, percent] { progress_(percent); });
     return !stop.stop_requested() && !abandonCurrent_;
 }
 
@@ -62,10 +59,9 @@ void LargeFileChecksums::run(std::stop_token stop)
             current_ = job.id;
             abandonCurrent_ = false;
         }
-        int shown = 0;
         bridge_.post([this] { progress_(0); });
         const auto row = computeFileRow(job.path, [&](qint64 done, qint64 total) {
-            return reportProgress(done, total, shown, stop);
+            return reportProgress(done, total, stop);
         });
         {
             std::lock_guard lock(mutex_);

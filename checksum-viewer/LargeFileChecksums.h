@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -35,7 +36,10 @@ private:
         QString path;
     };
     void run(std::stop_token stop);
-    bool reportProgress(qint64 done, qint64 total, int &shown, const std::stop_token &stop);
+    bool reportProgress(qint64 done, qint64 total, const std::stop_token &stop);
+
+    static constexpr int kProgressKey = 0;
+    static constexpr std::chrono::milliseconds kProgressInterval{20};
 
     Done done_;
     Progress progress_;

@@ -1,10 +1,13 @@
 #include "platform/GuiBridge.h"
 
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
-GuiBridge::GuiBridge(QObject *parent) : QObject(parent) {}
+GuiBridge::GuiBridge(QObject *parent, Clock clock) : QObject(parent), clock_(std::move(clock)) {}
 
 bool GuiBridge::onGuiThread() const
 {
@@ -17,6 +20,7 @@ void GuiBridge::reset()
     stopped_ = false;
     ++generation_;
     shown_.clear();
+    latest_.clear();
 }
 
 void GuiBridge::stop()
@@ -37,21 +41,33 @@ bool GuiBridge::isStopped() const
 
 void GuiBridge::post(std::function<void()> update)
 {
-    quint64 generation;
-    {
-        std::lock_guard lock(mutex_);
-        if (stopped_)
-            return;
-        generation = generation_;
-    }
-    if (onGuiThread()) {
-        update();
+    std::unique_lock lock(mutex_);
+    if (stopped_)
+        return;
+    std::vector<std::function<void()>> updates = takeWaitingLocked();
+    updates.push_back(std::move(update));
+    deliverLocked(lock, std::move(updates));
+}
+
+void GuiBridge::deliverLocked(std::unique_lock<std::mutex> &lock, std::vector<std::function<void()>> updates)
+{
+    if (!onGuiThread()) {
+        for (auto &update : updates)
+            sendLocked(std::move(update));
         return;
     }
-    // Dropped with the bridge if it is gone; dropped after a stop by the generation check.
+    lock.unlock();
+    for (auto &update : updates)
+        update();
+}
+
+// Queued while the mutex is held, so updates leave in the order they were posted. Dropped with
+// the bridge if it is gone; dropped after a stop by the generation check.
+void GuiBridge::sendLocked(std::function<void()> update)
+{
     QMetaObject::invokeMethod(
         this,
-        [this, generation, update = std::move(update)] {
+        [this, generation = generation_, update = std::move(update)] {
             {
                 std::lock_guard lock(mutex_);
                 if (stopped_ || generation != generation_)
@@ -60,6 +76,63 @@ void GuiBridge::post(std::function<void()> update)
             update();
         },
         Qt::QueuedConnection);
+}
+
+std::vector<std::function<void()>> GuiBridge::takeWaitingLocked()
+{
+    std::vector<std::function<void()>> waiting;
+    for (auto &[key, latest] : latest_) {
+        if (!latest.waiting)
+            continue;
+        latest.sent = clock_();
+        waiting.push_back(std::exchange(latest.waiting, nullptr));
+    }
+    return waiting;
+}
+
+void GuiBridge::postLatest(int key, std::chrono::milliseconds interval, std::function<void()> update)
+{
+    std::unique_lock lock(mutex_);
+    if (stopped_)
+        return;
+    Latest &latest = latest_[key];
+    latest.waiting = std::move(update);
+    const auto now = clock_();
+    const auto since = now - latest.sent;
+    if (since >= interval) {
+        // Due: out now, with whatever else waits, all in order.
+        deliverLocked(lock, takeWaitingLocked());
+        return;
+    }
+    if (latest.timerSet)
+        return;
+    // Nothing may come after it to take it along: a timer on the GUI thread sends it when due.
+    latest.timerSet = true;
+    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(interval - since);
+    QMetaObject::invokeMethod(
+        this,
+        [this, key, generation = generation_, remaining] {
+            QTimer::singleShot(std::max(remaining, std::chrono::milliseconds(0)), this,
+                               [this, key, generation] { sendLatestWhenDue(key, generation); });
+        },
+        Qt::QueuedConnection);
+}
+
+void GuiBridge::sendLatestWhenDue(int key, quint64 generation)
+{
+    std::function<void()> update;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopped_ || generation != generation_)
+            return;
+        Latest &latest = latest_[key];
+        latest.timerSet = false;
+        if (!latest.waiting)
+            return;
+        latest.sent = clock_();
+        update = std::exchange(latest.waiting, nullptr);
+    }
+    update();
 }
 
 void GuiBridge::postValue(int key, qint64 value, std::function<void(qint64)> show)
@@ -88,13 +161,12 @@ void GuiBridge::runAndWait(std::function<void()> action)
         return;
     }
     auto finished = std::make_shared<bool>(false);
-    quint64 generation;
-    {
-        std::lock_guard lock(mutex_);
-        if (stopped_)
-            return;
-        generation = generation_;
-    }
+    std::unique_lock lock(mutex_);
+    if (stopped_)
+        return;
+    const quint64 generation = generation_;
+    for (auto &update : takeWaitingLocked())
+        sendLocked(std::move(update));
     QMetaObject::invokeMethod(
         this,
         [this, generation, finished, action = std::move(action)] {
@@ -111,6 +183,5 @@ void GuiBridge::runAndWait(std::function<void()> action)
             done_.notify_all();
         },
         Qt::QueuedConnection);
-    std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return *finished || stopped_ || generation != generation_; });
 }

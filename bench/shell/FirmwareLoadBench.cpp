@@ -2,7 +2,6 @@
 // a bare loop of the same exchanges through the binding.
 #include "shell/FirmwareLoader.h"
 #include "platform/GuiBridge.h"
-#include "shell/ThrottledLoaderDisplay.h"
 
 #include "bench/support/BestTime.h"
 
@@ -23,8 +22,9 @@ struct Silent : Prompter {
     Answer show(const QString &, const QString &, Buttons, Icon) override { return Answer::Ok; }
 };
 
-// Forwards to the GUI thread through a bridge, as the main window does.
+// Forwards to the GUI thread through a bridge, as the main window's display does.
 struct BridgedDisplay : LoaderDisplay {
+    static constexpr std::chrono::milliseconds kPieceInterval{20};
     GuiBridge &bridge;
     QString status, counter;
     qint64 progress = 0;
@@ -32,15 +32,14 @@ struct BridgedDisplay : LoaderDisplay {
     void setStatus(const QString &text) override { bridge.post([this, text] { status = text; }); }
     void setCounter(const char *phase, int bytes, int size) override
     {
-        bridge.post([this, text = QString::asprintf("%s: %d/%d[byte]", phase, bytes, size)] { counter = text; });
+        bridge.postLatest(0, kPieceInterval, [this, phase, bytes, size] {
+            counter = QString::asprintf("%s: %d/%d[byte]", phase, bytes, size);
+        });
     }
-    void setProgressRange(int) override
-    {
-        bridge.forgetValue(1008);
-    }
+    void setProgressRange(int) override {}
     void setProgress(int position) override
     {
-        bridge.postValue(1008, position, [this](qint64 value) { progress = value; });
+        bridge.postLatest(1, kPieceInterval, [this, position] { progress = position; });
     }
 };
 
@@ -109,8 +108,7 @@ int main(int argc, char **argv)
         std::thread worker([&] {
             Exchange exchange(driver, log);
             exchange.open();
-            ThrottledLoaderDisplay throttled(display);
-            FirmwareLoader loader(exchange, prompter, QStringLiteral("Varnel"), throttled);
+            FirmwareLoader loader(exchange, prompter, QStringLiteral("Varnel"), display);
             loaded = loader.load(image) && loaded;
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });

@@ -1,25 +1,17 @@
 #include "programming/ui/DownWindowDisplay.h"
 
-#include "programming/ui/CDownWindow.h"
 #include "platform/GuiBridge.h"
+#include "programming/ui/CDownWindow.h"
 
 namespace {
-enum ValueKey { TotalProgress = -1 }; // file rows use their row number as key
-}
+// The bridge's keys: a file row's progress goes under its row number.
+enum BridgeKey { TotalProgress = -1, StepLineText = -2 };
+} // namespace
 
 DownWindowDisplay::DownWindowDisplay(GuiBridge &bridge, CDownWindow &window) : bridge_(bridge), window_(&window) {}
 
-void DownWindowDisplay::reset()
-{
-    std::lock_guard lock(stepMutex_);
-    stepWaiting_ = false;
-    stepPosted_ = false;
-    lastStepPost_ = {};
-}
-
 void DownWindowDisplay::setSocketText(int socket, const QString &text)
 {
-    flushStep();
     bridge_.post([w = window_, socket, text] {
         if (w)
             w->showSocketText(socket, text);
@@ -28,7 +20,6 @@ void DownWindowDisplay::setSocketText(int socket, const QString &text)
 
 void DownWindowDisplay::setSocketColour(int socket, Rgb colour)
 {
-    flushStep();
     bridge_.post([w = window_, socket, colour] {
         if (w)
             w->showSocketColour(socket, colour);
@@ -37,41 +28,7 @@ void DownWindowDisplay::setSocketColour(int socket, Rgb colour)
 
 void DownWindowDisplay::setStepLine(const StepLine &line)
 {
-    {
-        std::lock_guard lock(stepMutex_);
-        pendingStep_ = line;
-        stepWaiting_ = true;
-        if (stepPosted_ || std::chrono::steady_clock::now() - lastStepPost_ < kStepInterval)
-            return;
-    }
-    postStep();
-}
-
-void DownWindowDisplay::flushStep()
-{
-    {
-        std::lock_guard lock(stepMutex_);
-        if (!stepWaiting_ || stepPosted_)
-            return;
-    }
-    postStep();
-}
-
-void DownWindowDisplay::postStep()
-{
-    {
-        std::lock_guard lock(stepMutex_);
-        stepPosted_ = true;
-        lastStepPost_ = std::chrono::steady_clock::now();
-    }
-    bridge_.post([this, w = window_] {
-        StepLine line;
-        {
-            std::lock_guard lock(stepMutex_);
-            line = pendingStep_;
-            stepWaiting_ = false;
-            stepPosted_ = false;
-        }
+    bridge_.postLatest(StepLineText, kStepInterval, [w = window_, line] {
         if (w)
             w->showStepLine(line.text());
     });
@@ -79,7 +36,6 @@ void DownWindowDisplay::postStep()
 
 void DownWindowDisplay::setTotalProgress(int percent)
 {
-    flushStep();
     bridge_.postValue(TotalProgress, percent, [w = window_](qint64 value) {
         if (w)
             w->showTotalProgress(int(value));
@@ -88,7 +44,6 @@ void DownWindowDisplay::setTotalProgress(int percent)
 
 void DownWindowDisplay::setTotalTextVisible(bool visible)
 {
-    flushStep();
     bridge_.post([w = window_, visible] {
         if (w)
             w->showTotalText(visible);
@@ -97,7 +52,6 @@ void DownWindowDisplay::setTotalTextVisible(bool visible)
 
 void DownWindowDisplay::setFileProgress(int row, int percent)
 {
-    flushStep();
     bridge_.postValue(row, percent, [w = window_, row](qint64 value) {
         if (w)
             w->showFileProgress(row, int(value));
@@ -106,7 +60,6 @@ void DownWindowDisplay::setFileProgress(int row, int percent)
 
 void DownWindowDisplay::setFileChecksum(int row, uint32_t checksum)
 {
-    flushStep();
     bridge_.post([w = window_, row, checksum] {
         if (w)
             w->showFileChecksum(row, checksum);
@@ -115,7 +68,6 @@ void DownWindowDisplay::setFileChecksum(int row, uint32_t checksum)
 
 void DownWindowDisplay::showCounters(const TallyCounts &counts)
 {
-    flushStep();
     bridge_.post([w = window_, counts] {
         if (w)
             w->showCounters(counts);
@@ -124,7 +76,6 @@ void DownWindowDisplay::showCounters(const TallyCounts &counts)
 
 void DownWindowDisplay::restoreButtons()
 {
-    flushStep();
     bridge_.post([w = window_] {
         if (w)
             w->restoreButtons();

@@ -6,21 +6,17 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 
 class CDownWindow;
 class GuiBridge;
 
 // The download window as a run's worker sees it: every update travels to the GUI thread
-// through the window's bridge, in order. Progress values already shown are not sent again.
-// The step line changes with every packet, faster than anyone reads it, so it is sent at most
-// every kStepInterval; a newer text still waiting goes before any other update.
+// through the window's bridge, in order. Progress values already shown are not sent again, and
+// the step line, which changes with every packet, at most every kStepInterval.
 class DownWindowDisplay : public SocketDisplay {
 public:
     DownWindowDisplay(GuiBridge &bridge, CDownWindow &window);
 
-    // Before a run starts.
-    void reset();
     void setChecksumWanted(bool wanted) { checksumWanted_ = wanted; }
 
     void setSocketText(int socket, const QString &text) override;
@@ -37,15 +33,7 @@ public:
     static constexpr std::chrono::milliseconds kStepInterval{20};
 
 private:
-    void flushStep();
-    void postStep();
-
     GuiBridge &bridge_;
     QPointer<CDownWindow> window_;
     std::atomic<bool> checksumWanted_{false};
-    std::mutex stepMutex_;
-    StepLine pendingStep_;
-    bool stepWaiting_ = false; // a text not yet on its way
-    bool stepPosted_ = false;  // a post on its way, which takes the newest text
-    std::chrono::steady_clock::time_point lastStepPost_;
 };

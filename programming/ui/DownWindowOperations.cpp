@@ -22,7 +22,6 @@ void CDownWindow::createOperationDialogs()
 void CDownWindow::startOperation(OperationGate::Ticket ticket, std::function<void()> work)
 {
     device_ = bench_.device;
-    display_.reset();
     stop_ = std::stop_source();
     run_.stop = stop_.get_token();
     worker_.start(std::move(ticket), [work = std::move(work)](std::stop_token) { work(); });

@@ -8,7 +8,6 @@
 #include "shell/DeviceInformation.h"
 #include "shell/FirmwareLoader.h"
 #include "shell/ImageList.h"
-#include "shell/ThrottledLoaderDisplay.h"
 #include "kit/ProgramIcon.h"
 #include "kit/ResultLabel.h"
 #include "update/ui/UpdateCommand.h"
@@ -253,7 +252,7 @@ void CVarnelDlg::showAbout()
 
 ImageContext CVarnelDlg::imageContext()
 {
-    return ImageContext{services_.paths.deviceFolder(), services_.paths.baseName, services_.prompter, log_, *this};
+    return ImageContext{services_.paths.deviceFolder(), services_.paths.baseName, services_.prompter, log_, display_};
 }
 
 void CVarnelDlg::handleSelection()
@@ -302,8 +301,7 @@ void CVarnelDlg::startFirmwareLoading()
     const QByteArray image = selection_.image.bytes;
     worker_.start(std::move(ticket), [this, image](std::stop_token stop) {
         WorkerPrompter prompter(bridge_, services_.prompter);
-        ThrottledLoaderDisplay display(*this);
-        FirmwareLoader loader(exchange_, prompter, services_.paths.baseName, display);
+        FirmwareLoader loader(exchange_, prompter, services_.paths.baseName, display_);
         const bool loaded = loader.load(image, stop);
         bridge_.post([this, loaded] {
             // The device window starts operations of its own: the loading's thread, and with it
@@ -322,38 +320,30 @@ void CVarnelDlg::openDeviceWindow()
     window->exec();
 }
 
-void CVarnelDlg::setFirstLine(const QString &text)
+void CVarnelDlg::showFirstLine(const QString &text)
 {
     line1_->setText(text);
 }
 
-void CVarnelDlg::setSecondLine(const QString &text)
+void CVarnelDlg::showSecondLine(const QString &text)
 {
     line2_->setText(text);
 }
 
-void CVarnelDlg::setStatus(const QString &text)
+void CVarnelDlg::showCounter(const QString &text)
 {
-    bridge_.post([this, text] { line2_->setText(text); });
+    counter_->setText(text);
 }
 
-void CVarnelDlg::setCounter(const char *phase, int bytes, int size)
+void CVarnelDlg::showProgressRange(int maximum)
 {
-    bridge_.post([this, text = QString::asprintf("%s: %d/%d[byte]", phase, bytes, size)] { counter_->setText(text); });
+    progress_->setRange(0, maximum);
+    progress_->setValue(0);
 }
 
-void CVarnelDlg::setProgressRange(int maximum)
+void CVarnelDlg::showProgress(int position)
 {
-    bridge_.forgetValue(1008);
-    bridge_.post([this, maximum] {
-        progress_->setRange(0, maximum);
-        progress_->setValue(0);
-    });
-}
-
-void CVarnelDlg::setProgress(int position)
-{
-    bridge_.postValue(1008, position, [this](qint64 value) { progress_->setValue(int(value)); });
+    progress_->setValue(position);
 }
 
 void CVarnelDlg::reject()

@@ -5,9 +5,8 @@
 #include "catalogue/DeviceCatalogue.h"
 #include "link/Exchange.h"
 #include "platform/GuiBridge.h"
+#include "shell/ui/MainWindowDisplay.h"
 #include "shell/ImageSelection.h"
-#include "shell/LoaderDisplay.h"
-#include "shell/StatusLines.h"
 #include "link/LinkDriver.h"
 #include "link/MessageLog.h"
 #include "platform/OperationGate.h"
@@ -29,7 +28,7 @@ class ResultLabel;
 
 // The main window (dialog 102): the hub that owns the driver, the log, the device data and the
 // device windows for the whole run of the program.
-class CVarnelDlg : public QDialog, private StatusLines, private LoaderDisplay {
+class CVarnelDlg : public QDialog {
     Q_OBJECT
 public:
     struct Services {
@@ -56,6 +55,13 @@ public:
 
     static constexpr const char *kDriverFailure = " 파일 로딩 실패!";
 
+    // Where MainWindowDisplay's updates arrive, on the GUI thread.
+    void showFirstLine(const QString &text);
+    void showSecondLine(const QString &text);
+    void showCounter(const QString &text);
+    void showProgressRange(int maximum);
+    void showProgress(int position);
+
 public slots:
     void reject() override;
 
@@ -80,14 +86,6 @@ private:
     void openDeviceWindow();
     ImageContext imageContext();
 
-    // StatusLines and LoaderDisplay: the worker's calls arrive here through the bridge.
-    void setFirstLine(const QString &text) override;
-    void setSecondLine(const QString &text) override;
-    void setStatus(const QString &text) override;
-    void setCounter(const char *phase, int bytes, int size) override;
-    void setProgressRange(int maximum) override;
-    void setProgress(int position) override;
-
     Services services_;
     LinkDriver driver_;
     MessageLog log_;
@@ -95,6 +93,7 @@ private:
     OperationGate gate_;
     GuiBridge bridge_;
     WorkerThread worker_{bridge_};
+    MainWindowDisplay display_{bridge_, *this};
     Exchange exchange_{driver_, log_};
     DeviceCatalogue catalogue_;
     SelectionState selection_;

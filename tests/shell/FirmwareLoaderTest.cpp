@@ -1,6 +1,6 @@
 #include "shell/FirmwareLoader.h"
 #include "tests/support/ScriptedPrompter.h"
-#include "shell/ThrottledLoaderDisplay.h"
+#include "shell/LoaderDisplay.h"
 
 #include <QFile>
 #include <QLibrary>
@@ -34,41 +34,6 @@ QByteArray imageOf(int size)
     return bytes;
 }
 } // namespace
-
-// The window follows a loading at least every interval, however few pieces the box gets
-// through in it, and always ends on the exact last values.
-TEST(ThrottledLoaderDisplay, PassesTheLatestPieceOnOnceTheIntervalHasPassed)
-{
-    struct Timed : RecordingDisplay {
-        const qint64 &now;
-        std::vector<qint64> shownAt;
-        explicit Timed(const qint64 &clock) : now(clock) {}
-        void setProgress(int pos) override
-        {
-            RecordingDisplay::setProgress(pos);
-            shownAt.push_back(now);
-        }
-    };
-    for (const qint64 pieceMs : {1, 5, 30}) {
-        qint64 now = 0;
-        Timed target(now);
-        ThrottledLoaderDisplay display(target, [&now] { return now; });
-        display.setProgressRange(200);
-        for (int piece = 1; piece <= 200; ++piece) {
-            now += pieceMs;
-            display.setProgress(piece);
-            display.setCounter("Write", piece * 32, 6400);
-        }
-        qint64 longest = target.shownAt.front();
-        for (size_t i = 1; i < target.shownAt.size(); ++i)
-            longest = std::max(longest, target.shownAt[i] - target.shownAt[i - 1]);
-        EXPECT_LE(longest, std::max(ThrottledLoaderDisplay::kIntervalMs, pieceMs) + pieceMs) << pieceMs << " ms a piece";
-        EXPECT_GE(longest, std::min<qint64>(ThrottledLoaderDisplay::kIntervalMs, 200 * pieceMs) - pieceMs)
-            << "no more often than the interval";
-        EXPECT_EQ(target.position, 200);
-        EXPECT_EQ(target.counter, "Write: 6400/6400[byte]");
-    }
-}
 
 // Loading against the simulated box: how the image is cut into requests.
 class FirmwareLoading : public ::testing::Test {
