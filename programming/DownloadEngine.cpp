@@ -39,6 +39,22 @@ uint32_t sectorsFor(uint32_t size, uint32_t sectorBytes)
     return size / sectorBytes + (size % sectorBytes ? 1 : 0);
 }
 
+enum class Phase { Program, Verify };
+
+// What tells programming and verifying a file apart: the same chunks, other commands and words.
+struct ChunkPass {
+    Phase phase;
+    ExchangeResult (ChipCommands::*send)(const uint8_t *bytes, int count, SocketStatus &status);
+    QString stepName;
+    const char *word;     // in the log line of a failed file read
+    const char *stepLine; // the step line's format
+};
+
+const ChunkPass kProgramPass{Phase::Program, &ChipCommands::programData, QStringLiteral("Auto Prog"), "Write",
+                             "Write: %d/%d[byte]"};
+const ChunkPass kVerifyPass{Phase::Verify, &ChipCommands::verifyData, QStringLiteral("Verify Data"), "Verify",
+                            "Verify: %d/%d[byte]"};
+
 class DownloadRun {
 public:
     DownloadRun(RunContext &run, DownloadJob &job, const CurrentDevice &device)
@@ -57,6 +73,9 @@ private:
     ExchangeResult eraseFile(int i, uint32_t address, uint32_t size);
     ExchangeResult programFile(int i, uint32_t address, uint32_t size);
     ExchangeResult verifyFile(int i, uint32_t address, uint32_t size);
+    // Sends the file on from byte `sent` in chunks of at most 62 bytes, judging each reply and
+    // the last chunk as final, with the file's progress and the step line.
+    ExchangeResult sendChunks(int i, uint32_t size, uint32_t sent, const ChunkPass &pass);
     ExchangeResult closing();
 
     ExchangeResult openFile(const QString &path);
@@ -309,13 +328,7 @@ ExchangeResult DownloadRun::eraseFile(int i, uint32_t address, uint32_t size)
 
 ExchangeResult DownloadRun::programFile(int i, uint32_t address, uint32_t size)
 {
-    const int files = job_.size();
-    const uint32_t q = (size - 1) / kChunk;
-    const uint32_t r = (size - 1) % kChunk;
-    auto total = [&](uint32_t written) {
-        return int((uint64_t(weights_.program) * written / size + 100ull * i + weights_.erase) / files);
-    };
-    run_.step = QStringLiteral("Auto Prog");
+    run_.step = kProgramPass.stepName;
     run_.display.setFileProgress(i, 0);
     threshold_.restart();
     run_.log.print("\r\nSTART(☆). <Programming> Process\r\n");
@@ -323,40 +336,16 @@ ExchangeResult DownloadRun::programFile(int i, uint32_t address, uint32_t size)
         return res;
     if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Program Enable"), true))
         return kAlreadyReported;
-    uint8_t bytes[kChunk];
-    if (!readExactly(bytes, 1))
+    uint8_t first = 0;
+    if (!readExactly(&first, 1))
         return readFailed(nullptr);
-    if (const auto res = chip_.autoAddressProgram(address, bytes[0], status_); res != kOk)
+    if (const auto res = chip_.autoAddressProgram(address, first, status_); res != kOk)
         return res;
     if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Auto Addr Prog"), true))
         return kAlreadyReported;
-    uint32_t written = 1;
-    run_.display.setStepLine({"Write: %d/%d[byte]", 1, int(size)});
-    for (uint32_t c = 0; c < q; ++c) {
-        if (!readExactly(bytes, kChunk))
-            return readFailed(QString::asprintf("Failed to read selected file! Write -> loopcnt = %d/%d\r\n", int(c), int(q))
-                                  .toUtf8()
-                                  .constData());
-        if (const auto res = chip_.programData(bytes, kChunk, status_); res != kOk)
-            return res;
-        if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Auto Prog"), r == 0 && c == q - 1))
-            return kAlreadyReported;
-        written += kChunk;
-        const int cell = int(100ull * written / size);
-        if (threshold_.reached(cell))
-            showFileProgress(i, cell, total(written));
-        run_.display.setStepLine({"Write: %d/%d[byte]", int(written), int(size)});
-    }
-    if (r > 0) {
-        if (!readExactly(bytes, int(r)))
-            return readFailed("Failed to read selected file! <- Write last\r\n");
-        if (const auto res = chip_.programData(bytes, int(r), status_); res != kOk)
-            return res;
-        if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Auto Prog"), true))
-            return kAlreadyReported;
-        showFileProgress(i, 100, total(size));
-        run_.display.setStepLine({"Write: %d/%d[byte]", int(size), int(size)});
-    }
+    run_.display.setStepLine({kProgramPass.stepLine, 1, int(size)});
+    if (const auto res = sendChunks(i, size, 1, kProgramPass); res != kOk)
+        return res;
     if (const auto res = chip_.programDisable(status_); res != kOk)
         return res;
     if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Program Disable"), true))
@@ -366,16 +355,47 @@ ExchangeResult DownloadRun::programFile(int i, uint32_t address, uint32_t size)
     return kOk;
 }
 
+ExchangeResult DownloadRun::sendChunks(int i, uint32_t size, uint32_t sent, const ChunkPass &pass)
+{
+    const uint64_t before = pass.phase == Phase::Verify ? weights_.erase + weights_.program : weights_.erase;
+    const uint64_t weight = pass.phase == Phase::Verify ? weights_.verify : weights_.program;
+    auto total = [&](uint32_t done) { return int((weight * done / size + 100ull * i + before) / job_.size()); };
+    const uint32_t q = (size - sent) / kChunk;
+    const uint32_t r = (size - sent) % kChunk;
+    uint8_t bytes[kChunk];
+    for (uint32_t c = 0; c < q; ++c) {
+        if (!readExactly(bytes, kChunk))
+            return readFailed(QString::asprintf("Failed to read selected file! %s -> loopcnt = %d/%d\r\n", pass.word,
+                                                int(c), int(q))
+                                  .toUtf8()
+                                  .constData());
+        if (const auto res = (chip_.*pass.send)(bytes, kChunk, status_); res != kOk)
+            return res;
+        if (!chip_.checkSockets(0, status_.data(), pass.stepName, r == 0 && c == q - 1))
+            return kAlreadyReported;
+        sent += kChunk;
+        const int cell = int(100ull * sent / size);
+        if (threshold_.reached(cell))
+            showFileProgress(i, cell, total(sent));
+        run_.display.setStepLine({pass.stepLine, int(sent), int(size)});
+    }
+    if (r > 0) {
+        if (!readExactly(bytes, int(r)))
+            return readFailed(QString::asprintf("Failed to read selected file! <- %s last\r\n", pass.word).toUtf8().constData());
+        if (const auto res = (chip_.*pass.send)(bytes, int(r), status_); res != kOk)
+            return res;
+        if (!chip_.checkSockets(0, status_.data(), pass.stepName, true))
+            return kAlreadyReported;
+        showFileProgress(i, 100, total(size));
+        run_.display.setStepLine({pass.stepLine, int(size), int(size)});
+    }
+    return kOk;
+}
+
 ExchangeResult DownloadRun::verifyFile(int i, uint32_t address, uint32_t size)
 {
-    const int files = job_.size();
     const uint32_t expected = job_.checksums[size_t(i)];
-    const uint32_t q = size / kChunk;
-    const uint32_t r = size % kChunk;
-    auto total = [&](uint32_t verified) {
-        return int((uint64_t(weights_.verify) * verified / size + 100ull * i + weights_.program + weights_.erase) / files);
-    };
-    run_.step = QStringLiteral("Verify Data");
+    run_.step = kVerifyPass.stepName;
     run_.display.setFileProgress(i, 0);
     threshold_.restart();
     run_.log.print("\r\nSTART(☆). <Program Verify> Process\r\n");
@@ -384,33 +404,8 @@ ExchangeResult DownloadRun::verifyFile(int i, uint32_t address, uint32_t size)
     if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Verify Set Addr"), true))
         return kAlreadyReported;
     run_.file->seek(0);
-    uint8_t bytes[kChunk];
-    uint32_t verified = 0;
-    for (uint32_t c = 0; c < q; ++c) {
-        if (!readExactly(bytes, kChunk))
-            return readFailed(QString::asprintf("Failed to read selected file! Verify -> loopcnt = %d/%d\r\n", int(c), int(q))
-                                  .toUtf8()
-                                  .constData());
-        if (const auto res = chip_.verifyData(bytes, kChunk, status_); res != kOk)
-            return res;
-        if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Verify Data"), r == 0 && c == q - 1))
-            return kAlreadyReported;
-        verified += kChunk;
-        const int cell = int(100ull * verified / size);
-        if (threshold_.reached(cell))
-            showFileProgress(i, cell, total(verified));
-        run_.display.setStepLine({"Verify: %d/%d[byte]", int(verified), int(size)});
-    }
-    if (r > 0) {
-        if (!readExactly(bytes, int(r)))
-            return readFailed("Failed to read selected file! <- Verify last\r\n");
-        if (const auto res = chip_.verifyData(bytes, int(r), status_); res != kOk)
-            return res;
-        if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Verify Data"), true))
-            return kAlreadyReported;
-        showFileProgress(i, 100, total(size));
-        run_.display.setStepLine({"Verify: %d/%d[byte]", int(size), int(size)});
-    }
+    if (const auto res = sendChunks(i, size, 0, kVerifyPass); res != kOk)
+        return res;
     SocketChecksums sums{};
     if (const auto res = chip_.verifyEnd(sums); res != kOk)
         return res;
