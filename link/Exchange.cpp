@@ -35,16 +35,22 @@ void Exchange::clearReceiveBuffer() const
         log_.print("USB Buffer Data Clear[size = %d]\r\n", int(std::min<unsigned int>(transferred, quellink::kPacketSize)));
 }
 
-void reportExit(const Exchange &exchange, ExchangeResult result)
+void logExitCode(MessageLog &log, ExchangeResult code, const std::function<void()> &closeSequence)
 {
-    MessageLog &log = exchange.log();
-    switch (result) {
+    switch (code) {
     case ExchangeResult::WriteFailed: log.print("\t + WriteUSB Error!\r\n"); break;
     case ExchangeResult::ReadFailed: log.print("\t + ReadUSB Error!\r\n"); break;
-    case ExchangeResult::CommFailed: log.print("\t +  COMM Error!\r\n"); break;
+    case ExchangeResult::CommFailed:
+        log.print("\t +  COMM Error!\r\n");
+        closeSequence();
+        break;
     case ExchangeResult::Finished: break;
     default: log.print("\t +  Error!\r\n"); break;
     }
-    log.print("\t ->  Exit Download!\r\n");
+}
+
+void exitDownload(const Exchange &exchange)
+{
+    exchange.log().print("\t ->  Exit Download!\r\n");
     exchange.close();
 }

@@ -4,6 +4,8 @@
 #include "link/MessageLog.h"
 #include "link/Packets.h"
 
+#include <functional>
+
 // The request/reply exchange with the box: one request written, one reply read.
 class Exchange {
 public:
@@ -35,5 +37,9 @@ private:
     MessageLog &log_;
 };
 
-// Logs how a target-chip or NAND sequence ended and closes the link.
-void reportExit(const Exchange &exchange, ExchangeResult result);
+// How a target-chip or NAND sequence ended, as every family logs it: the code's line, none after
+// a normal end; after a communication error `closeSequence` then sends the family's closing
+// command.
+void logExitCode(MessageLog &log, ExchangeResult code, const std::function<void()> &closeSequence);
+// The last line of every such sequence, "\t ->  Exit Download!\r\n"; the link closes with it.
+void exitDownload(const Exchange &exchange);

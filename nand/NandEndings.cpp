@@ -4,23 +4,7 @@ namespace {
 // The code report every ending starts with; a communication error also ends the sequence.
 void reportCode(NandJob &job, ExchangeResult code)
 {
-    MessageLog &log = job.exchange.log();
-    switch (code) {
-    case ExchangeResult::WriteFailed: log.print("\t + WriteUSB Error!\r\n"); break;
-    case ExchangeResult::ReadFailed: log.print("\t + ReadUSB Error!\r\n"); break;
-    case ExchangeResult::CommFailed:
-        log.print("\t +  COMM Error!\r\n");
-        NandCommands(job.exchange, job.stop).ndflProgramEnd();
-        break;
-    case ExchangeResult::Finished: break;
-    default: log.print("\t +  Error!\r\n"); break;
-    }
-}
-
-void exitAndClose(NandJob &job)
-{
-    job.exchange.log().print("\t ->  Exit Download!\r\n");
-    job.exchange.close();
+    logExitCode(job.exchange.log(), code, [&job] { NandCommands(job.exchange, job.stop).ndflProgramEnd(); });
 }
 } // namespace
 
@@ -38,13 +22,13 @@ void endInfoOperation(NandJob &job, ExchangeResult code)
     reportCode(job, code);
     job.view.restoreControls(code == ExchangeResult::Finished ? NandView::Restore::InfoSuccess
                                                               : NandView::Restore::InfoFailure);
-    exitAndClose(job);
+    exitDownload(job.exchange);
 }
 
 void endWriteOperation(NandJob &job, ExchangeResult code)
 {
     reportCode(job, code);
-    exitAndClose(job);
+    exitDownload(job.exchange);
     job.view.restoreControls(NandView::Restore::Full);
 }
 
@@ -54,7 +38,7 @@ void endBlockRead(NandJob &job, ExchangeResult code)
     NandState &state = job.state;
     if (code == ExchangeResult::Finished)
         job.view.openBlockReadView(state.nandReadData, state.nandReadSize);
-    exitAndClose(job);
+    exitDownload(job.exchange);
     job.view.restoreControls(NandView::Restore::Full);
     state.nandReadData.reset();
     state.nandReadSize = 0;
@@ -69,7 +53,7 @@ void endBadBlockRead(NandJob &job, ExchangeResult code)
         job.view.message(QStringLiteral("Rx Bad Block Count is Wrong!"));
     else if (code == ExchangeResult::Finished)
         job.view.openBadBlockList(state.badBlockCount, state.badBlocks);
-    exitAndClose(job);
+    exitDownload(job.exchange);
     state.badBlocks = {};
     job.view.restoreControls(NandView::Restore::AfterBadBlockRead);
 }

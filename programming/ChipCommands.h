@@ -49,6 +49,8 @@ public:
 
     // Close and reopen the link; on failure every socket is marked failed.
     bool openLinkForRun();
+    // Why the run ended: message boxes for the link's failures, the log's line, COMM End after a
+    // communication error. The exit line follows (exitDownload).
     void reportFailure(ExchangeResult code);
     // The log's account of a run stopped by its closing window.
     void reportStopped();

@@ -73,7 +73,7 @@ void masterReadWorker(RunContext &run, const CurrentDevice &device, uint32_t sta
         chip.reportStopped();
     else
         chip.reportFailure(code);
-    run.exchange.close();
+    exitDownload(run.exchange);
     if (!run.stopped())
         ended(code);
 }

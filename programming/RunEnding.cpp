@@ -12,31 +12,19 @@ bool ChipCommands::openLinkForRun()
 
 void ChipCommands::reportFailure(ExchangeResult code)
 {
-    switch (code) {
-    case ExchangeResult::WriteFailed:
+    if (code == ExchangeResult::WriteFailed)
         run_.message(QStringLiteral("WriteUSB Error!"));
-        run_.log.print("\t + WriteUSB Error!\r\n");
-        break;
-    case ExchangeResult::ReadFailed:
+    else if (code == ExchangeResult::ReadFailed)
         run_.message(QStringLiteral("ReadUSB Error!"));
-        run_.log.print("\t + ReadUSB Error!\r\n");
-        break;
-    case ExchangeResult::CommFailed: {
-        run_.log.print("\t +  COMM Error!\r\n");
+    logExitCode(run_.log, code, [this] {
         SocketStatus ignored;
         commEnd(ignored);
-        break;
-    }
-    case ExchangeResult::Finished: break;
-    default: run_.log.print("\t +  Error!\r\n"); break;
-    }
-    run_.log.print("\t ->  Exit Download!\r\n");
+    });
 }
 
 void ChipCommands::reportStopped()
 {
     run_.log.print("\t +  Stopped: the download window was closed during the run!\r\n");
-    run_.log.print("\t ->  Exit Download!\r\n");
 }
 
 void ChipCommands::failRemainingSockets()
@@ -60,19 +48,20 @@ void ChipCommands::endRun(ExchangeResult code)
     if (run_.stopped()) {
         // The window is gone: the log and the counters are all that is left to tell.
         reportStopped();
+        exitDownload(run_.exchange);
         if (run_.options.checkProgram && leftInDoubt)
             run_.tally.add(uint32_t(run_.socketCount), 0);
     } else {
         if (leftInDoubt)
             failRemainingSockets();
         reportFailure(code);
+        exitDownload(run_.exchange);
         // Refused before any chip was touched: nothing was programmed, nothing is counted.
         if (run_.options.checkProgram && (run_.closingCheckDone || run_.chipsTouched)) {
             const int good = run_.closingCheckDone ? run_.goodSockets() : 0;
             run_.display.showCounters(run_.tally.add(uint32_t(run_.socketCount), uint32_t(good)));
         }
     }
-    run_.exchange.close();
     run_.file.reset();
     if (!run_.stopped())
         run_.display.restoreButtons();
