@@ -8,6 +8,7 @@ void FaultInjector::reset(const FaultPlan &plan)
 {
     plan_ = &plan;
     writes_ = reads_ = exchanges_ = 0;
+    scriptedTaken_.assign(plan.scriptedReplies.size(), 0);
 }
 
 bool FaultInjector::socketFaultIn(int socket, SocketOperation operation, uint32_t begin, uint32_t end) const
@@ -44,4 +45,18 @@ void FaultInjector::applyShortReply(uint8_t requestOpcode, Reply &reply) const
             reply.size = std::min(reply.size, fault.size);
             return;
         }
+}
+
+bool FaultInjector::applyScriptedReply(uint8_t requestOpcode, Reply &reply)
+{
+    for (size_t i = 0; i < plan_->scriptedReplies.size(); ++i) {
+        const ScriptedReplies &script = plan_->scriptedReplies[i];
+        if (script.opcode != requestOpcode || scriptedTaken_[i] == script.replies.size())
+            continue;
+        const std::vector<uint8_t> &bytes = script.replies[scriptedTaken_[i]++];
+        reply.size = std::min<int>(int(bytes.size()), Reply::kCapacity);
+        std::copy_n(bytes.begin(), reply.size, reply.bytes);
+        return true;
+    }
+    return false;
 }

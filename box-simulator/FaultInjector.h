@@ -3,8 +3,10 @@
 #include "box-simulator/Reply.h"
 #include "box-simulator/Scenario.h"
 
-// Applies the scenario's faults. Write, read and exchange counts start again at each
-// OpenDevice, so an operation tried again meets the same fault at the same place.
+#include <vector>
+
+// Applies the scenario's faults. Write, read and exchange counts and the scripted replies start
+// again at each OpenDevice, so an operation tried again meets the same fault at the same place.
 class FaultInjector {
 public:
     void reset(const FaultPlan &plan);
@@ -31,6 +33,13 @@ public:
             applyNandFaults(reply);
     }
 
+    // Puts the next scripted reply for the request's opcode, while one is left, in place of
+    // the box's answer; true when it did.
+    bool takeScriptedReply(uint8_t requestOpcode, Reply &reply)
+    {
+        return !plan_->scriptedReplies.empty() && applyScriptedReply(requestOpcode, reply);
+    }
+
     // Cuts the reply to a request of a chosen opcode short.
     void shortenReply(uint8_t requestOpcode, Reply &reply) const
     {
@@ -39,6 +48,7 @@ public:
     }
 
 private:
+    bool applyScriptedReply(uint8_t requestOpcode, Reply &reply);
     void applyShortReply(uint8_t requestOpcode, Reply &reply) const;
     bool socketFaultIn(int socket, SocketOperation operation, uint32_t begin, uint32_t end) const;
     void applyNandFaults(Reply &reply) const;
@@ -48,4 +58,5 @@ private:
     int writes_ = 0;
     int reads_ = 0;
     int exchanges_ = 0;
+    std::vector<size_t> scriptedTaken_; // replies used per script since OpenDevice
 };

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 
 namespace {
@@ -108,6 +109,33 @@ void readNand(const QJsonObject &object, NandGeometry &nand)
     }
 }
 
+// A packet as hex text, two digits a byte, blanks between bytes optional: "a1 04 05 00 00 80".
+std::optional<std::vector<uint8_t>> packetBytes(const QJsonValue &value)
+{
+    QByteArray text = value.toString().toLatin1();
+    text.replace(' ', QByteArray());
+    const bool hex = std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(uchar(c)); });
+    if (!hex || text.size() % 2 != 0 || text.isEmpty() || text.size() / 2 > Reply::kCapacity)
+        return std::nullopt;
+    const QByteArray bytes = QByteArray::fromHex(text);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// A script with one unreadable reply is left out whole, so no reply answers a request it wasn't
+// written for.
+std::optional<ScriptedReplies> readScript(const QJsonObject &object)
+{
+    ScriptedReplies script;
+    readNumber(object, "opcode", script.opcode);
+    for (const QJsonValue &item : object.value(QLatin1String("replies")).toArray()) {
+        auto bytes = packetBytes(item);
+        if (!bytes)
+            return std::nullopt;
+        script.replies.push_back(std::move(*bytes));
+    }
+    return script;
+}
+
 std::optional<SocketOperation> operationNamed(const QString &name)
 {
     if (name == QLatin1String("erase")) return SocketOperation::Erase;
@@ -150,6 +178,9 @@ void readFaults(const QJsonObject &object, FaultPlan &faults)
         if (entry.size >= 1 && entry.size <= Reply::kCapacity)
             faults.shortReplies.push_back(entry);
     }
+    for (const QJsonValue &item : object.value(QLatin1String("scriptedReplies")).toArray())
+        if (auto script = readScript(item.toObject()))
+            faults.scriptedReplies.push_back(std::move(*script));
 }
 
 } // namespace

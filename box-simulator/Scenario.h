@@ -53,6 +53,13 @@ struct ShortReplyFault {
     int size = 2;
 };
 
+// Exact replies to the next requests of one opcode (any family), one a request in order, in
+// place of the box's own answer. Each holds 1 to 64 bytes.
+struct ScriptedReplies {
+    uint8_t opcode = 0;
+    std::vector<std::vector<uint8_t>> replies;
+};
+
 struct FaultPlan {
     int failWrite = 0; // n-th Write after OpenDevice fails; 0 = never
     int failRead = 0;  // n-th Read after OpenDevice fails; 0 = never
@@ -62,6 +69,7 @@ struct FaultPlan {
     int readIdLength = 0; // forced Read ID reply size; 0 = the device's own
     std::vector<NandReplyFault> nandReplies;
     std::vector<ShortReplyFault> shortReplies;
+    std::vector<ScriptedReplies> scriptedReplies;
 };
 
 // The firmware a new box (no state yet) starts with: header, then a deterministic body.

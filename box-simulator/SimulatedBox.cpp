@@ -182,6 +182,10 @@ void SimulatedBox::traceWhileClosed()
 
 void SimulatedBox::answer(const Request &request, Reply &reply)
 {
+    // A scripted reply is the whole answer: the box does nothing with the request, and the
+    // bytes go out exactly as written.
+    if (faults_.takeScriptedReply(request.opcode(), reply))
+        return;
     // The length byte must agree with what arrived, or the box can't trust the payload.
     if (request.bytes[1] != request.payloadLength())
         return reply.refuse(request.opcode());

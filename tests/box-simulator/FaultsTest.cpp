@@ -126,6 +126,40 @@ TEST_F(SimulatorTest, ShortRepliesCutOneOpcodesRepliesOfAnyFamily)
     EXPECT_EQ(exchange(request(0xF1)), Bytes({0xF1}));
 }
 
+TEST_F(SimulatorTest, ScriptedRepliesAnswerOneOpcodeInOrderUntilUsedUpAgainAtEachOpen)
+{
+    const QByteArray tooLong = QByteArray(65, '\xA5').toHex(' ');
+    writeScenario(R"({"firmware": {"device": 7}, "nand": {"badBlocks": [9]},
+                      "faults": {"scriptedReplies": [
+                          {"opcode": "0xA1", "replies": ["a1 04 05 00 00 80", "A1050300000000"]},
+                          {"opcode": "0xF0", "replies": ["f0"]},
+                          {"opcode": "0xA5", "replies": ["a5 04 01 00 00 00", "a5 01 zz"]},
+                          {"opcode": "0xA5", "replies": [")" + tooLong + R"("]}]}})");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(open());
+        EXPECT_EQ(exchange(request(0xA1)), Bytes({0xA1, 4, 5, 0, 0, 0x80}));
+        EXPECT_EQ(exchange(request(0xA5)), join({{0xA5, 4}, u32(16)})) << "unreadable scripts are left out";
+        EXPECT_EQ(exchange(request(0xA1)), Bytes({0xA1, 5, 3, 0, 0, 0, 0}));
+        EXPECT_EQ(exchange(request(0xA1)), join({{0xA1, 4}, u32(1)})) << "used up: the box answers again";
+        EXPECT_EQ(exchange(request(0xF0)), Bytes({0xF0})) << "any family";
+        EXPECT_EQ(exchange(request(0xF0)), Bytes({0xF0, 4, 0x07, 0x00, 0x02, 0x01}));
+    }
+}
+
+TEST_F(SimulatorTest, ScriptedReplyIsTheWholeAnswerAndTheRequestIsNotCarriedOut)
+{
+    writeScenario(R"({"firmware": {"device": 7},
+                      "faults": {"nandReplies": [{"opcode": "0xD2", "echo": 0}],
+                                 "shortReplies": [{"opcode": "0xD2", "size": 1}],
+                                 "scriptedReplies": [{"opcode": "0xD2", "replies": ["d2 01 00"]}]}})");
+    ASSERT_TRUE(open());
+    EXPECT_EQ(exchange(request(0xD2, u32(12))), Bytes({0xD2, 1, 0})) << "no other fault touches it";
+    EXPECT_EQ(exchange(request(0xA5)), join({{0xA5, 4}, u32(16)})) << "the FAT start block stays";
+    EXPECT_EQ(exchange(request(0xD2, u32(12))), Bytes({0x00})) << "the box's own answer, with the faults";
+    EXPECT_EQ(exchange(request(0xA5)), join({{0xA5, 4}, u32(12)}));
+}
+
 TEST_F(SimulatorTest, ReadWithNothingPendingFailsAndWaitsOnlyWhenTheScenarioAsks)
 {
     uint8_t reply[64];
