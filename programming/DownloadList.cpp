@@ -1,5 +1,6 @@
 #include "programming/DownloadList.h"
 
+#include "catalogue/ImageHeader.h"
 #include "programming/RunRecords.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ int socketCountFor(const QString &deviceName)
 QString windowTitle(const CurrentDevice &device)
 {
     return QStringLiteral(" ★ Chip Programmer for [") + device.name + QStringLiteral("]") +
-           QString::asprintf(" - Version %x.%02x", device.version >> 8, device.version & 0xFF);
+           QStringLiteral(" - Version ") + versionText(device.version);
 }
 
 } // namespace downloadlist

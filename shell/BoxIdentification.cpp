@@ -1,14 +1,10 @@
 #include "shell/BoxIdentification.h"
 
+#include "catalogue/ImageHeader.h"
 #include "link/BoxStep.h"
 
 namespace {
 constexpr int kIdentityReply = 6;
-
-QString versionText(uint16_t version)
-{
-    return QString::asprintf("%x.%02x", version >> 8, version & 0xFF);
-}
 } // namespace
 
 RunOutcome identifyBox(const Exchange &exchange, Prompter &prompter, const QString &caption,
@@ -53,9 +49,7 @@ RunOutcome identifyBox(const Exchange &exchange, Prompter &prompter, const QStri
     log.dumpHex(reply.bytes, reply.received);
     step.end();
 
-    const auto *header = reinterpret_cast<const uint8_t *>(image.bytes.constData());
-    const uint16_t imageNumber = uint16_t(header[0] | header[1] << 8);
-    const uint16_t imageVersion = uint16_t(header[2] | header[3] << 8);
+    const auto [imageNumber, imageVersion] = ImageHeader::from(image.bytes);
 
     box.deviceNumber = reply.u16At(2);
     device.number = imageNumber;
@@ -67,7 +61,7 @@ RunOutcome identifyBox(const Exchange &exchange, Prompter &prompter, const QStri
     box.firmwareVersion = reply.u16At(4);
     device.version = imageVersion;
     log.print("현재 Varnel의 버전은 < 0x%X > 입니다.\r\n", box.firmwareVersion);
-    log.print("현재 선택된 디바이스의 버전은 < %x.%02x > 입니다.\r\n\r\n", imageVersion >> 8, imageVersion & 0xFF);
+    log.print("현재 선택된 디바이스의 버전은 < %s > 입니다.\r\n\r\n", qPrintable(versionText(imageVersion)));
 
     const auto loadIfYes = [&](const QString &text, const QString &question) {
         return prompter.askYes(text, question) ? RunOutcome::LoadFirmware : RunOutcome::Stopped;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/ImageHeader.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,7 +10,7 @@
 // The firmware image file of the selected device, read whole: a 4-byte header (device number,
 // version, little-endian) and the body. All of it is what firmware loading writes into the box.
 struct DeviceImage {
-    static constexpr int kHeaderSize = 4;
+    static constexpr int kHeaderSize = ImageHeader::kSize;
 
     QString fileName; // with extension, inside the Device folder
     QByteArray bytes;

@@ -1,9 +1,9 @@
 #include "shell/DeviceInformation.h"
 
+#include "catalogue/ImageHeader.h"
 #include "shell/DeviceImage.h"
 
 #include <QFile>
-#include <QtEndian>
 
 namespace {
 constexpr qint64 kHeaderRead = 8;
@@ -43,8 +43,8 @@ QList<DeviceInformationRow> collectDeviceInformation(const ImageContext &context
             rows.append(row);
             continue;
         }
-        row.number = qFromLittleEndian<quint16>(header.constData());
-        row.version = qFromLittleEndian<quint16>(header.constData() + 2);
+        row.number = ImageHeader::from(header).number;
+        row.version = ImageHeader::from(header).version;
         const DeviceCatalogueEntry entry = catalogue.findByNumber(row.number);
         row.deviceName = entry.name;
         row.sectorSizeKB = entry.sectorSizeKB;
@@ -58,7 +58,7 @@ QStringList deviceInformationTexts(const DeviceInformationRow &row)
 {
     return {row.deviceName,
             QString::asprintf("0x%04X", row.number),
-            QString::asprintf("%x.%02x", row.version >> 8, row.version & 0xFF),
+            versionText(row.version),
             QString::asprintf("%d", int32_t(row.sectorSizeKB)),
             QString::asprintf("%d", int32_t(row.flashSizeKB)),
             row.fileName};

@@ -1,8 +1,8 @@
 #include "shell/ImageSelection.h"
 
-#include <QFile>
-#include <QtEndian>
+#include "catalogue/ImageHeader.h"
 
+#include <QFile>
 
 bool loadImage(const ImageContext &context, const QString &fileName, DeviceImage &image, qint64 maxBytes)
 {
@@ -49,11 +49,12 @@ bool selectImage(const ImageContext &context, int index, const DeviceCatalogue &
     context.status.setFirstLine(QStringLiteral(" Device < %1 > is selected!").arg(fileName));
 
     CurrentDevice &device = state.device;
-    device.number = qFromLittleEndian<quint16>(state.image.bytes.constData());
-    device.version = qFromLittleEndian<quint16>(state.image.bytes.constData() + 2);
+    const ImageHeader header = ImageHeader::from(state.image.bytes);
+    device.number = header.number;
+    device.version = header.version;
     const DeviceCatalogueEntry entry = catalogue.findByNumber(device.number);
     context.status.setSecondLine(QStringLiteral(" [") + entry.name + QStringLiteral("] - Version ")
-                                 + QString::asprintf("%x.%02x", device.version >> 8, device.version & 0xFF));
+                                 + versionText(device.version));
     device.name = entry.name;
     device.sectorSizeKB = entry.sectorSizeKB;
     device.flashSizeKB = entry.flashSizeKB;

@@ -1,5 +1,6 @@
 #include "nand/ui/CNandFlashManagement.h"
 
+#include "catalogue/ImageHeader.h"
 #include "nand/ui/CBadBlkList.h"
 #include "nand/ui/CReadNdFlash.h"
 #include "nand/DownloadPreparation.h"
@@ -253,7 +254,7 @@ void CNandFlashManagement::initialise()
         check->setEnabled(false);
     const CurrentDevice &device = bench_.device;
     setWindowTitle(QStringLiteral(" \u2605 NAND Flash Management for [") + device.name + QStringLiteral("]") +
-                   QString::asprintf(" - Version %x.%02x", unsigned(device.version >> 8), unsigned(device.version & 0xFF)));
+                   QStringLiteral(" - Version ") + versionText(device.version));
 }
 
 void CNandFlashManagement::applyRowRule(int row)

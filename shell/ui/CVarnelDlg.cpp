@@ -1,5 +1,6 @@
 #include "shell/ui/CVarnelDlg.h"
 
+#include "catalogue/ImageHeader.h"
 #include "shell/ui/CAboutDlg.h"
 #include "shell/ui/CBinFileInfo.h"
 #include "programming/ui/CDownWindow.h"
@@ -266,8 +267,7 @@ void CVarnelDlg::showCurrentDeviceInformation()
     const DeviceCatalogueEntry entry = catalogue_.findByNumber(device.number);
     const QString text = QString::asprintf("Current Device Name = %s\r\n\r\n", entry.name.toUtf8().constData())
                          + QString::asprintf("Current Device Number = 0x%04X\r\n\r\n", device.number)
-                         + QString::asprintf("Current Device Version = %x.%02x\r\n\r\n", device.version >> 8,
-                                             device.version & 0xFF)
+                         + QStringLiteral("Current Device Version = %1\r\n\r\n").arg(versionText(device.version))
                          + QString::asprintf("Current Device Sector Size = %d[KB]\r\n\r\n", int(entry.sectorSizeKB))
                          + QString::asprintf("Current Device Flash Size = %d[KB]\r\n", int(entry.flashSizeKB));
     services_.prompter.message(text, QStringLiteral("Information"), Prompter::Icon::Information);

@@ -31,7 +31,7 @@ QString imageName(const QByteArray &bytes)
     return QStringLiteral("i") + name + QStringLiteral(".bin");
 }
 
-QString versionText(uint16_t version)
+QString operatorVersion(uint16_t version)
 {
     return QString::asprintf("%x.%02x", version >> 8, version & 0xFF);
 }
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const DeviceCatalogueEntry entry = catalogue.findByNumber(number);
         FUZZ_CHECK(state.device.number == number && state.device.version == version);
         FUZZ_CHECK(state.device.name == entry.name && state.device.flashSizeKB == entry.flashSizeKB);
-        FUZZ_CHECK(status.second == QStringLiteral(" [%1] - Version %2").arg(entry.name, versionText(version)));
+        FUZZ_CHECK(status.second == QStringLiteral(" [%1] - Version %2").arg(entry.name, operatorVersion(version)));
     }
 
     const QList<DeviceInformationRow> rows = collectDeviceInformation(context, state.images, catalogue);
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(row.deviceName == DeviceCatalogueEntry::terminator().name && row.number == 0);
         }
         const QStringList texts = deviceInformationTexts(row);
-        FUZZ_CHECK(texts.size() == 6 && texts[5] == row.fileName && texts[2] == versionText(row.version));
+        FUZZ_CHECK(texts.size() == 6 && texts[5] == row.fileName && texts[2] == operatorVersion(row.version));
     }
     return 0;
 }
