@@ -8,6 +8,3 @@
 
 // The bad block list as shown: a count line, an empty line, one block number a line.
 QString badBlockListText(int32_t count, const std::vector<int32_t> &blocks);
-
-// Copied bytes as the clipboard gets them: two upper-case hex digits and a blank per byte.
-QString selectionCopyText(const QByteArray &bytes);

@@ -16,6 +16,16 @@ bool commit(QSaveFile &file)
     return file.commit() && syncFolderOf(file.fileName());
 }
 
+WriteResult replaceWhole(const QString &path, QByteArrayView bytes, std::optional<QFileDevice::Permissions> permissions)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return WriteResult::CreateFailed;
+    const bool written = (!permissions || file.setPermissions(*permissions))
+                         && file.write(bytes.data(), bytes.size()) == bytes.size() && commit(file);
+    return written ? WriteResult::Written : WriteResult::WriteFailed;
+}
+
 bool syncFolderOf(const QString &path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());

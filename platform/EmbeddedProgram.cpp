@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 bool canRead(const QString &path)
@@ -39,16 +38,13 @@ bool writeOutEmbeddedProgram(const QString &programFile, uint32_t blockId, const
         return false;
     }
 
-    // Written beside its final name and renamed over it, so a failed write never leaves half a
-    // program to be started.
-    // Executable before the rename, so the program never stands there without its bits.
-    QSaveFile file(target);
-    const bool written = file.open(QIODevice::WriteOnly)
-                         && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                                | QFile::ExeOther)
-                         && file.write(block.data) == block.data.size() && durable::commit(file);
-    if (!written) {
+    // Whole or not at all, so a failed write never leaves half a program to be started; executable
+    // before it takes its name, so the program never stands there without its bits.
+    const auto written = durable::replaceWhole(target, block.data,
+                                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                   | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                   | QFile::ExeOther);
+    if (written != durable::WriteResult::Written) {
         prompter.message(QStringLiteral("WriteFile Error!(%1)").arg(QLatin1String(blockName)), caption);
         return false;
     }

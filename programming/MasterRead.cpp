@@ -1,5 +1,6 @@
 #include "programming/MasterRead.h"
 
+#include "platform/HexText.h"
 #include "programming/ChipCommands.h"
 
 
@@ -82,13 +83,5 @@ QString hexGroupsText(const QByteArray &data, qint64 first, qint64 last)
 {
     if (first < 0 || last < first || last >= data.size())
         return {};
-    static const char digits[] = "0123456789ABCDEF";
-    QByteArray text((last - first + 1) * 3, ' ');
-    char *out = text.data();
-    for (qint64 i = first; i <= last; ++i, out += 3) {
-        const auto byte = uint8_t(data[qsizetype(i)]);
-        out[0] = digits[byte >> 4];
-        out[1] = digits[byte & 0xF];
-    }
-    return QString::fromLatin1(text);
+    return hexCopyText(QByteArrayView(data).sliced(qsizetype(first), qsizetype(last - first + 1)));
 }

@@ -1,24 +1,9 @@
 #include "programming/ReadDataFiles.h"
 
-#include "platform/DurableFile.h"
-
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <new>
-
-ReadSaveResult saveReadData(const QString &path, const QByteArray &data)
-{
-    if (data.isEmpty())
-        return ReadSaveResult::NoData;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return ReadSaveResult::CreateFailed;
-    if (file.write(data) != data.size() || !durable::commit(file))
-        return ReadSaveResult::WriteFailed;
-    return ReadSaveResult::Saved;
-}
 
 CompareLoadResult loadCompareFile(const QString &path, QByteArray &data)
 {

@@ -3,12 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-enum class ReadSaveResult { Saved, NoData, CreateFailed, WriteFailed };
-
-// Writes the read data to `path`, replacing it. The bytes go to a temporary file beside it that
-// is renamed over the target only when complete, so a failed save never leaves half a file.
-ReadSaveResult saveReadData(const QString &path, const QByteArray &data);
-
 enum class CompareLoadResult { Loaded, OpenFailed, NotRegular, ReadFailed };
 
 // The largest compare file taken into memory, far above any chip's flash.

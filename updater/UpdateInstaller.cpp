@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 const QFile::Permissions kReadable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
@@ -144,9 +143,8 @@ void UpdateInstaller::install()
             permissions = withExecute(permissions);
         // Set on the new file before it takes the old one's place, so an installed program is
         // never there without them.
-        QSaveFile file(target);
-        return QDir().mkpath(QFileInfo(target).absolutePath()) && file.open(QIODevice::WriteOnly)
-               && file.setPermissions(permissions) && file.write(data) == data.size() && durable::commit(file);
+        return QDir().mkpath(QFileInfo(target).absolutePath())
+               && durable::replaceWhole(target, data, permissions) == durable::WriteResult::Written;
     };
     for (const Download &download : downloads_) {
         if (!write(download.path, download.data, download.executable)) {

@@ -2,13 +2,13 @@
 
 #include "platform/FileChooser.h"
 #include "kit/HexView.h"
-#include "nand/NandReadSave.h"
+#include "platform/HexText.h"
+#include "platform/ReadDataSaveAs.h"
 #include "nand/NandReadTexts.h"
 #include "platform/Prompter.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -81,32 +81,17 @@ void CReadNdFlash::copySelection()
         return;
     copied_ = QByteArray(reinterpret_cast<const char *>(data_.get()) + first, qsizetype(last - first + 1));
     if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(selectionCopyText(copied_));
+        clipboard->setText(hexCopyText(copied_));
 }
 
 void CReadNdFlash::saveAs()
 {
-    QString path = files_.saveFile(QStringLiteral("Save As"), QStringLiteral("NAND_Blocks.bin"),
-                                   QStringLiteral("Bin File(*.bin);;모든파일(*.*)"));
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".bin");
-    const QString name = QFileInfo(path).fileName();
-    switch (saveNandReadData(path, data_.get(), size_)) {
-    case NandSaveResult::NoData:
-        prompter_.message(QStringLiteral("Read Data Save Fail!\r\n\r\nRdNdBlk_Buf is empty!"), caption_);
-        return;
-    case NandSaveResult::CreateFailed:
-        prompter_.message(QStringLiteral("NAND Flash Read Data Save Fail!"), QStringLiteral("Error!"));
-        return;
-    case NandSaveResult::WriteFailed:
-        prompter_.message(QStringLiteral("WriteFile Error!"), QStringLiteral("Error!"));
-        savedName_->setText(name);
-        return;
-    case NandSaveResult::Saved:
-        savedName_->setText(name);
-        prompter_.message(QStringLiteral("<") + name + QStringLiteral("> File Save Complete!"), QStringLiteral("Save As"));
-        return;
-    }
+    const SaveAsTexts texts{QStringLiteral("NAND_Blocks.bin"),
+                            QStringLiteral("Read Data Save Fail!\r\n\r\nRdNdBlk_Buf is empty!"),
+                            QStringLiteral("NAND Flash Read Data Save Fail!")};
+    const QByteArrayView data(data_.get(), data_ ? size_ : 0);
+    const SaveAsResult saved = saveReadDataAs(files_, prompter_, caption_, texts, data);
+    // A write that failed half-way still names the file it was meant for.
+    if (saved.outcome == SaveAsOutcome::Saved || saved.outcome == SaveAsOutcome::WriteFailed)
+        savedName_->setText(saved.fileName);
 }

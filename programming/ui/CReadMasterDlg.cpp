@@ -6,6 +6,7 @@
 #include "kit/MaskedField.h"
 #include "programming/MasterRead.h"
 #include "platform/Prompter.h"
+#include "platform/ReadDataSaveAs.h"
 #include "programming/ReadDataFiles.h"
 #include "programming/RunContext.h"
 #include "kit/TextProgressBar.h"
@@ -229,29 +230,12 @@ void CReadMasterDlg::readEnded(ExchangeResult code)
 
 void CReadMasterDlg::saveAs()
 {
-    QString path = bench_.files.saveFile(QStringLiteral("Save As"), QStringLiteral("MasterRead.bin"),
-                                         QStringLiteral("Bin File(*.bin);;모든파일(*.*)"));
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".bin");
-    const QString name = QFileInfo(path).fileName();
-    switch (saveReadData(path, readData_)) {
-    case ReadSaveResult::NoData:
-        bench_.prompter.message(QStringLiteral("Read Data Save Fail!\r\n\r\nRead_Dmp_Data is empty!"), bench_.caption);
-        return;
-    case ReadSaveResult::CreateFailed:
-        bench_.prompter.message(QStringLiteral("Read Data Save Fail!"), QStringLiteral("Error!"));
-        return;
-    case ReadSaveResult::WriteFailed:
-        bench_.prompter.message(QStringLiteral("WriteFile Error!"), QStringLiteral("Error!"));
-        return;
-    case ReadSaveResult::Saved:
-        savedName_->setText(name);
-        bench_.prompter.message(QStringLiteral("<") + name + QStringLiteral("> File Save Complete!"),
-                                QStringLiteral("Save As"));
-        return;
-    }
+    const SaveAsTexts texts{QStringLiteral("MasterRead.bin"),
+                            QStringLiteral("Read Data Save Fail!\r\n\r\nRead_Dmp_Data is empty!"),
+                            QStringLiteral("Read Data Save Fail!")};
+    const SaveAsResult saved = saveReadDataAs(bench_.files, bench_.prompter, bench_.caption, texts, readData_);
+    if (saved.outcome == SaveAsOutcome::Saved)
+        savedName_->setText(saved.fileName);
 }
 
 void CReadMasterDlg::clearData()

@@ -163,17 +163,6 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(ReadDataFilesTest, SaveReplacesTheFileOrLeavesItAlone)
-{
-    const QString path = write("MasterRead.bin", "good");
-    EXPECT_EQ(saveReadData(path, QByteArray()), ReadSaveResult::NoData);
-    EXPECT_EQ(contents(path), "good");
-    EXPECT_EQ(saveReadData(dir.filePath("missing/MasterRead.bin"), "data"), ReadSaveResult::CreateFailed);
-    EXPECT_EQ(saveReadData(path, "new data"), ReadSaveResult::Saved);
-    EXPECT_EQ(contents(path), "new data");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"MasterRead.bin"}) << "no temporary file is left";
-}
-
 TEST_F(ReadDataFilesTest, CompareFileIsReadWholeOrRefused)
 {
     QByteArray data("old");

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/FileChooser.h"
+#include "platform/Prompter.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+// What one read view says around its Save As.
+struct SaveAsTexts {
+    QString suggestedName;    // offered in the file dialog
+    QString emptyText;        // when there is nothing to save, under the view's caption
+    QString createFailedText; // when the file can't be created, under "Error!"
+};
+
+enum class SaveAsOutcome { Cancelled, NoData, CreateFailed, WriteFailed, Saved };
+
+struct SaveAsResult {
+    SaveAsOutcome outcome = SaveAsOutcome::Cancelled;
+    QString fileName; // the chosen file's name, once one was chosen
+};
+
+// The read views' Save As: asks for a file (".bin" added to a name without an extension), replaces
+// it with the read bytes whole or not at all, and tells the operator how it went.
+SaveAsResult saveReadDataAs(FileChooser &files, Prompter &prompter, const QString &caption, const SaveAsTexts &texts,
+                            QByteArrayView data);

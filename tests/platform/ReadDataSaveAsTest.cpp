@@ -1,0 +1,66 @@
+#include "platform/ReadDataSaveAs.h"
+#include "tests/support/ScriptedFileChooser.h"
+#include "tests/support/ScriptedPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+const SaveAsTexts kTexts{"MasterRead.bin", "Read Data Save Fail!\r\n\r\nRead_Dmp_Data is empty!",
+                         "Read Data Save Fail!"};
+
+class ReadDataSaveAs : public ::testing::Test {
+protected:
+    SaveAsResult save(const QString &chosen, QByteArrayView data)
+    {
+        files.nextSave = chosen;
+        return saveReadDataAs(files, prompter, "Varnel", kTexts, data);
+    }
+    QByteArray contents(const QString &name)
+    {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    QTemporaryDir dir;
+    ScriptedFileChooser files;
+    ScriptedPrompter prompter;
+};
+} // namespace
+
+TEST_F(ReadDataSaveAs, ReplacesWholeFilesAndLeavesThemAloneOnFailure)
+{
+    QFile old(dir.filePath("MasterRead.bin"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous save, longer than the new one");
+    old.close();
+
+    EXPECT_EQ(save(dir.filePath("MasterRead.bin"), {}).outcome, SaveAsOutcome::NoData);
+    EXPECT_EQ(save(dir.filePath("missing/x.bin"), "data").outcome, SaveAsOutcome::CreateFailed);
+    EXPECT_EQ(contents("MasterRead.bin"), "previous save, longer than the new one");
+
+    const SaveAsResult saved = save(dir.filePath("MasterRead"), QByteArrayView("NA\xFF", 3));
+    EXPECT_EQ(saved.outcome, SaveAsOutcome::Saved);
+    EXPECT_EQ(saved.fileName, "MasterRead.bin") << "a name without an extension gets .bin";
+    EXPECT_EQ(contents("MasterRead.bin"), QByteArray("NA\xFF", 3));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"MasterRead.bin"}) << "no temporary file is left";
+
+    const QList<std::pair<QString, QString>> expected{
+        {"Read Data Save Fail!\r\n\r\nRead_Dmp_Data is empty!", "Varnel"},
+        {"Read Data Save Fail!", "Error!"},
+        {"<MasterRead.bin> File Save Complete!", "Save As"}};
+    QList<std::pair<QString, QString>> shown;
+    for (const auto &s : prompter.shown())
+        shown.append({s.text, s.caption});
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(files.captions, QStringList(3, "Save As"));
+}
+
+TEST_F(ReadDataSaveAs, CancellingSavesAndSaysNothing)
+{
+    EXPECT_EQ(save(QString(), "data").outcome, SaveAsOutcome::Cancelled);
+    EXPECT_TRUE(prompter.shown().isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
