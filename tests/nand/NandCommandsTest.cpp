@@ -4,8 +4,6 @@
 
 #include <functional>
 
-using fakebox::Bytes;
-
 namespace {
 const char *const kStar = "\xE2\x98\x86";
 
@@ -21,7 +19,21 @@ protected:
     void SetUp() override
     {
         NandFixture::SetUp();
+        // Room for the block numbers the requests name.
+        box().totalBlocks = 100000;
+        reopen();
+    }
+    // The box as box() now describes it, opened afresh.
+    void reopen()
+    {
+        applyBox();
         ASSERT_TRUE(exchange.open());
+    }
+    // The next request of the opcode gets this reply.
+    void replyNext(uint8_t opcode, const Bytes &reply)
+    {
+        box().scripted = {{opcode, reply}};
+        reopen();
     }
     NandCommands nand{exchange};
 };
@@ -58,10 +70,11 @@ TEST_F(NandCommandsTest, SendsEachRequestAndLogsItsBanners)
     };
     for (const Case &c : cases) {
         const qsizetype logBefore = logText().size();
-        box().requests.clear();
+        markTrace();
         EXPECT_EQ(c.call(), ExchangeResult::Ok);
-        ASSERT_EQ(box().requests.size(), 1u);
-        EXPECT_EQ(box().requests[0], c.request);
+        const std::vector<Bytes> sent = requests();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0], c.request);
         EXPECT_EQ(logText().mid(logBefore), c.log);
     }
 }
@@ -72,6 +85,7 @@ TEST_F(NandCommandsTest, ReadsInformationCountsAndChunks)
     box().totalBlocks = 1024;
     box().name = "SAMSUNG K9F1G08";
     box().badBlocks = {3, 70000};
+    reopen();
     NandInfo info;
     ASSERT_EQ(nand.readNandInfo(info), ExchangeResult::Ok);
     EXPECT_EQ(info.blockSize, 2048u);
@@ -96,13 +110,13 @@ TEST_F(NandCommandsTest, BlockStatusRule)
                           {0xFE, ExchangeResult::BadBlock}, {0xFF, ExchangeResult::CommFailed}};
     for (const Case &c : cases) {
         for (uint8_t op : {0xC0, 0xD0, 0xA3}) {
-            box().scripted.push_back({op, 1, c.status});
+            replyNext(op, {op, 1, c.status});
             const ExchangeResult r = op == 0xC0 ? nand.eraseBlock(9) : op == 0xD0 ? nand.selectWriteBlock(9) : nand.selectReadBlock(9);
             EXPECT_EQ(r, c.expected) << "opcode " << int(op) << " status " << int(c.status);
         }
     }
     // An erase answered 0x01 is logged as erased.
-    box().scripted.push_back({0xC0, 1, 0x01});
+    replyNext(0xC0, {0xC0, 1, 0x01});
     nand.eraseBlock(41);
     EXPECT_TRUE(logText().endsWith(QByteArray("\t<41> Block Erased\r\nEND(") + kStar + "). <Erase Block> Process\r\n\r\n"));
 }
@@ -121,7 +135,7 @@ TEST_F(NandCommandsTest, RefusedStatusEndsWithoutEndBanner)
     };
     for (const Case &c : cases) {
         const qsizetype logBefore = logText().size();
-        box().scripted.push_back(c.reply);
+        replyNext(0xAE, c.reply);
         EXPECT_EQ(nand.ndflProgramStart(), c.expected);
         EXPECT_EQ(logText().mid(logBefore), QByteArray("\r\nSTART(") + kStar + "). <NDFL Program Start> Process\r\n");
     }
@@ -130,13 +144,13 @@ TEST_F(NandCommandsTest, RefusedStatusEndsWithoutEndBanner)
 TEST_F(NandCommandsTest, ShortInformationIsDumpedAndRefused)
 {
     NandInfo info;
-    box().scripted.push_back({0xA0, 8, 0, 0x40, 0, 0, 0, 4, 0, 0});
+    replyNext(0xA0, {0xA0, 8, 0, 0x40, 0, 0, 0, 4, 0, 0});
     EXPECT_EQ(nand.readNandInfo(info), ExchangeResult::CommFailed);
     EXPECT_TRUE(logText().endsWith(
         "Process\r\n\t<Receive Data>\r\na0 08 00 40 00 00 00 04 00 00 \r\n---------------------\r\n"));
 
     // Length 9 is enough; a zero name byte gives an empty name.
-    box().scripted.push_back({0xA0, 9, 0, 0x40, 0, 0, 0, 4, 0, 0, 0});
+    replyNext(0xA0, {0xA0, 9, 0, 0x40, 0, 0, 0, 4, 0, 0, 0});
     EXPECT_EQ(nand.readNandInfo(info), ExchangeResult::Ok);
     EXPECT_EQ(info.blockSize, 0x4000u);
     EXPECT_EQ(info.totalBlocks, 0x400u);
@@ -144,7 +158,7 @@ TEST_F(NandCommandsTest, ShortInformationIsDumpedAndRefused)
 
     // A wrong echo is refused without a dump.
     const qsizetype logBefore = logText().size();
-    box().scripted.push_back({0xA1, 8, 0, 0, 0, 0, 0, 0, 0, 0});
+    replyNext(0xA0, {0xA1, 8, 0, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(nand.readNandInfo(info), ExchangeResult::CommFailed);
     EXPECT_FALSE(logText().mid(logBefore).contains("Receive Data"));
 }
@@ -152,9 +166,9 @@ TEST_F(NandCommandsTest, ShortInformationIsDumpedAndRefused)
 TEST_F(NandCommandsTest, CountOfLengthFiveIsRefused)
 {
     int32_t count = -1;
-    box().scripted.push_back({0xA1, 5, 3, 0, 0, 0, 0});
+    replyNext(0xA1, {0xA1, 5, 3, 0, 0, 0, 0});
     EXPECT_EQ(nand.readBadBlockCount(count), ExchangeResult::CommFailed);
-    box().scripted.push_back({0xA5, 5, 3, 0, 0, 0, 0});
+    replyNext(0xA5, {0xA5, 5, 3, 0, 0, 0, 0});
     EXPECT_EQ(nand.readFatStartBlock(count), ExchangeResult::CommFailed);
     EXPECT_EQ(count, -1);
 }
@@ -171,7 +185,8 @@ TEST_F(NandCommandsTest, LengthBeyondTheReplyIsACommunicationError)
     Bytes info(64, 0x41);
     info[0] = 0xA0;
     info[1] = 200;
-    box().scripted = {past, full, info};
+    box().scripted = {{0xA4, past}, {0xA2, full}, {0xA0, info}};
+    reopen();
     NandChunk chunk;
     NandInfo nandInfo;
     EXPECT_EQ(nand.readBlockData(chunk), ExchangeResult::CommFailed);
@@ -182,16 +197,19 @@ TEST_F(NandCommandsTest, LengthBeyondTheReplyIsACommunicationError)
 
 TEST_F(NandCommandsTest, FailedTransfersAndStop)
 {
-    box().failWriteAt = 0;
+    box().failWrite = 1;
+    reopen();
     EXPECT_EQ(nand.eraseBlock(1), ExchangeResult::WriteFailed);
-    box().failReadAt = 1;
+    box().failWrite = 0;
+    box().failRead = 1;
+    reopen();
     EXPECT_EQ(nand.eraseBlock(1), ExchangeResult::ReadFailed);
     EXPECT_FALSE(logText().contains("Block Erased"));
 
     std::stop_source stop;
     NandCommands stopped(exchange, stop.get_token());
     stop.request_stop();
-    const size_t sent = box().requests.size();
+    const size_t sent = requests().size();
     EXPECT_EQ(stopped.ndflProgramEnd(), kNandRefused);
-    EXPECT_EQ(box().requests.size(), sent);
+    EXPECT_EQ(requests().size(), sent);
 }

@@ -4,10 +4,8 @@
 #include "nand/NandOperations.h"
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 
-using fakebox::Bytes;
 using Restore = NandView::Restore;
 
 namespace {
@@ -22,6 +20,26 @@ QByteArray fileOf(int size)
     for (int i = 0; i < size; ++i)
         data[i] = char(i * 13 + 5);
     return data;
+}
+
+Bytes le32Reply(uint8_t opcode, std::initializer_list<uint32_t> values, const QByteArray &tail = {})
+{
+    Bytes r{opcode, 0};
+    for (uint32_t v : values)
+        for (int i = 0; i < 4; ++i)
+            r.push_back(uint8_t(v >> (8 * i)));
+    r.insert(r.end(), tail.begin(), tail.end());
+    r[1] = uint8_t(r.size() - 2);
+    return r;
+}
+
+// A block's bytes that differ from block to block and from byte to byte.
+Bytes blockPattern(uint32_t block, uint32_t size)
+{
+    Bytes pattern(size);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = uint8_t(block * 7 + i);
+    return pattern;
 }
 } // namespace
 
@@ -44,7 +62,7 @@ protected:
     std::vector<int> writeChunks()
     {
         std::vector<int> sizes;
-        for (const Bytes &r : box().requests)
+        for (const Bytes &r : requests())
             if (r[0] == 0xD1)
                 sizes.push_back(r[1]);
         return sizes;
@@ -52,7 +70,7 @@ protected:
     std::vector<uint32_t> blockArgs(uint8_t op)
     {
         std::vector<uint32_t> out;
-        for (const Bytes &r : box().requests)
+        for (const Bytes &r : requests())
             if (r[0] == op)
                 out.push_back(uint32_t(r[2]) | uint32_t(r[3]) << 8 | uint32_t(r[4]) << 16);
         return out;
@@ -68,20 +86,20 @@ TEST_F(NandOperationsTest, RefreshStoresAndShowsTheInformation)
     box().fatStartBlock = 40;
     NandJob j = job();
     nandRefresh(j);
-    EXPECT_EQ(box().opcodes(), (std::vector<uint8_t>{0xAE, 0xA0, 0xA1, 0xA5, 0xAF}));
+    EXPECT_EQ(opcodes(), (std::vector<uint8_t>{0xAE, 0xA0, 0xA1, 0xA5, 0xAF}));
     EXPECT_EQ(view.events, (QStringList{"info:MORWELL NAND,16384,2048", "bad:3", "fat:40"}));
     EXPECT_TRUE(state.infoKnown);
     EXPECT_TRUE(state.hasBadBlocks);
     EXPECT_EQ(state.fatStartBlock, 40);
     EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoSuccess});
     EXPECT_TRUE(logText().endsWith("Program End\r\n\r\n\t ->  Exit Download!\r\n"));
-    EXPECT_FALSE(box().open);
+    EXPECT_FALSE(boxOpen());
 }
 
 TEST_F(NandOperationsTest, FailedRefreshLeavesOnlyRefresh)
 {
     // The bad block count (third request) goes unanswered.
-    box().failReadAt = 2;
+    box().failRead = 3;
     NandJob j = job();
     nandRefresh(j);
     EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoFailure});
@@ -89,11 +107,12 @@ TEST_F(NandOperationsTest, FailedRefreshLeavesOnlyRefresh)
     EXPECT_TRUE(logText().endsWith("Count> Process\r\n\t + ReadUSB Error!\r\n\t ->  Exit Download!\r\n"));
 
     // A wrong reply ends the sequence with NDFL Program End before the report ends.
-    fakebox::reset();
+    resetBox();
     view = RecordingView{};
-    box().scripted = {{0xAE, 1, 0}, {0xA0, 3, 0, 0, 0}};
+    box().scripted = {{0xAE, {0xAE, 1, 0}}, {0xA0, {0xA0, 3, 0, 0, 0}}};
+    applyBox();
     nandRefresh(j);
-    EXPECT_EQ(box().opcodes(), (std::vector<uint8_t>{0xAE, 0xA0, 0xAF}));
+    EXPECT_EQ(opcodes(), (std::vector<uint8_t>{0xAE, 0xA0, 0xAF}));
     EXPECT_TRUE(logText().contains("\t +  COMM Error!\r\n\r\nSTART(\xE2\x98\x86). <NDFL Program End> Process"));
     EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoFailure});
 }
@@ -113,18 +132,18 @@ TEST_F(NandOperationsTest, ImpossibleCountsFromTheBoxAreCommunicationErrors)
     };
     for (const Case &c : cases) {
         for (void (*operation)(NandJob &) : {nandRefresh, nandEraseAll}) {
-            fakebox::reset();
+            resetBox();
             view = RecordingView{};
             state = NandState{};
-            box().blockSize = c.blockSize;
-            box().totalBlocks = c.totalBlocks;
-            box().badBlockCount = c.badBlockCount;
+            box().scripted = {{0xA0, le32Reply(0xA0, {c.blockSize, c.totalBlocks}, "SIMULATED NAND")}};
+            if (c.badBlockCount)
+                box().scripted.push_back({0xA1, le32Reply(0xA1, {*c.badBlockCount})});
             const qsizetype logBefore = logText().size();
             NandJob j = job();
             operation(j);
             const QByteArray log = logText().mid(logBefore);
             EXPECT_TRUE(log.contains(c.logLine + "\t +  COMM Error!\r\n")) << c.logLine.toStdString();
-            EXPECT_EQ(box().opcodes().back(), 0xAF);
+            EXPECT_EQ(opcodes().back(), 0xAF);
             EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoFailure});
             EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join("|").toStdString();
             EXPECT_GE(state.totalBlocks, 0);
@@ -138,12 +157,12 @@ TEST_F(NandOperationsTest, ImpossibleCountsFromTheBoxAreCommunicationErrors)
 
 TEST_F(NandOperationsTest, UnopenableBoxIsReportedPerOperation)
 {
-    box().openable = false;
     NandJob j = job();
+    unplugBox();
     nandRefresh(j);
     EXPECT_EQ(view.messages, QStringList{"Morwell USB Driver can't be Open! | USB Open Error!"});
     EXPECT_EQ(logText(), QByteArray("Morwell USB Driver can't be Open!\r\n\t +  Error!\r\n\t ->  Exit Download!\r\n"));
-    EXPECT_TRUE(box().requests.empty());
+    EXPECT_TRUE(requests().empty());
 
     view = RecordingView{};
     nandEraseAll(j);
@@ -154,7 +173,7 @@ TEST_F(NandOperationsTest, UnopenableBoxIsReportedPerOperation)
 TEST_F(NandOperationsTest, ReadBadBlocksAsksForWholeChunksAndTheRest)
 {
     for (int count : {30, 31}) {
-        fakebox::reset();
+        resetBox();
         view = RecordingView{};
         knowInformation();
         for (int i = 0; i < count; ++i)
@@ -163,7 +182,7 @@ TEST_F(NandOperationsTest, ReadBadBlocksAsksForWholeChunksAndTheRest)
         state.hasBadBlocks = true;
         NandJob j = job();
         nandReadBadBlocks(j);
-        EXPECT_EQ(countOf(box().opcodes(), 0xA2), count == 30 ? 2 : 3);
+        EXPECT_EQ(countOf(opcodes(), 0xA2), count == 30 ? 2 : 3);
         ASSERT_EQ(view.badList.size(), size_t(count));
         EXPECT_EQ(view.badList.back(), 100 + 3 * (count - 1));
         EXPECT_TRUE(state.badBlocks.empty());
@@ -182,7 +201,7 @@ TEST_F(NandOperationsTest, ReadBadBlocksRefusesWrongChunks)
     const Case cases[] = {{17, 16, "Rx Bad Block Count is not 2\t +  COMM Error!\r\n"},
                           {16, 3, "Rx Bad Block Count is not 15\t +  COMM Error!\r\n"}};
     for (const Case &c : cases) {
-        fakebox::reset();
+        resetBox();
         view = RecordingView{};
         knowInformation();
         for (int i = 0; i < c.held; ++i)
@@ -192,18 +211,18 @@ TEST_F(NandOperationsTest, ReadBadBlocksRefusesWrongChunks)
         NandJob j = job();
         nandReadBadBlocks(j);
         EXPECT_TRUE(logText().contains(c.logLine)) << c.logLine.toStdString();
-        EXPECT_EQ(box().opcodes().back(), 0xAF);
+        EXPECT_EQ(opcodes().back(), 0xAF);
         EXPECT_EQ(view.messages, QStringList{"Rx Bad Block Count is Wrong!"});
         EXPECT_EQ(view.badLists, 0);
     }
 
-    fakebox::reset();
+    resetBox();
     view = RecordingView{};
     state.hasBadBlocks = false;
     NandJob j = job();
     nandReadBadBlocks(j);
     EXPECT_EQ(view.messages, QStringList{"There is no Bad Block! | Error!"});
-    EXPECT_EQ(box().openCount, 0);
+    EXPECT_EQ(opens(), 0);
     EXPECT_EQ(view.restores, QList<Restore>{Restore::AfterBadBlockRead});
 }
 
@@ -226,7 +245,7 @@ TEST_F(NandOperationsTest, DownloadChunksEveryFileAndWritesTheFat)
         {100, 130, {62, 38, 30}, {3, 4}},
     };
     for (const Case &c : cases) {
-        fakebox::reset();
+        resetBox();
         view = RecordingView{};
         knowInformation(c.blockSize);
         loadSlot(0, c.fileSize);
@@ -242,11 +261,11 @@ TEST_F(NandOperationsTest, DownloadChunksEveryFileAndWritesTheFat)
         EXPECT_EQ(blockArgs(0xD0), c.blocks);
         QByteArray written;
         for (uint32_t b : c.blocks) {
-            const Bytes content = box().blockContent(b);
+            const Bytes content = blockContent(b);
             written.append(reinterpret_cast<const char *>(content.data()), qsizetype(content.size()));
         }
         EXPECT_EQ(written.left(c.fileSize), fileOf(c.fileSize));
-        EXPECT_EQ(box().fatStartBlock, 26u);
+        EXPECT_EQ(fatStartBlock(), 26u);
         EXPECT_EQ(view.lastProgress, 100);
         EXPECT_EQ(view.messages, QStringList{"File1 Download\r\nFAT Start Block Number Write\r\nComplete!"});
         EXPECT_EQ(view.events.filter("status:"),
@@ -281,7 +300,7 @@ TEST_F(NandOperationsTest, DownloadRefusesOverlapsBeforeErasingTheLaterFile)
         {{false, true, false}, {10, 12, 0}, {10, 2, 0}, {}, {12, 13}},
     };
     for (const Case &c : cases) {
-        fakebox::reset();
+        resetBox();
         view = RecordingView{};
         knowInformation(1024);
         NandInputs in;
@@ -306,7 +325,7 @@ TEST_F(NandOperationsTest, DownloadStopsAtABadBlockAndAsksForAnotherStart)
     const QString file1Done = "File1 Download\r\n";
     const QString stopped2 = "File2 Download stopped: Block Number <12> is Bad Block!\r\nChoose another Down Start Block for File2.";
     struct Case {
-        std::deque<Bytes> scripted;
+        std::vector<SimulatedNand::Scripted> scripted;
         std::vector<uint32_t> badBlocks;
         std::array<bool, 3> checked;
         QString message;
@@ -316,11 +335,11 @@ TEST_F(NandOperationsTest, DownloadStopsAtABadBlockAndAsksForAnotherStart)
         // Met while erasing File2's blocks, after File1 is in.
         {{}, {12}, {true, true, false}, file1Done + stopped2, 12},
         // Met when selecting File1's block for writing.
-        {{{0xAE, 1, 0}, {0xC0, 1, 0}, {0xD0, 1, 0xFE}}, {}, {true, false, false},
+        {{{0xAE, {0xAE, 1, 0}}, {0xC0, {0xC0, 1, 0}}, {0xD0, {0xD0, 1, 0xFE}}}, {}, {true, false, false},
          "File1 Download stopped: Block Number <2> is Bad Block!\r\nChoose another Down Start Block for File1.", 2},
     };
     for (const Case &c : cases) {
-        fakebox::reset();
+        resetBox();
         view = RecordingView{};
         knowInformation(1024);
         box().scripted = c.scripted;
@@ -338,7 +357,7 @@ TEST_F(NandOperationsTest, DownloadStopsAtABadBlockAndAsksForAnotherStart)
         EXPECT_EQ(view.events.filter("status:").last(),
                   QStringLiteral("status:File%1 Download stopped at Bad Block <%2>").arg(c.checked[1] ? 2 : 1).arg(c.badBlock));
         // Nothing is written past the bad block, into other blocks or as the FAT start block.
-        const std::vector<uint8_t> sent = box().opcodes();
+        const std::vector<uint8_t> sent = opcodes();
         EXPECT_EQ(countOf(sent, 0xD2), 0);
         EXPECT_EQ(blockArgs(0xD0), std::vector<uint32_t>{2});
         EXPECT_TRUE(logText().mid(logBefore).endsWith(
@@ -357,7 +376,7 @@ TEST_F(NandOperationsTest, DownloadWithoutABlockSizeIsRefused)
     NandJob j = job(in);
     nandDownload(j);
     EXPECT_EQ(view.messages, QStringList{"NAND Flash Block Size is unknown!\r\nPress Refresh first."});
-    EXPECT_EQ(box().openCount, 0);
+    EXPECT_EQ(opens(), 0);
     EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
 }
 
@@ -368,8 +387,8 @@ TEST_F(NandOperationsTest, FatStartBlockAloneNeedsNoBlockSize)
     in.fatStartBlock = 300;
     NandJob j = job(in);
     nandDownload(j);
-    EXPECT_EQ(box().opcodes(), (std::vector<uint8_t>{0xAE, 0xD2, 0xAF}));
-    EXPECT_EQ(box().fatStartBlock, 300u);
+    EXPECT_EQ(opcodes(), (std::vector<uint8_t>{0xAE, 0xD2, 0xAF}));
+    EXPECT_EQ(fatStartBlock(), 300u);
     EXPECT_EQ(view.messages, QStringList{"FAT Start Block Number Write\r\nComplete!"});
     EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
 }
@@ -394,7 +413,7 @@ TEST_F(NandOperationsTest, EraseRangeChecksItsFieldsFirst)
         NandJob j = job(in);
         nandEraseRange(j);
         EXPECT_EQ(view.messages, QStringList{c.message});
-        EXPECT_EQ(box().openCount, 0);
+        EXPECT_EQ(opens(), 0);
         EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
     }
     view = RecordingView{};
@@ -427,7 +446,7 @@ TEST_F(NandOperationsTest, EraseSkipsBadBlocksAndNamesThemAtTheEnd)
          "Erase Complete!\r\n\r\nBad blocks skipped: 5, 7-8"},
     };
     for (const Case &c : cases) {
-        fakebox::reset();
+        resetBox();
         view = RecordingView{};
         state = NandState{};
         box().totalBlocks = 16;
@@ -441,7 +460,7 @@ TEST_F(NandOperationsTest, EraseSkipsBadBlocksAndNamesThemAtTheEnd)
         NandJob j = job(in);
         c.operation(j);
         EXPECT_EQ(blockArgs(0xC0), c.erased);
-        EXPECT_EQ(box().opcodes().back(), 0xAF);
+        EXPECT_EQ(opcodes().back(), 0xAF);
         EXPECT_EQ(view.lastProgress, 100);
         EXPECT_TRUE(view.events.contains("status:No.<7> Bad Block Skipped"));
         EXPECT_EQ(view.events.filter("status:").last(), c.status);
@@ -499,15 +518,16 @@ TEST_F(NandOperationsTest, EraseAllReadsBackTheCountsWhenDone)
     box().fatStartBlock = 2;
     NandJob j = job();
     nandEraseAll(j);
-    EXPECT_EQ(box().opcodes(), (std::vector<uint8_t>{0xAE, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xA1, 0xA5, 0xAF}));
+    EXPECT_EQ(opcodes(), (std::vector<uint8_t>{0xAE, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xA1, 0xA5, 0xAF}));
     EXPECT_EQ(view.events.mid(view.events.size() - 5),
               (QStringList{"status:No.<7> Block Erased", "bad:0", "fat:2", "status:NAND Flash Erase All Complete!",
                            "message:Erase All Complete!"}));
 
     // A failed information step hands back only Refresh.
-    fakebox::reset();
+    resetBox();
     view = RecordingView{};
-    box().failReadAt = 9; // the bad block count after eight erases
+    box().failRead = 10; // the bad block count after eight erases
+    applyBox();
     nandEraseAll(j);
     EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoFailure});
 }
@@ -515,14 +535,18 @@ TEST_F(NandOperationsTest, EraseAllReadsBackTheCountsWhenDone)
 TEST_F(NandOperationsTest, ReadBlocksHandsTheBlocksToTheView)
 {
     knowInformation(16384, 64);
+    writeBlock(6, blockPattern(6, 16384));
+    writeBlock(7, blockPattern(7, 16384));
     NandInputs in;
     in.readFirst = 6;
     in.readCount = 2;
     NandJob j = job(in);
     nandReadBlocks(j);
-    EXPECT_EQ(countOf(box().opcodes(), 0xA4), 2 * 265);
+    EXPECT_EQ(countOf(opcodes(), 0xA4), 2 * 265);
     ASSERT_EQ(view.readViews, 1);
-    const Bytes six = box().blockContent(6), seven = box().blockContent(7);
+    const Bytes six = blockContent(6), seven = blockContent(7);
+    ASSERT_EQ(six.size(), 16384u);
+    ASSERT_EQ(seven.size(), 16384u);
     QByteArray expected(reinterpret_cast<const char *>(six.data()), 16384);
     expected.append(reinterpret_cast<const char *>(seven.data()), 16384);
     EXPECT_EQ(view.readViewData, expected);
@@ -558,7 +582,7 @@ TEST_F(NandOperationsTest, ReadBlocksRefusals)
         NandJob j = job(in);
         nandReadBlocks(j);
         EXPECT_EQ(view.messages, QStringList{c.message});
-        EXPECT_EQ(box().openCount, 0);
+        EXPECT_EQ(opens(), 0);
         EXPECT_EQ(view.readViews, 0);
         EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
     }
@@ -567,9 +591,10 @@ TEST_F(NandOperationsTest, ReadBlocksRefusals)
 TEST_F(NandOperationsTest, ShortBlockIsAReadSizeError)
 {
     knowInformation(124, 64);
-    box().scripted = {{0xAE, 1, 0}, {0xA3, 1, 0}, {0xA4, 62}, {0xA4, 61}};
-    box().scripted[2].resize(64);
-    box().scripted[3].resize(63);
+    Bytes full{0xA4, 62}, short61{0xA4, 61};
+    full.resize(64);
+    short61.resize(63);
+    box().scripted = {{0xAE, {0xAE, 1, 0}}, {0xA3, {0xA3, 1, 0}}, {0xA4, full}, {0xA4, short61}};
     NandInputs in;
     in.readFirst = 3;
     in.readCount = 1;
