@@ -68,10 +68,10 @@ void CDownWindow::showEvent(QShowEvent *event)
 void CDownWindow::prepareShowing()
 {
     device_ = bench_.device;
+    rows_.clear();
     list_->removeAllRows();
     filesLoaded_ = false;
     checksumsValid_ = false;
-    enabledFiles_ = 0;
     setListButtons(false);
     blankCheck_->setEnabled(true);
     eraseAll_->setEnabled(true);
@@ -177,20 +177,29 @@ void CDownWindow::addPath(const QString &path)
 {
     QFile file(path);
     const QString name = file.open(QIODevice::ReadOnly) ? QFileInfo(path).fileName() : QString();
-    const int row = list_->addRow();
+    rows_.add(path, name);
+    showRow(list_->addRow());
+}
+
+void CDownWindow::showRow(int row)
+{
+    const DownloadEntry &entry = rows_.at(row);
     list_->setText(row, ColNo, QString::number(row + 1));
-    list_->setCheckBox(row, ColEn, true);
-    list_->setText(row, ColSector, QStringLiteral("0"));
+    list_->setCheckBox(row, ColEn, entry.enabled);
+    list_->setText(row, ColSector, QString::number(entry.startSector));
     list_->setEditable(row, ColSector, true);
     list_->setProgress(row, ColProgress, 0);
-    list_->setText(row, ColName, name);
-    list_->setText(row, ColChecksum, QString());
-    list_->setText(row, ColPath, path);
+    list_->setText(row, ColName, entry.name);
+    list_->setText(row, ColChecksum, entry.checksum);
+    list_->setText(row, ColPath, entry.path);
+    if (!entry.enabled)
+        list_->setRowColors(row, kBlack, kGrey);
 }
 
 void CDownWindow::removeFiles()
 {
     const QList<int> rows = list_->selectedRows();
+    rows_.remove(rows);
     for (auto it = rows.crbegin(); it != rows.crend(); ++it)
         list_->removeRow(*it);
     if (list_->rowCount() == 0)
@@ -199,6 +208,7 @@ void CDownWindow::removeFiles()
 
 void CDownWindow::removeAll()
 {
+    rows_.clear();
     list_->removeAllRows();
     listEmptied();
 }
@@ -230,12 +240,14 @@ void CDownWindow::onCheckBox(int row, int column)
     if (column != ColEn)
         return;
     if (row >= 0) {
+        rows_.setEnabled(row, list_->isChecked(row, ColEn));
         const QColor background = list_->isChecked(row, ColEn) ? kWhite : kGrey;
         for (int c = 0; c < list_->columnCount(); ++c)
             list_->setBackgroundColor(row, c, background);
         return;
     }
     // The header box: the list toggles the rows after this, so their state is still the old one.
+    rows_.setAllEnabled(!list_->isHeaderChecked());
     const QColor background = list_->isHeaderChecked() ? kGrey : kWhite;
     for (int r = 0; r < list_->rowCount(); ++r)
         for (int c = 0; c < list_->columnCount(); ++c)
@@ -251,10 +263,15 @@ void CDownWindow::onHeader(int column)
         computeChecksums();
 }
 
-bool CDownWindow::acceptSectorText(int, int column, const QString &text)
+// Called as an edit is committed: an accepted start sector is the row's from now on.
+bool CDownWindow::acceptSectorText(int row, int column, const QString &text)
 {
-    if (column != ColSector || downloadlist::sectorTextAccepted(text))
+    if (column != ColSector)
         return true;
+    if (downloadlist::sectorTextAccepted(text)) {
+        rows_.setStartSector(row, downloadlist::sectorValue(text));
+        return true;
+    }
     bench_.prompter.message(QStringLiteral("Wrong Number!!!\r\n\r\nCheck Download Address!"), bench_.caption);
     return false;
 }
@@ -263,9 +280,10 @@ void CDownWindow::computeChecksums()
 {
     if (checksumsValid_)
         return;
-    for (int row = 0; row < list_->rowCount(); ++row) {
-        QString text;
-        fileChecksum(list_->text(row, ColPath), text, bench_.prompter, bench_.caption);
+    for (int row = 0; row < rows_.size(); ++row) {
+        QString text = rows_.at(row).checksum;
+        fileChecksum(rows_.at(row).path, text, bench_.prompter, bench_.caption);
+        rows_.setChecksum(row, text);
         list_->setText(row, ColChecksum, text);
     }
     checksumsValid_ = true;
@@ -273,28 +291,10 @@ void CDownWindow::computeChecksums()
 
 void CDownWindow::reorder()
 {
-    std::vector<DownloadEntry> rows;
-    for (int r = 0; r < list_->rowCount(); ++r)
-        rows.push_back({list_->isChecked(r, ColEn), downloadlist::sectorValue(list_->text(r, ColSector)),
-                        list_->text(r, ColName), list_->text(r, ColChecksum), list_->text(r, ColPath)});
-    const std::vector<DownloadEntry> ordered = downloadlist::reorder(rows);
+    rows_.reorder();
     list_->removeAllRows();
-    enabledFiles_ = 0;
-    for (const DownloadEntry &e : ordered) {
-        const int row = list_->addRow();
-        list_->setText(row, ColNo, QString::number(row + 1));
-        list_->setCheckBox(row, ColEn, e.enabled);
-        list_->setText(row, ColSector, QString::number(e.startSector));
-        list_->setEditable(row, ColSector, true);
-        list_->setProgress(row, ColProgress, 0);
-        list_->setText(row, ColName, e.name);
-        list_->setText(row, ColChecksum, e.checksum);
-        list_->setText(row, ColPath, e.path);
-        if (e.enabled)
-            ++enabledFiles_;
-        else
-            list_->setRowColors(row, kBlack, kGrey);
-    }
+    for (int row = 0; row < rows_.size(); ++row)
+        showRow(list_->addRow());
 }
 
 void CDownWindow::startDownloadRun(const RunOptions &options)
@@ -309,7 +309,7 @@ void CDownWindow::startDownloadRun(const RunOptions &options)
         return;
     reorder();
     // Without an enabled file there is nothing to erase, program or verify: no run, no count.
-    if (enabledFiles_ == 0 && (options.checkErase || options.checkProgram || options.checkVerify)) {
+    if (rows_.enabledCount() == 0 && (options.checkErase || options.checkProgram || options.checkVerify)) {
         bench_.prompter.message(QStringLiteral("No file is enabled for download!\r\n\r\n"
                                                "Check the En box of the files to download."),
                                 bench_.caption);
@@ -317,9 +317,7 @@ void CDownWindow::startDownloadRun(const RunOptions &options)
     }
     for (QPushButton *b : {auto_, removeFiles_, removeAll_, blankCheck_, program_, verify_, eraseAll_})
         b->setEnabled(false);
-    job_.clear();
-    for (int row = 0; row < enabledFiles_; ++row)
-        job_.append(list_->text(row, ColPath), downloadlist::sectorValue(list_->text(row, ColSector)));
+    job_ = rows_.job();
     run_.options = options;
     startOperation(std::move(ticket), [this] { downloadWorker(run_, job_, device_); });
 }
@@ -372,7 +370,8 @@ void CDownWindow::showFileProgress(int row, int percent)
 
 void CDownWindow::showFileChecksum(int row, uint32_t checksum)
 {
-    list_->setText(row, ColChecksum, checksum::text(checksum));
+    rows_.setChecksum(row, checksum::text(checksum));
+    list_->setText(row, ColChecksum, rows_.at(row).checksum);
 }
 
 void CDownWindow::showCounters(const TallyCounts &counts)

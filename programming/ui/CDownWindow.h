@@ -2,6 +2,7 @@
 
 #include "programming/ui/DownWindowDisplay.h"
 #include "platform/GuiBridge.h"
+#include "programming/DownloadRows.h"
 #include "programming/RunContext.h"
 #include "programming/RunRecords.h"
 #include "platform/WorkerPrompter.h"
@@ -62,6 +63,8 @@ private:
     void prepareShowing();
     void loadFiles();
     void addPath(const QString &path);
+    // Shows row `row` of the file list in the list control.
+    void showRow(int row);
     void removeFiles();
     void removeAll();
     void listEmptied();
@@ -104,9 +107,9 @@ private:
 
     bool filesLoaded_ = false;
     bool checksumsValid_ = false;
-    int enabledFiles_ = 0;
 
     ResultTally tally_;
+    DownloadRows rows_;
     DownloadJob job_;
     // Told before the link closes, so the worker's failed exchange already reads as a stop.
     std::stop_source stop_;

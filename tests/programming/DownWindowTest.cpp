@@ -1,6 +1,7 @@
 #include "tests/programming/SimulatedWindowFixture.h"
 
 #include "checksum/FileChecksum.h"
+#include "tests/support/ListInput.h"
 #include "tests/support/Readable.h"
 #include "kit/ReportList.h"
 #include "kit/TextProgressBar.h"
@@ -55,10 +56,7 @@ protected:
         files.nextOpen = paths;
         button(1011)->click();
     }
-    void setSector(int row, const QString &text)
-    {
-        list()->setText(row, CDownWindow::ColSector, text);
-    }
+    void setSector(int row, const QString &text) { typeIntoCell(list(), row, CDownWindow::ColSector, text); }
     QStringList socketTexts()
     {
         QStringList texts;
@@ -316,7 +314,7 @@ TEST_F(DownWindowTest, OneOperationAtATime)
 
     // Files added during a run leave the run buttons off until the run ends.
     scenario(R"({"latencyUs": 2000})");
-    list()->setText(1, CDownWindow::ColSector, "1");
+    setSector(1, "1");
     load({file("long.bin", 6000)});
     button(1030)->click();
     load({file("late.bin", 100)});
@@ -448,7 +446,7 @@ TEST_F(DownWindowTest, RunWithoutAnEnabledFileIsRefused)
 {
     open();
     load({file("fw.bin", 100)});
-    list()->setCheckBox(0, CDownWindow::ColEn, false);
+    clickCheckBox(list(), 0, CDownWindow::ColEn, false);
     for (int id : {1030, 1031, 1013}) {
         prompter.clear();
         button(id)->click();

@@ -1,4 +1,5 @@
 #include "programming/DownloadList.h"
+#include "programming/DownloadRows.h"
 
 #include <QStringList>
 
@@ -47,4 +48,33 @@ TEST(DownloadList, SocketsAndTitleFollowTheDevice)
     EXPECT_EQ(windowTitle(device), " ★ Chip Programmer for [KV208] - Version 1.05");
     device.version = 0x1A0B;
     EXPECT_EQ(windowTitle(device), " ★ Chip Programmer for [KV208] - Version 1a.0b");
+}
+
+// The run's job comes from the rows as the operator left them, whatever the cells show.
+TEST(DownloadList, RowsKeepTheOperatorsChangesAndGiveTheJob)
+{
+    DownloadRows rows;
+    for (const char *name : {"a", "b", "c", "d"})
+        rows.add(QStringLiteral("/f/") + name, name);
+    rows.setStartSector(0, 9);
+    rows.setStartSector(2, 3);
+    rows.setEnabled(1, false);
+    rows.remove({3, 3});
+    rows.setChecksum(2, "0x1234ABCD");
+    rows.reorder();
+
+    QStringList names;
+    for (int r = 0; r < rows.size(); ++r)
+        names << rows.at(r).name;
+    EXPECT_EQ(names, (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(rows.at(0).checksum, "0x1234ABCD");
+    EXPECT_EQ(rows.enabledCount(), 2);
+    const DownloadJob job = rows.job();
+    EXPECT_EQ(job.paths, (QStringList{"/f/c", "/f/a"}));
+    EXPECT_EQ(job.startSectors, (std::vector<int>{3, 9}));
+
+    rows.setAllEnabled(true);
+    EXPECT_EQ(rows.job().size(), 3);
+    rows.clear();
+    EXPECT_EQ(rows.job().size(), 0);
 }

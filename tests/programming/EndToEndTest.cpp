@@ -2,6 +2,7 @@
 
 #include "kit/EndOnSignal.h"
 #include "kit/ReportList.h"
+#include "tests/support/ListInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,8 +55,8 @@ protected:
         files.nextOpen = {file("boot.bin", 20000), file("app.bin", 1000)};
         w->findChild<QPushButton *>("1011")->click();
         auto *list = w->findChild<ReportList *>("1010");
-        list->setText(0, 2, "0");
-        list->setText(1, 2, "2");
+        typeIntoCell(list, 0, 2, "0");
+        typeIntoCell(list, 1, 2, "2");
 
         runAndWait(w, 1030);
         EXPECT_EQ(socketTexts(w), QStringList(7, "Program Complete  → OK!"));
