@@ -7,6 +7,8 @@
 #include "link/MessageLog.h"
 #include "nand/NandOperations.h"
 
+#include "bench/support/Overhead.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -61,6 +63,9 @@ Timing compare(const std::function<void()> &operation, const std::function<void(
     return t;
 }
 
+// Exchanges the bare loops made, counted so that the overhead per exchange can be told.
+long loopExchanges = 0;
+
 // One exchange between the step's two log banners.
 ReplyPacket exchangeOnce(const Exchange &exchange, const CommandPacket &request, const char *start, const char *end)
 {
@@ -69,6 +74,7 @@ ReplyPacket exchangeOnce(const Exchange &exchange, const CommandPacket &request,
     exchange.sendRequest(request);
     exchange.readReply(reply);
     exchange.log().print("%s", end);
+    ++loopExchanges;
     return reply;
 }
 
@@ -161,25 +167,36 @@ int main(int argc, char **argv)
     read.readFirst = kFirstBlock;
     read.readCount = kReadBlocks;
 
+    long downloadExchanges = 0;
     const Timing downloadTime = compare(
         [&] {
             NandJob job{exchange, state, view, download, {}};
             nandDownload(job);
         },
-        [&] { bareDownload(exchange, content); });
+        [&] {
+            loopExchanges = 0;
+            bareDownload(exchange, content);
+            downloadExchanges = loopExchanges;
+        });
     QByteArray readBack;
     const Timing readTime = compare(
         [&] {
             NandJob job{exchange, state, view, read, {}};
             nandReadBlocks(job);
         },
-        [&] { bareRead(exchange, readBack); });
+        [&] {
+            loopExchanges = 0;
+            bareRead(exchange, readBack);
+        });
+    const long readExchanges = loopExchanges;
     if (readBack != content) {
         std::fprintf(stderr, "bench_nand: the blocks read back differ from the download\n");
         return 1;
     }
     std::printf("nand.download.ratio %.2f x <=1.10\n", downloadTime.operation / downloadTime.loop);
     std::printf("nand.read_block.ratio %.2f x <=1.10\n", readTime.operation / readTime.loop);
+    printOverheadPerExchange("nand.download", downloadTime.operation, downloadTime.loop, downloadExchanges);
+    printOverheadPerExchange("nand.read_block", readTime.operation, readTime.loop, readExchanges);
     std::fprintf(stderr, "download %.3f s (loop %.3f s), read %.3f s (loop %.3f s)\n", downloadTime.operation,
                  downloadTime.loop, readTime.operation, readTime.loop);
     return 0;

@@ -5,6 +5,7 @@
 #include "kit/ReportList.h"
 
 #include "bench/support/BestTime.h"
+#include "bench/support/Overhead.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -38,6 +40,7 @@ QByteArray pattern(qint64 size)
 // One exchange as the engine makes it, without anything around it: a fixed buffer, no checks.
 struct BareLink {
     const LinkDriver &driver;
+    long exchanges = 0;
     uint8_t request[64] = {};
     uint8_t reply[64] = {};
 
@@ -50,6 +53,7 @@ struct BareLink {
         unsigned int transferred = 0;
         driver.write(request, count + 2, &transferred);
         driver.read(reply, 64, &transferred);
+        ++exchanges;
     }
     void sendRange(uint8_t opcode, uint32_t address, uint32_t length)
     {
@@ -73,8 +77,9 @@ struct BareLink {
     }
 };
 
-// The exchanges of a Program run and a Verify run of `data` at address 0, nothing else.
-void bareLoop(const LinkDriver &driver, const QByteArray &data)
+// The exchanges of a Program run and a Verify run of `data` at address 0, nothing else; gives
+// how many it made.
+long bareLoop(const LinkDriver &driver, const QByteArray &data)
 {
     const auto *bytes = reinterpret_cast<const uint8_t *>(data.constData());
     const int size = int(data.size());
@@ -94,9 +99,18 @@ void bareLoop(const LinkDriver &driver, const QByteArray &data)
         link.send(0xA6, bytes + at, std::min(62, size - at));
     link.send(0xA7);
     link.close();
+    return link.exchanges;
 }
 
-double engineRatio(const QString &folder)
+struct EngineTimes {
+    double engine = 1e30;
+    double bare = 1e30;
+    long exchanges = 0;
+};
+
+// Program and Verify runs of a 512 KB image in the download window against the bare loop; empty
+// when the run failed.
+std::optional<EngineTimes> engineTimes(const QString &folder)
 {
     QDir(folder).mkpath(QStringLiteral("."));
     qputenv("QUELLINK_SIM_CONFIG", QFile::encodeName(folder + "/scenario.json"));
@@ -111,7 +125,7 @@ double engineRatio(const QString &folder)
 
     LinkDriver driver;
     if (!driver.bind(folder, QStringLiteral(VARNEL_QUELLINK_PATH)))
-        return -1;
+        return std::nullopt;
     const QByteArray data = pattern(512 * 1024);
     const QString path = folder + "/image512k.bin";
     {
@@ -152,11 +166,10 @@ double engineRatio(const QString &folder)
         QCoreApplication::processEvents();
     };
     // Interleaved, so both meet the same load of the machine; the best of each counts.
-    double engine = 1e30;
-    double bare = 1e30;
+    EngineTimes times;
     for (int round = 0; round < 20; ++round) {
-        bare = std::min(bare, bestTime(1, [&] { bareLoop(driver, data); }));
-        engine = std::min(engine, bestTime(1, [&] {
+        times.bare = std::min(times.bare, bestTime(1, [&] { times.exchanges = bareLoop(driver, data); }));
+        times.engine = std::min(times.engine, bestTime(1, [&] {
             program->click();
             waitForRun();
             verify->click();
@@ -168,9 +181,9 @@ double engineRatio(const QString &folder)
     window.reject();
     if (master != QStringLiteral("Verify Complete  → OK!")) {
         std::printf("engine.run.failed \"%s\"\n", master.toUtf8().constData());
-        return -1;
+        return std::nullopt;
     }
-    return engine / bare;
+    return times;
 }
 
 void checksumFigures(const QString &folder)
@@ -205,7 +218,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Large files go beside the bench program, in the build folder, not in /tmp.
     QTemporaryDir work(QCoreApplication::applicationDirPath() + "/bench_programming-XXXXXX");
-    std::printf("engine.program_verify.ratio %.2f x <=1.10\n", engineRatio(work.path() + "/engine"));
+    if (const auto times = engineTimes(work.path() + "/engine")) {
+        std::printf("engine.program_verify.ratio %.2f x <=1.10\n", times->engine / times->bare);
+        printOverheadPerExchange("engine", times->engine, times->bare, times->exchanges);
+    }
     std::fflush(stdout);
     checksumFigures(work.path());
     return 0;

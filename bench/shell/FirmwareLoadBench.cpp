@@ -4,6 +4,7 @@
 #include "platform/GuiBridge.h"
 
 #include "bench/support/BestTime.h"
+#include "bench/support/Overhead.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -43,8 +44,10 @@ struct BridgedDisplay : LoaderDisplay {
     }
 };
 
-void bareLoop(const LinkDriver &driver, const QByteArray &image)
+// Gives how many exchanges it made.
+long bareLoop(const LinkDriver &driver, const QByteArray &image)
 {
+    long exchanges = 0;
     uint8_t request[64] = {};
     uint8_t reply[64] = {};
     unsigned int transferred = 0;
@@ -54,6 +57,7 @@ void bareLoop(const LinkDriver &driver, const QByteArray &image)
         std::memcpy(request + 2, payload, size_t(count));
         driver.write(request, count + 2, &transferred);
         driver.read(reply, 64, &transferred);
+        ++exchanges;
     };
     const auto *bytes = reinterpret_cast<const uint8_t *>(image.constData());
     const int size = int(image.size());
@@ -71,6 +75,7 @@ void bareLoop(const LinkDriver &driver, const QByteArray &image)
         send(0xF5, &count, 1);
     }
     driver.close();
+    return exchanges;
 }
 } // namespace
 
@@ -116,7 +121,8 @@ int main(int argc, char **argv)
         worker.join();
     });
     // On a thread of its own as well, so both sides pay the same for the thread.
-    const double bare = bestTime(15, [&] { std::thread([&] { bareLoop(driver, image); }).join(); });
+    long exchanges = 0;
+    const double bare = bestTime(15, [&] { std::thread([&] { exchanges = bareLoop(driver, image); }).join(); });
 
     if (!loaded) {
         std::fprintf(stderr, "the loading failed\n");
@@ -124,5 +130,6 @@ int main(int argc, char **argv)
     }
     std::printf("loading.firmware_1mb.ratio %.2f x <=1.10\n", loading / bare);
     std::printf("loading.firmware_1mb.seconds %.3f s info\n", loading);
+    printOverheadPerExchange("loading", loading, bare, exchanges);
     return 0;
 }
