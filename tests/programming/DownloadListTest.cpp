@@ -28,8 +28,15 @@ TEST(DownloadList, SectorTexts)
 
 TEST(DownloadList, ReorderIsStableAndPutsDisabledRowsLast)
 {
+    const auto row = [](bool enabled, int startSector, const char *name) {
+        DownloadEntry entry;
+        entry.enabled = enabled;
+        entry.startSector = startSector;
+        entry.name = name;
+        return entry;
+    };
     const std::vector<DownloadEntry> rows = {
-        {false, 0, "off1"}, {true, 5, "a"}, {true, 2, "b"}, {false, 1, "off2"}, {true, 5, "c"}, {true, 2, "d"},
+        row(false, 0, "off1"), row(true, 5, "a"), row(true, 2, "b"), row(false, 1, "off2"), row(true, 5, "c"), row(true, 2, "d"),
     };
     QStringList names;
     for (const DownloadEntry &e : reorder(rows))

@@ -59,8 +59,9 @@ TEST(VersionOrder, IsATotalOrder)
             const int ab = compareVersions(a, b);
             EXPECT_EQ(sign(ab), -sign(compareVersions(b, a))) << a << " vs " << b;
             for (const char *c : kVersions) {
-                if (ab <= 0 && compareVersions(b, c) <= 0)
+                if (ab <= 0 && compareVersions(b, c) <= 0) {
                     EXPECT_LE(compareVersions(a, c), 0) << a << " <= " << b << " <= " << c;
+                }
             }
         }
     }
