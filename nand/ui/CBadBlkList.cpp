@@ -13,7 +13,9 @@ CBadBlkList::CBadBlkList(QWidget *parent) : QDialog(parent), list_(new QPlainTex
     withId(this, BadBlkListId::Dialog);
     setWindowTitle(QStringLiteral("Bad Block List"));
     setFont(QFont(QStringLiteral("Microsoft Sans Serif"), 12));
-    withId(list_, BadBlkListId::List, QStringLiteral("Bad Block List"));
+    // Its id is also the owning NAND window's File1 name box, which a search by id must find.
+    list_->setObjectName(controlName(BadBlkListId::Dialog, BadBlkListId::List));
+    list_->setAccessibleName(QStringLiteral("Bad Block List"));
     list_->setReadOnly(true);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "tests/nand/NandWindowFixture.h"
 
 #include "nand/ui/CBadBlkList.h"
+#include "nand/ui/BadBlkListIds.h"
 #include "nand/ui/CReadNdFlash.h"
 #include "nand/ui/ReadNdFlashIds.h"
 #include "kit/MaskedField.h"
@@ -82,6 +83,12 @@ TEST_F(NandWindowTest, RowAndFatRules)
         EXPECT_FALSE(enabled(id)) << int(id);
     click(Id::WriteFatStartBlock);
     EXPECT_TRUE(enabled(Id::FatStartBlockToWrite));
+    // Row 1's name box shares its id with the bad block list's text, which this window owns.
+    click(Id::File1Check);
+    EXPECT_EQ(control(Id::File1Name)->window(), window.get());
+    for (Id id : {Id::File1Name, Id::OpenFile1, Id::File1StartBlock})
+        EXPECT_FALSE(enabled(id)) << int(id);
+    click(Id::File1Check);
     click(Id::File3Check);
     EXPECT_TRUE(enabled(Id::File3Name) && enabled(Id::OpenFile3) && enabled(Id::File3StartBlock));
 }
@@ -194,6 +201,9 @@ TEST_F(NandWindowTest, BadBlockListShowsEveryNumber)
         auto *badList = qobject_cast<CBadBlkList *>(modal);
         ASSERT_TRUE(badList);
         list = badList->listText();
+        auto *text = badList->findChild<QPlainTextEdit *>(controlName(BadBlkListId::Dialog, BadBlkListId::List));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->accessibleName(), "Bad Block List");
         EXPECT_TRUE(fitsOperatorScreen(badList));
     });
     click(Id::ReadBadBlock);
