@@ -2,10 +2,16 @@
 // over the simulated box at zero latency, and how long what the operator watches (progress,
 // counters, the step and status lines) stays unchanged meanwhile.
 #include "programming/ui/CDownWindow.h"
+#include "programming/ui/DownWindowIds.h"
 #include "nand/ui/CNandFlashManagement.h"
+#include "nand/ui/NandFlashManagementIds.h"
 #include "nand/ui/CReadNdFlash.h"
+#include "nand/ui/ReadNdFlashIds.h"
 #include "checksum-viewer/ui/CTallwickDlg.h"
+#include "checksum-viewer/ui/TallwickDlgIds.h"
 #include "shell/ui/CVarnelDlg.h"
+#include "shell/ui/VarnelDlgIds.h"
+#include "kit/ControlId.h"
 #include "kit/MaskedField.h"
 #include "kit/ReportList.h"
 
@@ -135,18 +141,20 @@ private:
     QTimer timer_;
 };
 
-template <class W>
-W *child(QWidget *window, int id)
+template <class W, class Id>
+W *child(QWidget *window, Id id)
 {
-    return window->findChild<W *>(QString::number(id));
+    return findControl<W>(window, id);
 }
 
-QString labelText(QWidget *window, int id)
+template <class Id>
+QString labelText(QWidget *window, Id id)
 {
     return child<QLabel>(window, id)->text();
 }
 
-QString barValue(QWidget *window, int id)
+template <class Id>
+QString barValue(QWidget *window, Id id)
 {
     return QString::number(child<QProgressBar>(window, id)->value());
 }
@@ -170,20 +178,22 @@ Figures programVerify(const QString &folder, int rounds)
     window.show();
     window.addFiles({writeFile(folder + QStringLiteral("/image512k.bin"), 512 * 1024)});
     settle();
-    StallMeter meter({[&] { return barValue(&window, 1008); }, [&] { return labelText(&window, 1022); }});
-    auto *program = child<QPushButton>(&window, 1030);
-    auto *verify = child<QPushButton>(&window, 1031);
+    StallMeter meter({[&] { return barValue(&window, DownWindowId::TotalProgress); },
+                      [&] { return labelText(&window, DownWindowId::StepLine); }});
+    auto *program = child<QPushButton>(&window, DownWindowId::Program);
+    auto *verify = child<QPushButton>(&window, DownWindowId::Verify);
     // A run has ended once its buttons are back.
     auto ended = [&] { return !gate.isBusy() && program->isEnabled(); };
     Figures figures;
     for (int round = 0; round < rounds; ++round) {
         meter.start();
         program->click();
-        bool ok = waitFor(ended) && labelText(&window, 1015) == QStringLiteral("Program Complete  → OK!");
+        bool ok =
+            waitFor(ended) && labelText(&window, DownWindowId::Master) == QStringLiteral("Program Complete  → OK!");
         verify->click();
         ok = waitFor(ended) && ok;
         meter.stop();
-        figures.add(meter, ok && labelText(&window, 1015) == QStringLiteral("Verify Complete  → OK!"));
+        figures.add(meter, ok && labelText(&window, DownWindowId::Master) == QStringLiteral("Verify Complete  → OK!"));
     }
     window.reject();
     return figures;
@@ -216,13 +226,14 @@ Figures firmwareLoad(const QString &folder, int rounds)
         window.show();
         settle();
         const QString complete = QStringLiteral(" Execute Binary File Loading Complete!");
-        StallMeter meter({[&] { return barValue(&window, 1008); }, [&] { return labelText(&window, 1009); }});
-        ModalCloser closer({QStringLiteral("135")});
+        StallMeter meter({[&] { return barValue(&window, VarnelDlgId::LoadingProgress); },
+                          [&] { return labelText(&window, VarnelDlgId::LoadedBytes); }});
+        ModalCloser closer({controlName(DownWindowId::Dialog)});
         meter.start();
-        child<QPushButton>(&window, 1003)->click();
+        child<QPushButton>(&window, VarnelDlgId::Run)->click();
         const bool ok = waitFor([&] { return closer.closed == 1 && !window.busy(); });
         meter.stop();
-        figures.add(meter, ok && labelText(&window, 1007) == complete);
+        figures.add(meter, ok && labelText(&window, VarnelDlgId::SecondLine) == complete);
         window.close();
     }
     return figures;
@@ -246,20 +257,21 @@ Figures nandRead(const QString &folder, int rounds)
     Workbench bench{driver, log, prompter, files, gate, settings, device, QStringLiteral("Varnel")};
     CNandFlashManagement window(bench, nullptr);
     window.show();
-    child<QPushButton>(&window, 1095)->click();
-    auto *read = child<QPushButton>(&window, 1087);
+    child<QPushButton>(&window, NandFlashManagementId::Refresh)->click();
+    auto *read = child<QPushButton>(&window, NandFlashManagementId::ReadBlock);
     if (!waitFor([&] { return !window.operationRunning() && read->isEnabled(); })) {
-        std::fprintf(stderr, "bench_gui: Refresh failed: %s\n", qPrintable(labelText(&window, 1090)));
+        std::fprintf(stderr, "bench_gui: Refresh failed: %s\n",
+                     qPrintable(labelText(&window, NandFlashManagementId::Status)));
         return Figures::failed();
     }
-    child<MaskedField>(&window, 1088)->setPromptText(QStringLiteral("00000"));
-    child<MaskedField>(&window, 1089)->setPromptText(QStringLiteral("00256"));
+    child<MaskedField>(&window, NandFlashManagementId::ReadStartBlock)->setPromptText(QStringLiteral("00000"));
+    child<MaskedField>(&window, NandFlashManagementId::ReadCount)->setPromptText(QStringLiteral("00256"));
     settle();
     qint64 shown = 0;
-    ModalCloser closer({QStringLiteral("157")}, [&shown](QWidget *view) {
-        shown = static_cast<CReadNdFlash *>(view)->hexView()->dataSize();
-    });
-    StallMeter meter({[&] { return barValue(&window, 1091); }, [&] { return labelText(&window, 1090); }});
+    ModalCloser closer({controlName(ReadNdFlashId::Dialog)},
+                       [&shown](QWidget *view) { shown = static_cast<CReadNdFlash *>(view)->hexView()->dataSize(); });
+    StallMeter meter({[&] { return barValue(&window, NandFlashManagementId::Progress); },
+                      [&] { return labelText(&window, NandFlashManagementId::Status); }});
     Figures figures;
     for (int round = 0; round < rounds; ++round) {
         shown = 0;
@@ -269,7 +281,7 @@ Figures nandRead(const QString &folder, int rounds)
         meter.stop();
         if (!ok || shown != 256 * 16384)
             std::fprintf(stderr, "bench_gui: the read showed %lld bytes: %s\n", static_cast<long long>(shown),
-                         qPrintable(labelText(&window, 1090)));
+                         qPrintable(labelText(&window, NandFlashManagementId::Status)));
         figures.add(meter, ok && shown == 256 * 16384);
     }
     window.reject();
@@ -292,11 +304,11 @@ Figures tallwick(const QString &folder, int rounds)
         CTallwickDlg window(files);
         window.show();
         settle();
-        auto *list = window.findChild<ReportList *>(QStringLiteral("1000"));
+        auto *list = findControl<ReportList>(&window, TallwickDlgId::List);
         auto *progress = window.findChild<QProgressBar *>(QStringLiteral("checksumProgress"));
         StallMeter meter({[&] { return QString::number(progress->value()); }});
         meter.start();
-        child<QPushButton>(&window, 1001)->click();
+        child<QPushButton>(&window, TallwickDlgId::LoadFiles)->click();
         const bool ok = waitFor([&] { return list->rowCount() == 1 && !list->text(0, 2).isEmpty(); });
         meter.stop();
         figures.add(meter, ok && list->text(0, 2).size() == 8);

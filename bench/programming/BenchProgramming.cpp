@@ -1,6 +1,8 @@
 // Speed figures of target programming: the download engine against a bare exchange loop,
 // and the file checksum against libdeflate's CRC-32 over the same bytes in memory.
 #include "programming/ui/CDownWindow.h"
+#include "programming/ui/DownWindowIds.h"
+#include "kit/ControlId.h"
 #include "checksum/FileChecksum.h"
 #include "kit/ReportList.h"
 
@@ -151,8 +153,8 @@ std::optional<EngineTimes> engineTimes(const QString &folder)
     CDownWindow window(bench);
     window.show();
     window.addFiles({path});
-    auto *program = window.findChild<QPushButton *>(QStringLiteral("1030"));
-    auto *verify = window.findChild<QPushButton *>(QStringLiteral("1031"));
+    auto *program = findControl<QPushButton>(&window, DownWindowId::Program);
+    auto *verify = findControl<QPushButton>(&window, DownWindowId::Verify);
     // Sleeps between the run's display updates instead of spinning beside the worker.
     auto waitForRun = [&] {
         QEventLoop loop;
@@ -177,7 +179,7 @@ std::optional<EngineTimes> engineTimes(const QString &folder)
         }));
     }
     // A run that failed early would make the engine look fast.
-    const QString master = window.findChild<QLabel *>(QStringLiteral("1015"))->text();
+    const QString master = findControl<QLabel>(&window, DownWindowId::Master)->text();
     window.reject();
     if (master != QStringLiteral("Verify Complete  → OK!")) {
         std::printf("engine.run.failed \"%s\"\n", master.toUtf8().constData());

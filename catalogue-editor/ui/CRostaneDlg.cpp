@@ -1,5 +1,7 @@
 #include "catalogue-editor/ui/CRostaneDlg.h"
 
+#include "catalogue-editor/ui/RostaneDlgIds.h"
+#include "kit/ControlId.h"
 #include "catalogue-editor/CatalogueFile.h"
 #include "kit/ProgramIcon.h"
 #include "platform/Prompter.h"
@@ -14,15 +16,13 @@
 CRostaneDlg::CRostaneDlg(QString mainProgram, Prompter &prompter, QString caption, QWidget *parent)
     : QDialog(parent), mainProgram_(std::move(mainProgram)), prompter_(prompter), caption_(std::move(caption))
 {
-    setObjectName(QStringLiteral("102"));
+    withId(this, RostaneDlgId::Dialog);
     setWindowTitle(QStringLiteral("Rostane"));
     setWindowIcon(programIcon());
     // A window of its own in the task bar, without minimize or maximize box.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    list_ = new ReportList(this);
-    list_->setObjectName(QStringLiteral("1002"));
-    list_->setAccessibleName(QStringLiteral("Device List"));
+    list_ = withId(new ReportList(this), RostaneDlgId::List, QStringLiteral("Device List"));
     QList<ReportList::Column> columns;
     for (const QString &title : CatalogueRows::columnTitles())
         columns.append({title, 100, Qt::AlignLeft});
@@ -30,14 +30,11 @@ CRostaneDlg::CRostaneDlg(QString mainProgram, Prompter &prompter, QString captio
     list_->setHeaderTextColor(QColor(0, 0, 255));
     list_->setEmptyHint(QStringLiteral("[Load] button click to view the Device List"), QColor(0, 70, 220));
 
-    loadButton_ = new QPushButton(QStringLiteral("Load"), this);
-    loadButton_->setObjectName(QStringLiteral("1000"));
-    registerButton_ = new QPushButton(QStringLiteral("Register"), this);
-    registerButton_->setObjectName(QStringLiteral("1001"));
-    for (QPushButton *button : {loadButton_, registerButton_}) {
+    loadButton_ = withId(new QPushButton(QStringLiteral("Load"), this), RostaneDlgId::Load, QStringLiteral("Load"));
+    registerButton_ =
+        withId(new QPushButton(QStringLiteral("Register"), this), RostaneDlgId::Register, QStringLiteral("Register"));
+    for (QPushButton *button : {loadButton_, registerButton_})
         button->setAutoDefault(false);
-        button->setAccessibleName(button->text());
-    }
     connect(loadButton_, &QPushButton::clicked, this, &CRostaneDlg::load);
     connect(registerButton_, &QPushButton::clicked, this, &CRostaneDlg::registerRows);
 

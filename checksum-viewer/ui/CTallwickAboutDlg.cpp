@@ -1,5 +1,7 @@
 #include "checksum-viewer/ui/CTallwickAboutDlg.h"
 
+#include "checksum-viewer/ui/TallwickAboutDlgIds.h"
+#include "kit/ControlId.h"
 #include "kit/ProgramIcon.h"
 
 #include <QGridLayout>
@@ -8,7 +10,7 @@
 
 CTallwickAboutDlg::CTallwickAboutDlg(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("100"));
+    withId(this, TallwickAboutDlgId::Dialog);
     setWindowTitle(QStringLiteral("Tallwick 정보"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
@@ -17,9 +19,7 @@ CTallwickAboutDlg::CTallwickAboutDlg(QWidget *parent) : QDialog(parent)
     icon->setAccessibleName(QStringLiteral("Tallwick"));
     auto *version = new QLabel(QStringLiteral("Tallwick, 버전 1.0"), this);
     version->setAccessibleName(version->text());
-    auto *ok = new QPushButton(QStringLiteral("확인"), this);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setAccessibleName(ok->text());
+    auto *ok = withId(new QPushButton(QStringLiteral("확인"), this), TallwickAboutDlgId::Ok, QStringLiteral("확인"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

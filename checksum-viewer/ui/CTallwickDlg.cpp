@@ -1,5 +1,7 @@
 #include "checksum-viewer/ui/CTallwickDlg.h"
 
+#include "checksum-viewer/ui/TallwickDlgIds.h"
+#include "kit/ControlId.h"
 #include "checksum-viewer/ui/CTallwickAboutDlg.h"
 #include "platform/FileChooser.h"
 #include "kit/ProgramIcon.h"
@@ -53,7 +55,7 @@ CTallwickDlg::CTallwickDlg(FileChooser &files, QWidget *parent)
       large_([this](quint64 id, const FileRow &row) { checksumArrived(id, row); },
              [this](int percent) { progress_->setValue(percent); })
 {
-    setObjectName(QStringLiteral("102"));
+    withId(this, TallwickDlgId::Dialog);
     setWindowTitle(QStringLiteral("Tallwick"));
     setWindowIcon(programIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -73,21 +75,17 @@ CTallwickDlg::~CTallwickDlg()
 
 void CTallwickDlg::buildControls()
 {
-    list_ = new ReportList(this);
-    list_->setObjectName(QStringLiteral("1000"));
-    list_->setAccessibleName(QStringLiteral("Files and checksums"));
+    list_ = withId(new ReportList(this), TallwickDlgId::List, QStringLiteral("Files and checksums"));
     list_->setFixedSize(listSize(font()));
 
-    auto button = [this](const QString &text, int id, void (CTallwickDlg::*handler)()) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::number(id));
-        b->setAccessibleName(text);
+    auto button = [this](const QString &text, TallwickDlgId id, void (CTallwickDlg::*handler)()) {
+        auto *b = withId(new QPushButton(text, this), id, text);
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
-    load_ = button(QStringLiteral("Load Files"), 1001, &CTallwickDlg::loadFiles);
-    remove_ = button(QStringLiteral("Remove Files"), 1002, &CTallwickDlg::removeFiles);
-    removeAll_ = button(QStringLiteral("Remove All"), 1004, &CTallwickDlg::removeAll);
+    load_ = button(QStringLiteral("Load Files"), TallwickDlgId::LoadFiles, &CTallwickDlg::loadFiles);
+    remove_ = button(QStringLiteral("Remove Files"), TallwickDlgId::RemoveFiles, &CTallwickDlg::removeFiles);
+    removeAll_ = button(QStringLiteral("Remove All"), TallwickDlgId::RemoveAll, &CTallwickDlg::removeAll);
 
     // Shown only while a large file's checksum is being computed.
     progress_ = new TextProgressBar(this);
@@ -105,8 +103,7 @@ void CTallwickDlg::buildControls()
     column->addWidget(progress_);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    about_ = new QAction(QStringLiteral("Tallwick 정보(&A)..."), this);
-    about_->setObjectName(QStringLiteral("16"));
+    about_ = withId(new QAction(QStringLiteral("Tallwick 정보(&A)..."), this), TallwickDlgId::About);
     connect(about_, &QAction::triggered, this, &CTallwickDlg::showAbout);
     // Not every window system has a system menu, so the About item is offered here too.
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -133,8 +130,8 @@ void CTallwickDlg::setUpList()
 
 void CTallwickDlg::addAccelerator()
 {
-    auto *open = new QAction(this);
-    open->setObjectName(QStringLiteral("1001"));
+    // Ctrl+O sends the Load Files command.
+    auto *open = withId(new QAction(this), TallwickDlgId::LoadFiles);
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     open->setShortcutContext(Qt::WindowShortcut);
     connect(open, &QAction::triggered, this, &CTallwickDlg::loadFiles);

@@ -1,5 +1,7 @@
 #include "nand/ui/CBadBlkList.h"
 
+#include "nand/ui/BadBlkListIds.h"
+#include "kit/ControlId.h"
 #include "nand/NandReadTexts.h"
 
 #include <QPlainTextEdit>
@@ -8,10 +10,11 @@
 
 CBadBlkList::CBadBlkList(QWidget *parent) : QDialog(parent), list_(new QPlainTextEdit(this))
 {
-    setObjectName(QStringLiteral("156"));
+    withId(this, BadBlkListId::Dialog);
     setWindowTitle(QStringLiteral("Bad Block List"));
     setFont(QFont(QStringLiteral("Microsoft Sans Serif"), 12));
-    list_->setObjectName(QStringLiteral("1057"));
+    // Its id is also the owning NAND window's File1 name box, which a search by id must find.
+    list_->setObjectName(controlName(BadBlkListId::Dialog, BadBlkListId::List));
     list_->setAccessibleName(QStringLiteral("Bad Block List"));
     list_->setReadOnly(true);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -2,10 +2,12 @@
 
 #include "catalogue/ImageHeader.h"
 #include "nand/ui/CBadBlkList.h"
+#include "nand/ui/NandFlashManagementIds.h"
 #include "nand/ui/CReadNdFlash.h"
 #include "nand/DownloadPreparation.h"
 #include "nand/NandOperations.h"
 
+#include "kit/ControlId.h"
 #include "kit/MaskedField.h"
 #include "kit/ResultLabel.h"
 #include "kit/StopQuestion.h"
@@ -27,39 +29,31 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton *makeButton(QWidget *parent, int id, const QString &text)
+using Id = NandFlashManagementId;
+
+QPushButton *makeButton(QWidget *parent, Id id, const QString &text)
 {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QString::number(id));
-    button->setAccessibleName(text);
-    return button;
+    return withId(new QPushButton(text, parent), id, text);
 }
 
-QLineEdit *makeField(QWidget *parent, int id, const QString &name, bool centred = true)
+QLineEdit *makeField(QWidget *parent, Id id, const QString &name, bool centred = true)
 {
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(QString::number(id));
-    field->setAccessibleName(name);
+    auto *field = withId(new QLineEdit(parent), id, name);
     if (centred)
         field->setAlignment(Qt::AlignCenter);
     return field;
 }
 
-MaskedField *makeDigits(QWidget *parent, int id, const QString &name)
+MaskedField *makeDigits(QWidget *parent, Id id, const QString &name)
 {
-    auto *field = new MaskedField(parent);
-    field->setObjectName(QString::number(id));
-    field->setAccessibleName(name);
+    auto *field = withId(new MaskedField(parent), id, name);
     field->setAlignment(Qt::AlignCenter);
     return field;
 }
 
-QCheckBox *makeCheck(QWidget *parent, int id, const QString &name)
+QCheckBox *makeCheck(QWidget *parent, Id id, const QString &name)
 {
-    auto *check = new QCheckBox(parent);
-    check->setObjectName(QString::number(id));
-    check->setAccessibleName(name);
-    return check;
+    return withId(new QCheckBox(parent), id, name);
 }
 
 void setFiveDigits(MaskedField *field)
@@ -82,7 +76,7 @@ CNandFlashManagement::CNandFlashManagement(Workbench &bench, QWidget *parent)
     : QDialog(parent), bench_(bench), bridge_(new GuiBridge(this)), exchange_(bench.driver, bench.log),
       view_(*this, *bridge_, bench.prompter, bench.caption), badList_(new CBadBlkList(this)), worker_(*bridge_)
 {
-    setObjectName(QStringLiteral("155"));
+    withId(this, Id::Dialog);
     QFont font(QStringLiteral("Verdana"));
     font.setPointSize(10);
     setFont(font);
@@ -104,14 +98,15 @@ void CNandFlashManagement::buildControls()
                                   QStringLiteral("Block Size :"), QStringLiteral("Bad Block Count :"),
                                   QStringLiteral("FAT Start Block Number :")};
     QLineEdit **infoFields[] = {&deviceName_, &totalBlocks_, &blockSize_, &badBlockCount_, &fatStart_};
+    const Id infoIds[] = {Id::DeviceName, Id::TotalBlocks, Id::BlockSize, Id::BadBlockCount, Id::FatStartBlock};
     for (int i = 0; i < 5; ++i) {
-        *infoFields[i] = makeField(info, 1060 + i, infoLabels[i]);
+        *infoFields[i] = makeField(info, infoIds[i], infoLabels[i]);
         (*infoFields[i])->setReadOnly(true);
         infoGrid->addWidget(new QLabel(infoLabels[i], info), i, 0);
         infoGrid->addWidget(*infoFields[i], i, 1);
     }
-    readBadBlock_ = makeButton(info, 1065, QStringLiteral("Read Bad Block"));
-    refresh_ = makeButton(info, 1095, QStringLiteral("Refresh"));
+    readBadBlock_ = makeButton(info, Id::ReadBadBlock, QStringLiteral("Read Bad Block"));
+    refresh_ = makeButton(info, Id::Refresh, QStringLiteral("Refresh"));
     infoGrid->addWidget(readBadBlock_, 3, 2);
     infoGrid->addWidget(refresh_, 4, 2);
     layout->addWidget(info);
@@ -120,8 +115,11 @@ void CNandFlashManagement::buildControls()
     auto *filesGrid = new QGridLayout(files);
     filesGrid->addWidget(new QLabel(QStringLiteral("Down Start Block"), files), 0, 3);
     filesGrid->addWidget(new QLabel(QStringLiteral("Size[byte]"), files), 0, 4);
-    const int openIds[] = {1066, 1067, 1068}, nameIds[] = {1057, 1069, 1070}, checkIds[] = {1071, 1072, 1073},
-              startIds[] = {1074, 1075, 1076}, sizeIds[] = {1077, 1078, 1079};
+    const Id openIds[] = {Id::OpenFile1, Id::OpenFile2, Id::OpenFile3},
+             nameIds[] = {Id::File1Name, Id::File2Name, Id::File3Name},
+             checkIds[] = {Id::File1Check, Id::File2Check, Id::File3Check},
+             startIds[] = {Id::File1StartBlock, Id::File2StartBlock, Id::File3StartBlock},
+             sizeIds[] = {Id::File1Size, Id::File2Size, Id::File3Size};
     for (int k = 0; k < 3; ++k) {
         const QString file = QStringLiteral("File%1").arg(k + 1);
         fileCheck_[k] = makeCheck(files, checkIds[k], file);
@@ -144,9 +142,9 @@ void CNandFlashManagement::buildControls()
     auto *actions = new QHBoxLayout;
     auto *fat = new QGroupBox(QStringLiteral("FAT Start Block Number"), this);
     auto *fatRow = new QHBoxLayout(fat);
-    fatCheck_ = makeCheck(fat, 1081, fat->title());
-    fatField_ = makeDigits(fat, 1080, fat->title());
-    download_ = makeButton(fat, 1083, QStringLiteral("Download"));
+    fatCheck_ = makeCheck(fat, Id::WriteFatStartBlock, fat->title());
+    fatField_ = makeDigits(fat, Id::FatStartBlockToWrite, fat->title());
+    download_ = makeButton(fat, Id::Download, QStringLiteral("Download"));
     fatRow->addWidget(fatCheck_);
     fatRow->addWidget(fatField_);
     fatRow->addWidget(download_);
@@ -155,9 +153,9 @@ void CNandFlashManagement::buildControls()
 
     auto *eraseBox = new QGroupBox(QStringLiteral("NAND Flash Erase"), this);
     auto *eraseRow = new QHBoxLayout(eraseBox);
-    eraseFirst_ = makeDigits(eraseBox, 1082, QStringLiteral("Range(Block) from"));
-    eraseLast_ = makeDigits(eraseBox, 1084, QStringLiteral("Range(Block) to"));
-    erase_ = makeButton(eraseBox, 1085, QStringLiteral("Erase"));
+    eraseFirst_ = makeDigits(eraseBox, Id::EraseFirst, QStringLiteral("Range(Block) from"));
+    eraseLast_ = makeDigits(eraseBox, Id::EraseLast, QStringLiteral("Range(Block) to"));
+    erase_ = makeButton(eraseBox, Id::Erase, QStringLiteral("Erase"));
     eraseRow->addWidget(new QLabel(QStringLiteral("Range(Block) :"), eraseBox));
     eraseRow->addWidget(eraseFirst_);
     eraseRow->addWidget(new QLabel(QStringLiteral("~"), eraseBox));
@@ -167,7 +165,7 @@ void CNandFlashManagement::buildControls()
 
     auto *eraseAllBox = new QGroupBox(QStringLiteral("NAND Flash Erase All"), this);
     auto *eraseAllRow = new QHBoxLayout(eraseAllBox);
-    eraseAll_ = makeButton(eraseAllBox, 1086, QStringLiteral("Erase All"));
+    eraseAll_ = makeButton(eraseAllBox, Id::EraseAll, QStringLiteral("Erase All"));
     eraseAllRow->addWidget(eraseAll_);
     actions->addWidget(eraseAllBox);
     layout->addLayout(actions);
@@ -176,18 +174,18 @@ void CNandFlashManagement::buildControls()
     auto *readRow = new QHBoxLayout(readBox);
     auto *readStartBox = new QGroupBox(QStringLiteral("Start Block Numer"), readBox);
     auto *readCountBox = new QGroupBox(QStringLiteral("Read Count(Block)"), readBox);
-    readFirst_ = makeDigits(readStartBox, 1088, readStartBox->title());
-    readCount_ = makeDigits(readCountBox, 1089, readCountBox->title());
+    readFirst_ = makeDigits(readStartBox, Id::ReadStartBlock, readStartBox->title());
+    readCount_ = makeDigits(readCountBox, Id::ReadCount, readCountBox->title());
     (new QHBoxLayout(readStartBox))->addWidget(readFirst_);
     (new QHBoxLayout(readCountBox))->addWidget(readCount_);
-    readBlock_ = makeButton(readBox, 1087, QStringLiteral("Read Block"));
+    readBlock_ = makeButton(readBox, Id::ReadBlock, QStringLiteral("Read Block"));
     readRow->addWidget(readStartBox);
     readRow->addWidget(readCountBox);
     readRow->addWidget(readBlock_);
     layout->addWidget(readBox);
 
     status_ = new ResultLabel(QStringLiteral("Static"), QStringLiteral("Status"), this);
-    status_->setObjectName(QStringLiteral("1090"));
+    withId(status_, Id::Status);
     // The longest texts the operations show, with block numbers of five digits.
     status_->reserveRoomFor(
         ResultLabel::everyDigit(QStringLiteral("File# Download stopped at Bad Block <#####>"))
@@ -195,8 +193,7 @@ void CNandFlashManagement::buildControls()
         << ResultLabel::everyDigit(QStringLiteral("NAND Flash Erase All Complete! (##### bad blocks skipped)"))
         << ResultLabel::everyDigit(QStringLiteral("FAT Start Block Number <0x####> Writing"), u"0123456789abcdef"));
     progress_ = new TextProgressBar(this);
-    progress_->setObjectName(QStringLiteral("1091"));
-    progress_->setAccessibleName(QStringLiteral("Progress"));
+    withId(progress_, Id::Progress, QStringLiteral("Progress"));
     layout->addWidget(status_);
     layout->addWidget(progress_);
 

@@ -1,5 +1,7 @@
 #include "nand/ui/CReadNdFlash.h"
 
+#include "nand/ui/ReadNdFlashIds.h"
+#include "kit/ControlId.h"
 #include "platform/FileChooser.h"
 #include "kit/HexView.h"
 #include "platform/HexText.h"
@@ -24,14 +26,12 @@ CReadNdFlash::CReadNdFlash(Prompter &prompter, FileChooser &files, QString capti
     : QDialog(parent), prompter_(prompter), files_(files), caption_(std::move(caption)),
       layout_(new QVBoxLayout(this)), savedName_(new QLineEdit(this))
 {
-    setObjectName(QStringLiteral("157"));
+    withId(this, ReadNdFlashId::Dialog);
     setWindowTitle(QStringLiteral("Read NAND Flash"));
     setFont(QFont(QStringLiteral("MS Shell Dlg"), 8));
-    auto *saveButton = new QPushButton(QStringLiteral("Save As"), this);
-    saveButton->setObjectName(QStringLiteral("1093"));
-    saveButton->setAccessibleName(saveButton->text());
-    savedName_->setObjectName(QStringLiteral("1094"));
-    savedName_->setAccessibleName(QStringLiteral("Saved File"));
+    auto *saveButton =
+        withId(new QPushButton(QStringLiteral("Save As"), this), ReadNdFlashId::SaveAs, QStringLiteral("Save As"));
+    withId(savedName_, ReadNdFlashId::SavedFile, QStringLiteral("Saved File"));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(saveButton);
     bottom->addWidget(savedName_, 1);
@@ -45,9 +45,7 @@ void CReadNdFlash::setData(std::shared_ptr<const uint8_t[]> data, int64_t size)
     data_ = std::move(data);
     size_ = data_ ? size : 0;
     delete hexView_;
-    hexView_ = new HexView(this);
-    hexView_->setObjectName(QStringLiteral("1057"));
-    hexView_->setAccessibleName(QStringLiteral("Read NAND Flash"));
+    hexView_ = withId(new HexView(this), ReadNdFlashId::HexDump, QStringLiteral("Read NAND Flash"));
     hexView_->setToolTipFormat(QString::fromLatin1(kToolTipFormat));
     QFont tipFont(QStringLiteral("Fixedsys"));
     tipFont.setPixelSize(11);
@@ -57,7 +55,7 @@ void CReadNdFlash::setData(std::shared_ptr<const uint8_t[]> data, int64_t size)
     hexView_->setUnprintableChar(u'.');
     // The data is its own reference, so nothing shows as changed.
     hexView_->setData(data_.get(), size_, data_.get(), size_);
-    hexView_->copySelectionAction()->setObjectName(QStringLiteral("32788"));
+    withId(hexView_->copySelectionAction(), ReadNdFlashId::CopySelection);
     connect(hexView_, &HexView::copySelectionRequested, this, &CReadNdFlash::copySelection);
     layout_->insertWidget(0, hexView_, 1);
 }

@@ -3,7 +3,7 @@
 #include "nand/ui/CNandFlashManagement.h"
 
 namespace {
-constexpr int kProgressKey = 1091;
+enum BridgeKey { ProgressValue };
 }
 
 // Updates run on the GUI thread through the bridge, which the window owns: once the window is
@@ -22,12 +22,12 @@ void NandWindowView::resetProgress()
 {
     // Kept under the progress key, so the next value is compared with 0; a bar already at 0
     // needs no reset.
-    bridge_.postValue(kProgressKey, 0, [w = window_](qint64) { w->resetProgressBar(); });
+    bridge_.postValue(ProgressValue, 0, [w = window_](qint64) { w->resetProgressBar(); });
 }
 
 void NandWindowView::setProgress(int percent)
 {
-    bridge_.postValue(kProgressKey, percent, [w = window_](qint64 value) { w->setProgressValue(int(value)); });
+    bridge_.postValue(ProgressValue, percent, [w = window_](qint64 value) { w->setProgressValue(int(value)); });
 }
 
 void NandWindowView::showInformation(const QString &deviceName, int32_t blockSize, int32_t totalBlocks)

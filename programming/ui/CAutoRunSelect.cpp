@@ -1,5 +1,7 @@
 #include "programming/ui/CAutoRunSelect.h"
 
+#include "programming/ui/AutoRunSelectIds.h"
+#include "kit/ControlId.h"
 #include "programming/RunOptionsStore.h"
 
 #include <QCheckBox>
@@ -9,28 +11,25 @@
 #include <QVBoxLayout>
 
 namespace {
-QCheckBox *checkBox(const QString &text, int id)
+QCheckBox *checkBox(const QString &text, AutoRunSelectId id)
 {
-    auto *b = new QCheckBox(text);
-    b->setObjectName(QString::number(id));
-    b->setAccessibleName(text);
-    return b;
+    return withId(new QCheckBox(text), id, text);
 }
 } // namespace
 
 CAutoRunSelect::CAutoRunSelect(const SettingsStore &settings, QWidget *parent) : QDialog(parent), settings_(settings)
 {
-    setObjectName(QStringLiteral("152"));
+    withId(this, AutoRunSelectId::Dialog);
     setWindowTitle(QStringLiteral("Auto Run Select"));
     setFont(QFont(QStringLiteral("Verdana"), 10));
 
-    boxes_ = {{{checkBox(QStringLiteral("Erase All"), 1059), &RunOptions::checkEraseAll},
-               {checkBox(QStringLiteral("Erase"), 1042), &RunOptions::checkErase},
-               {checkBox(QStringLiteral("Blank Check"), 1039), &RunOptions::checkBlank},
-               {checkBox(QStringLiteral("Program"), 1040), &RunOptions::checkProgram},
-               {checkBox(QStringLiteral("Verify"), 1041), &RunOptions::checkVerify}}};
+    boxes_ = {{{checkBox(QStringLiteral("Erase All"), AutoRunSelectId::EraseAll), &RunOptions::checkEraseAll},
+               {checkBox(QStringLiteral("Erase"), AutoRunSelectId::Erase), &RunOptions::checkErase},
+               {checkBox(QStringLiteral("Blank Check"), AutoRunSelectId::BlankCheck), &RunOptions::checkBlank},
+               {checkBox(QStringLiteral("Program"), AutoRunSelectId::Program), &RunOptions::checkProgram},
+               {checkBox(QStringLiteral("Verify"), AutoRunSelectId::Verify), &RunOptions::checkVerify}}};
     auto *ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("1"));
+    withId(ok, AutoRunSelectId::Ok);
     ok->setDefault(true);
 
     auto *layout = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "programming/ui/CDownWindow.h"
 
+#include "programming/ui/DownWindowIds.h"
+#include "kit/ControlId.h"
 #include "programming/DownloadEngine.h"
 #include "programming/DownloadList.h"
 #include "checksum/FileChecksum.h"
@@ -41,7 +43,7 @@ CDownWindow::CDownWindow(Workbench &bench, QWidget *parent)
     : QDialog(parent), bench_(bench), bridge_(this), workerPrompter_(bridge_, bench.prompter), display_(bridge_, *this),
       run_(bench.driver, bench.log, workerPrompter_, bench.caption, display_, tally_), worker_(bridge_)
 {
-    setObjectName(QStringLiteral("135"));
+    withId(this, DownWindowId::Dialog);
     buildControls();
 }
 

@@ -1,5 +1,7 @@
 #include "programming/ui/CReadMasterDlg.h"
 
+#include "programming/ui/ReadMasterDlgIds.h"
+#include "kit/ControlId.h"
 #include "platform/FileChooser.h"
 #include "platform/GuiBridge.h"
 #include "kit/HexView.h"
@@ -27,15 +29,7 @@
 #include <cstdint>
 
 namespace {
-template <class Widget>
-Widget *withId(Widget *widget, int id, const QString &accessible)
-{
-    widget->setObjectName(QString::number(id));
-    widget->setAccessibleName(accessible);
-    return widget;
-}
-
-QPushButton *button(const QString &text, int id)
+QPushButton *button(const QString &text, ReadMasterDlgId id)
 {
     auto *b = withId(new QPushButton(text), id, text);
     b->setAutoDefault(false);
@@ -49,7 +43,7 @@ QGroupBox *group(const QString &title, QWidget *content)
     return box;
 }
 
-HexView *hexView(int id, const QString &accessible)
+HexView *hexView(ReadMasterDlgId id, const QString &accessible)
 {
     auto *view = withId(new HexView, id, accessible);
     QFont tipFont(QStringLiteral("Fixedsys"));
@@ -61,7 +55,7 @@ HexView *hexView(int id, const QString &accessible)
     view->setToolTipFormat(QStringLiteral(
         "Address: 0x%R%n------ Data -------%nHex:%t%H%nDec:%t%D%nOct:%t%O%nBin:%t%B%nAscii:%t%A"));
     view->setUnprintableChar(u'.');
-    view->copySelectionAction()->setObjectName(QStringLiteral("32788"));
+    withId(view->copySelectionAction(), ReadMasterDlgId::CopySelection);
     return view;
 }
 } // namespace
@@ -75,28 +69,29 @@ CReadMasterDlg::CReadMasterDlg(Workbench &bench, RunContext &run, GuiBridge &bri
 
 void CReadMasterDlg::buildControls()
 {
-    setObjectName(QStringLiteral("153"));
+    withId(this, ReadMasterDlgId::Dialog);
     setWindowTitle(QStringLiteral("Read Master Chip"));
     setFont(QFont(QStringLiteral("MS Shell Dlg"), 8));
 
-    startField_ = withId(new MaskedField, 1044, QStringLiteral("Read Start Address"));
-    lengthField_ = withId(new MaskedField, 1045, QStringLiteral("Read Length"));
-    readRun_ = button(QStringLiteral("Read Run"), 1046);
-    progress_ = withId(new TextProgressBar, 1050, QStringLiteral("Read Progress"));
+    startField_ = withId(new MaskedField, ReadMasterDlgId::ReadStartAddress, QStringLiteral("Read Start Address"));
+    lengthField_ = withId(new MaskedField, ReadMasterDlgId::ReadLength, QStringLiteral("Read Length"));
+    readRun_ = button(QStringLiteral("Read Run"), ReadMasterDlgId::ReadRun);
+    progress_ = withId(new TextProgressBar, ReadMasterDlgId::ReadProgress, QStringLiteral("Read Progress"));
     progress_->setBarColor(QColor(0, 0, 153));
     progress_->setBackgroundColor(QColor(255, 255, 255));
     progress_->setTextVisible(true);
-    progressGroup_ = withId(group(QStringLiteral("Read Progress"), progress_), 1052, QStringLiteral("Read Progress"));
-    clear_ = button(QStringLiteral("Clear"), 1047);
-    savedName_ = withId(new QLineEdit, 1051, QStringLiteral("Saved File"));
+    progressGroup_ = withId(group(QStringLiteral("Read Progress"), progress_), ReadMasterDlgId::ReadProgressGroup,
+                            QStringLiteral("Read Progress"));
+    clear_ = button(QStringLiteral("Clear"), ReadMasterDlgId::Clear);
+    savedName_ = withId(new QLineEdit, ReadMasterDlgId::SavedFile, QStringLiteral("Saved File"));
     savedName_->setReadOnly(true);
-    saveAs_ = button(QStringLiteral("Save As"), 1048);
-    compareName_ = withId(new QLineEdit, 1054, QStringLiteral("Compare File"));
+    saveAs_ = button(QStringLiteral("Save As"), ReadMasterDlgId::SaveAs);
+    compareName_ = withId(new QLineEdit, ReadMasterDlgId::CompareFile, QStringLiteral("Compare File"));
     compareName_->setReadOnly(true);
-    compareOpen_ = button(QStringLiteral("Compare Open"), 1053);
-    left_ = hexView(1057, QStringLiteral("Read Data"));
-    right_ = hexView(1058, QStringLiteral("Compare Data"));
-    compareRun_ = button(QStringLiteral("Compare Run"), 1056);
+    compareOpen_ = button(QStringLiteral("Compare Open"), ReadMasterDlgId::CompareOpen);
+    left_ = hexView(ReadMasterDlgId::ReadData, QStringLiteral("Read Data"));
+    right_ = hexView(ReadMasterDlgId::CompareData, QStringLiteral("Compare Data"));
+    compareRun_ = button(QStringLiteral("Compare Run"), ReadMasterDlgId::CompareRun);
 
     auto *top = new QHBoxLayout;
     top->addWidget(group(QStringLiteral("Read Start Address"), startField_));

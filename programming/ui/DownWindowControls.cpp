@@ -1,6 +1,8 @@
 #include "programming/ui/CDownWindow.h"
 
 #include "programming/ui/AutoKeyFilter.h"
+#include "programming/ui/DownWindowIds.h"
+#include "kit/ControlId.h"
 #include "kit/ReportList.h"
 #include "kit/ResultLabel.h"
 #include "kit/TextProgressBar.h"
@@ -19,14 +21,7 @@ QColor qcolor(Rgb c)
     return QColor(c.red, c.green, c.blue);
 }
 
-template <class Widget>
-Widget *withId(Widget *widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-QPushButton *button(const QString &text, int id)
+QPushButton *button(const QString &text, DownWindowId id)
 {
     auto *b = withId(new QPushButton(text), id);
     // Enter belongs to the Auto run, never to whichever button has the focus.
@@ -70,10 +65,10 @@ void CDownWindow::buildControls()
     setFont(QFont(QStringLiteral("Verdana"), 10));
     setAcceptDrops(true);
 
-    loadFiles_ = button(QStringLiteral("Load Files"), 1011);
-    removeFiles_ = button(QStringLiteral("Remove Files"), 1012);
-    removeAll_ = button(QStringLiteral("Remove All"), 1028);
-    stepLine_ = withId(new ResultLabel(QStringLiteral("0/0"), QStringLiteral("Step")), 1022);
+    loadFiles_ = button(QStringLiteral("Load Files"), DownWindowId::LoadFiles);
+    removeFiles_ = button(QStringLiteral("Remove Files"), DownWindowId::RemoveFiles);
+    removeAll_ = button(QStringLiteral("Remove All"), DownWindowId::RemoveAll);
+    stepLine_ = withId(new ResultLabel(QStringLiteral("0/0"), QStringLiteral("Step")), DownWindowId::StepLine);
     stepLine_->reserveRoomFor(ResultLabel::everyDigit(QStringLiteral("Verify: ########/########[byte]"))
                               << ResultLabel::everyDigit(QStringLiteral("Sector[#####] Erased")));
     auto *top = new QHBoxLayout;
@@ -83,8 +78,7 @@ void CDownWindow::buildControls()
     top->addStretch();
     top->addWidget(stepLine_);
 
-    list_ = withId(new ReportList, 1010);
-    list_->setAccessibleName(QStringLiteral("Download List"));
+    list_ = withId(new ReportList, DownWindowId::List, QStringLiteral("Download List"));
     list_->setMultipleSelection(true);
     list_->setColumns({{QStringLiteral("No."), 35},
                        {QStringLiteral("En"), 50},
@@ -100,20 +94,19 @@ void CDownWindow::buildControls()
     list_->setMinimumHeight(160);
 
     auto *totalGroup = new QGroupBox(QStringLiteral("Total Progress"));
-    total_ = withId(new TextProgressBar, 1008);
-    total_->setAccessibleName(totalGroup->title());
+    total_ = withId(new TextProgressBar, DownWindowId::TotalProgress, totalGroup->title());
     total_->setBarColor(QColor(0, 0, 153));
     total_->setBackgroundColor(QColor(255, 255, 255));
     (new QVBoxLayout(totalGroup))->addWidget(total_);
 
-    autoOptionSet_ = button(QStringLiteral("Auto Option Set"), 1041);
-    auto_ = button(QStringLiteral("Auto"), 1013);
-    blankCheck_ = button(QStringLiteral("Blank Check"), 1029);
-    program_ = button(QStringLiteral("Program"), 1030);
-    verify_ = button(QStringLiteral("Verify"), 1031);
-    checksum_ = withId(new QCheckBox(QStringLiteral("CheckSum")), 1096);
-    eraseAll_ = button(QStringLiteral("Erase All"), 1032);
-    readMaster_ = button(QStringLiteral("Read Master"), 1042);
+    autoOptionSet_ = button(QStringLiteral("Auto Option Set"), DownWindowId::AutoOptionSet);
+    auto_ = button(QStringLiteral("Auto"), DownWindowId::Auto);
+    blankCheck_ = button(QStringLiteral("Blank Check"), DownWindowId::BlankCheck);
+    program_ = button(QStringLiteral("Program"), DownWindowId::Program);
+    verify_ = button(QStringLiteral("Verify"), DownWindowId::Verify);
+    checksum_ = withId(new QCheckBox(QStringLiteral("CheckSum")), DownWindowId::CheckSum);
+    eraseAll_ = button(QStringLiteral("Erase All"), DownWindowId::EraseAll);
+    readMaster_ = button(QStringLiteral("Read Master"), DownWindowId::ReadMaster);
     auto *runButtons = new QHBoxLayout;
     for (QWidget *w : std::initializer_list<QWidget *>{autoOptionSet_, auto_, blankCheck_, program_, verify_, checksum_,
                                                        eraseAll_, readMaster_})
@@ -129,7 +122,8 @@ void CDownWindow::buildControls()
     for (int i = 0; i < kSocketSlots; ++i) {
         const QString title = i == 0 ? QStringLiteral("MASTER") : QStringLiteral("PACK-%1").arg(i);
         auto *group = new QGroupBox(title);
-        auto *line = coloured(withId(new ResultLabel(QStringLiteral("Ready"), title), 1015 + i), colours::kSocketIdle);
+        auto *line =
+            coloured(withId(new ResultLabel(QStringLiteral("Ready"), title), socketLineId(i)), colours::kSocketIdle);
         line->setFont(statusFont);
         line->reserveRoomFor(statusTexts);
         socketLines_[size_t(i)] = line;
@@ -145,19 +139,22 @@ void CDownWindow::buildControls()
         const char *caption;
         const char *name;
         Rgb colour;
-    } rows[] = {{"Total :", "Total", {0, 100, 0}}, {"Success :", "Success", {0, 0, 255}}, {"Fail :", "Fail", {255, 0, 0}}};
+        DownWindowId captionId, valueId;
+    } rows[] = {{"Total :", "Total", {0, 100, 0}, DownWindowId::TotalCaption, DownWindowId::Total},
+                {"Success :", "Success", {0, 0, 255}, DownWindowId::SuccessCaption, DownWindowId::Success},
+                {"Fail :", "Fail", {255, 0, 0}, DownWindowId::FailCaption, DownWindowId::Fail}};
     for (int r = 0; r < 3; ++r) {
         const QString name = QString::fromLatin1(rows[r].name);
-        counters->addWidget(coloured(withId(new QLabel(QString::fromLatin1(rows[r].caption)), 1033 + r), rows[r].colour),
-                            r, 0);
-        auto *value = coloured(withId(new ResultLabel(QStringLiteral("0"), name), 1036 + r), rows[r].colour);
+        auto *caption = withId(new QLabel(QString::fromLatin1(rows[r].caption)), rows[r].captionId);
+        counters->addWidget(coloured(caption, rows[r].colour), r, 0);
+        auto *value = coloured(withId(new ResultLabel(QStringLiteral("0"), name), rows[r].valueId), rows[r].colour);
         // A count is an unsigned 32-bit number.
         value->reserveRoomFor(ResultLabel::everyDigit(QStringLiteral("##########")));
         counterValues_[size_t(r)] = value;
         counters->addWidget(value, r, 1);
     }
     counters->setColumnStretch(1, 1);
-    reset_ = button(QStringLiteral("Reset"), 1040);
+    reset_ = button(QStringLiteral("Reset"), DownWindowId::Reset);
     counters->addWidget(reset_, 3, 0, 1, 2);
     sockets->addWidget(result, 0, 1);
 

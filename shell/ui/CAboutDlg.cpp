@@ -1,5 +1,7 @@
 #include "shell/ui/CAboutDlg.h"
 
+#include "shell/ui/AboutDlgIds.h"
+#include "kit/ControlId.h"
 #include "kit/ProgramIcon.h"
 
 #include <QHBoxLayout>
@@ -9,7 +11,7 @@
 
 CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("100"));
+    withId(this, AboutDlgId::Dialog);
     setWindowTitle(QStringLiteral("Varnel 정보(F12)"));
 
     auto *icon = new QLabel(this);
@@ -17,11 +19,11 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
     auto *name = new QLabel(QStringLiteral("Varnel"), this);
     auto *copyright = new QLabel(QStringLiteral("Copyright (C) Morwell"), this);
     auto *version = new QLabel(QString::asprintf("Product Version : %s", "1,18,2187,66"), this);
-    version->setObjectName(QStringLiteral("1001"));
+    withId(version, AboutDlgId::ProductVersion);
     auto *build = new QLabel(QString::asprintf("BuildNo : %d, match to %s", 2187, "2010-07-07"), this);
-    build->setObjectName(QStringLiteral("1002"));
+    withId(build, AboutDlgId::BuildNo);
     auto *ok = new QPushButton(QStringLiteral("확인"), this);
-    ok->setObjectName(QStringLiteral("1"));
+    withId(ok, AboutDlgId::Ok);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -1,5 +1,7 @@
 #include "shell/ui/CBinFileInfo.h"
 
+#include "shell/ui/BinFileInfoIds.h"
+#include "kit/ControlId.h"
 #include "kit/ReportList.h"
 
 #include <QScreen>
@@ -14,12 +16,10 @@ constexpr int kFrameAllowance = 16;
 
 CBinFileInfo::CBinFileInfo(const QList<DeviceInformationRow> &rows, QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("151"));
+    withId(this, BinFileInfoId::Dialog);
     setWindowTitle(QStringLiteral("All Device Information"));
 
-    list_ = new ReportList(this);
-    list_->setObjectName(QStringLiteral("1027"));
-    list_->setAccessibleName(windowTitle());
+    list_ = withId(new ReportList(this), BinFileInfoId::List, windowTitle());
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setColumns({{QStringLiteral("Dev Name"), 100, Qt::AlignLeft},
                        {QStringLiteral("Dev No."), 100, Qt::AlignLeft},

@@ -1,6 +1,8 @@
 #include "shell/ui/CVarnelDlg.h"
 
 #include "catalogue/ImageHeader.h"
+#include "shell/ui/VarnelDlgIds.h"
+#include "kit/ControlId.h"
 #include "shell/ui/CAboutDlg.h"
 #include "shell/ui/CBinFileInfo.h"
 #include "programming/ui/CDownWindow.h"
@@ -34,14 +36,6 @@
 namespace {
 // The selected image's file name, beside its index "SelectedDev".
 constexpr const char *kSelectedName = "SelectedDevName";
-
-template <class W>
-W *named(W *widget, int id, const QString &accessibleName)
-{
-    widget->setObjectName(QString::number(id));
-    widget->setAccessibleName(accessibleName);
-    return widget;
-}
 } // namespace
 
 CVarnelDlg::CVarnelDlg(Services services, QWidget *parent)
@@ -62,16 +56,16 @@ CVarnelDlg::~CVarnelDlg()
 
 void CVarnelDlg::buildWindow()
 {
-    setObjectName(QStringLiteral("102"));
+    withId(this, VarnelDlgId::Dialog);
     setWindowTitle(QStringLiteral("Varnel"));
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
 
     auto *selection = new QGroupBox(QStringLiteral("Device Selection"), this);
-    imageCombo_ = named(new QComboBox(selection), 1005, QStringLiteral("Device Selection"));
+    imageCombo_ = withId(new QComboBox(selection), VarnelDlgId::DeviceSelection, QStringLiteral("Device Selection"));
     imageCombo_->setEditable(true);
     imageCombo_->setInsertPolicy(QComboBox::NoInsert);
-    runButton_ = named(new QPushButton(QStringLiteral("RUN"), selection), 1003, QStringLiteral("RUN"));
+    runButton_ = withId(new QPushButton(QStringLiteral("RUN"), selection), VarnelDlgId::Run, QStringLiteral("RUN"));
     runButton_->setAutoDefault(false);
     auto *selectionRow = new QHBoxLayout(selection);
     selectionRow->addWidget(imageCombo_, 1);
@@ -79,9 +73,9 @@ void CVarnelDlg::buildWindow()
 
     auto *message = new QGroupBox(QStringLiteral("Message"), this);
     line1_ = new ResultLabel(QStringLiteral("No Device selected!"), message->title(), message);
-    line1_->setObjectName(QStringLiteral("1006"));
+    withId(line1_, VarnelDlgId::FirstLine);
     line2_ = new ResultLabel(QStringLiteral(" ....."), message->title(), message);
-    line2_->setObjectName(QStringLiteral("1007"));
+    withId(line2_, VarnelDlgId::SecondLine);
     // Loading shows its steps in the second line; room for them keeps the window from jumping.
     line2_->reserveRoomFor({QStringLiteral(" Execute Binary File Loading Complete!"),
                             QStringLiteral(" Execute Binary File Loading Error!"),
@@ -94,9 +88,9 @@ void CVarnelDlg::buildWindow()
     messageColumn->addWidget(line2_);
 
     counter_ = new ResultLabel(QStringLiteral("0/0"), QStringLiteral("Loaded bytes"), this);
-    counter_->setObjectName(QStringLiteral("1009"));
+    withId(counter_, VarnelDlgId::LoadedBytes);
     counter_->reserveRoomFor(ResultLabel::everyDigit(QStringLiteral("Verify: ########/########[byte]")));
-    progress_ = named(new QProgressBar(this), 1008, QStringLiteral("Loading progress"));
+    progress_ = withId(new QProgressBar(this), VarnelDlgId::LoadingProgress, QStringLiteral("Loading progress"));
     progress_->setTextVisible(false);
 
     auto *column = new QVBoxLayout(this);
@@ -118,21 +112,21 @@ void CVarnelDlg::buildWindow()
 void CVarnelDlg::buildMenu()
 {
     auto *bar = new QMenuBar(this);
-    auto addCommand = [this](QMenu *menu, const QString &text, int id, auto handler) {
-        QAction *action = menu->addAction(text);
-        action->setObjectName(QString::number(id));
+    auto addCommand = [this](QMenu *menu, const QString &text, VarnelDlgId id, auto handler) {
+        QAction *action = withId(menu->addAction(text), id);
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
     QMenu *info = bar->addMenu(QStringLiteral("Info"));
-    addCommand(info, QStringLiteral("Current Device Information"), 32779, &CVarnelDlg::showCurrentDeviceInformation);
-    addCommand(info, QStringLiteral("All Device Information"), 32781, [this] {
+    addCommand(info, QStringLiteral("Current Device Information"), VarnelDlgId::CurrentDeviceInformation,
+               &CVarnelDlg::showCurrentDeviceInformation);
+    addCommand(info, QStringLiteral("All Device Information"), VarnelDlgId::AllDeviceInformation, [this] {
         CBinFileInfo view(collectDeviceInformation(imageContext(), selection_.images, catalogue_), this);
         view.exec();
     });
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
-    addCommand(help, QStringLiteral("About Varnel"), 32777, &CVarnelDlg::showAbout);
-    addCommand(help, QStringLiteral("Update Check"), 32778, [this] {
+    addCommand(help, QStringLiteral("About Varnel"), VarnelDlgId::AboutVarnel, &CVarnelDlg::showAbout);
+    addCommand(help, QStringLiteral("Update Check"), VarnelDlgId::UpdateCheck, [this] {
         // An update ends Varnel, which must never happen while loading writes the box's flash.
         const OperationGate::Ticket ticket = gate_.tryEnter();
         if (!ticket) {
@@ -208,16 +202,15 @@ void CVarnelDlg::savePosition()
 
 void CVarnelDlg::loadAccelerators()
 {
-    auto addAccelerator = [this](const QKeySequence &keys, int id, auto handler) {
-        auto *action = new QAction(this);
-        action->setObjectName(QString::number(id));
+    auto addAccelerator = [this](const QKeySequence &keys, VarnelDlgId id, auto handler) {
+        auto *action = withId(new QAction(this), id);
         action->setShortcut(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, handler);
         addAction(action);
     };
-    addAccelerator(QKeySequence(Qt::Key_F12), 16, &CVarnelDlg::showAbout);
-    addAccelerator(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_F12), 32775, [this] {
+    addAccelerator(QKeySequence(Qt::Key_F12), VarnelDlgId::About, &CVarnelDlg::showAbout);
+    addAccelerator(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_F12), VarnelDlgId::CompanionLaunch, [this] {
         // Never in the middle of loading firmware into the box.
         if (busy())
             return;

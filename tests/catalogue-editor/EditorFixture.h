@@ -1,6 +1,8 @@
 #pragma once
 
 #include "catalogue-editor/ui/CRostaneDlg.h"
+#include "catalogue-editor/ui/RostaneDlgIds.h"
+#include "kit/ControlId.h"
 #include "catalogue/DeviceCatalogue.h"
 #include "platform/ProgramBlocks.h"
 #include "kit/ReportList.h"
@@ -64,9 +66,9 @@ protected:
         return *dialog;
     }
 
-    ReportList *list() { return dialog->findChild<ReportList *>("1002"); }
-    QPushButton *button(int id) { return dialog->findChild<QPushButton *>(QString::number(id)); }
-    void click(int id) { QTest::mouseClick(button(id), Qt::LeftButton); }
+    ReportList *list() { return findControl<ReportList>(dialog.get(), RostaneDlgId::List); }
+    QPushButton *button(RostaneDlgId id) { return findControl<QPushButton>(dialog.get(), id); }
+    void click(RostaneDlgId id) { QTest::mouseClick(button(id), Qt::LeftButton); }
 
     QList<QStringList> rows()
     {

@@ -1,8 +1,10 @@
 #include "catalogue-editor/ui/CRostaneDlg.h"
+#include "catalogue-editor/ui/RostaneDlgIds.h"
 #include "catalogue-editor/CatalogueFile.h"
 #include "catalogue/DeviceCatalogue.h"
 #include "catalogue-editor/ExitProcessing.h"
 #include "platform/ProgramBlocks.h"
+#include "kit/ControlId.h"
 #include "kit/ReportList.h"
 #include "tests/support/ScriptedPrompter.h"
 
@@ -101,8 +103,8 @@ TEST_F(HandBackTest, EditedCatalogueIsWrittenThenRostaneIsRemovedAndVarnelStarts
         CRostaneDlg dialog(QDir::current().absoluteFilePath(kMainProgramName), prompter, "Rostane");
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        auto *list = dialog.findChild<ReportList *>("1002");
-        QTest::mouseClick(dialog.findChild<QPushButton *>("1000"), Qt::LeftButton);
+        auto *list = findControl<ReportList>(&dialog, RostaneDlgId::List);
+        QTest::mouseClick(findControl<QPushButton>(&dialog, RostaneDlgId::Load), Qt::LeftButton);
         ASSERT_EQ(list->rowCount(), 11 + 5);
         const QModelIndex name = list->model()->index(0, 1);
         list->setCurrentIndex(name);
@@ -112,7 +114,7 @@ TEST_F(HandBackTest, EditedCatalogueIsWrittenThenRostaneIsRemovedAndVarnelStarts
         editor->selectAll();
         QTest::keyClicks(editor, "KV208-EDITED");
         QTest::keyClick(editor, Qt::Key_Return);
-        QTest::mouseClick(dialog.findChild<QPushButton *>("1001"), Qt::LeftButton);
+        QTest::mouseClick(findControl<QPushButton>(&dialog, RostaneDlgId::Register), Qt::LeftButton);
         ASSERT_EQ(prompter.texts(), QStringList({"완료"}));
     }
 

@@ -29,8 +29,8 @@ TEST_F(RostaneDlgTest, OpensEmptyWithItsHintBlueHeaderAndColumnShares)
     EXPECT_EQ(list()->emptyHint(), "[Load] button click to view the Device List");
     EXPECT_EQ(list()->emptyHintColor(), QColor(0, 70, 220));
     EXPECT_EQ(list()->headerTextColor(), QColor(0, 0, 255));
-    EXPECT_TRUE(button(1000)->isEnabled());
-    EXPECT_FALSE(button(1001)->isEnabled());
+    EXPECT_TRUE(button(RostaneDlgId::Load)->isEnabled());
+    EXPECT_FALSE(button(RostaneDlgId::Register)->isEnabled());
 
     QStringList titles;
     for (int c = 0; c < 7; ++c)
@@ -55,7 +55,7 @@ TEST_F(RostaneDlgTest, TitlesAndNamesAreShownWholeOnTheScreen)
     EXPECT_TRUE(fitsOperatorScreen(dialog.get())) << dialog->width() << "x" << dialog->height();
     for (int c = 0; c < 7; ++c)
         EXPECT_TRUE(showsWholeTitle(list(), c)) << c;
-    click(1000);
+    click(RostaneDlgId::Load);
     ASSERT_EQ(list()->text(0, 1), "MINI-ORIOLE-512K-EVAL");
     for (int r = 0; r < list()->rowCount(); ++r)
         for (int c = 0; c < 7; ++c)
@@ -66,12 +66,12 @@ TEST_F(RostaneDlgTest, TitlesAndNamesAreShownWholeOnTheScreen)
 TEST_F(RostaneDlgTest, LoadShowsEveryRecordButTheLastAndFiveEditableBlankRows)
 {
     open();
-    click(1000);
+    click(RostaneDlgId::Load);
     EXPECT_EQ(rows(), withBlankRows({kOriole, kKv208, kMini}));
     for (int c = 0; c < 7; ++c)
         EXPECT_TRUE(list()->isEditable(7, c));
-    EXPECT_FALSE(button(1000)->isEnabled());
-    EXPECT_TRUE(button(1001)->isEnabled());
+    EXPECT_FALSE(button(RostaneDlgId::Load)->isEnabled());
+    EXPECT_TRUE(button(RostaneDlgId::Register)->isEnabled());
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
@@ -92,9 +92,9 @@ TEST_F(RostaneDlgTest, ShortOrRaggedBlocksShowOnlyTheirWholeRecordsBeforeTheLast
         setCatalogueBlock(c.block);
         dialog = nullptr;
         open();
-        click(1000);
+        click(RostaneDlgId::Load);
         EXPECT_EQ(rows(), withBlankRows(c.shown)) << c.block.size();
-        EXPECT_TRUE(button(1001)->isEnabled());
+        EXPECT_TRUE(button(RostaneDlgId::Register)->isEnabled());
     }
 }
 
@@ -108,8 +108,8 @@ TEST_F(RostaneDlgTest, RegisterWithoutEditsWritesTheRowsSortedWithAFreshTerminat
     setCatalogueBlock(block);
     const QByteArray before = programBytes();
     open();
-    click(1000);
-    click(1001);
+    click(RostaneDlgId::Load);
+    click(RostaneDlgId::Register);
 
     const QList<DeviceCatalogueEntry> sorted{sampleEntries()[1], sampleEntries()[0], sampleEntries()[2],
                                               DeviceCatalogueEntry::terminator()};
@@ -124,18 +124,18 @@ TEST_F(RostaneDlgTest, RegisterWithoutEditsWritesTheRowsSortedWithAFreshTerminat
     ASSERT_EQ(prompter.shown().size(), 1);
     EXPECT_EQ(prompter.shown()[0].text, "완료");
     EXPECT_EQ(prompter.shown()[0].caption, "Complete!");
-    EXPECT_TRUE(button(1000)->isEnabled());
-    EXPECT_FALSE(button(1001)->isEnabled());
+    EXPECT_TRUE(button(RostaneDlgId::Load)->isEnabled());
+    EXPECT_FALSE(button(RostaneDlgId::Register)->isEnabled());
 
     // From Written a new Load reads the file again.
-    click(1000);
+    click(RostaneDlgId::Load);
     EXPECT_EQ(rows(), withBlankRows({kKv208, kOriole, kMini}));
 }
 
 TEST_F(RostaneDlgTest, TypedCellsAreReadBackAndShownAsWritten)
 {
     open();
-    click(1000);
+    click(RostaneDlgId::Load);
     type(0, 0, "10");        // ORIOLE-128K becomes 0x0010
     type(1, 2, "KB");        // KV208 sector size: letters only
     type(1, 3, "12KB");      // KV208 flash size: digits then letters
@@ -144,7 +144,7 @@ TEST_F(RostaneDlgTest, TypedCellsAreReadBackAndShownAsWritten)
     type(3, 0, "0x0003");
     type(3, 4, "ab");
     EXPECT_FALSE(dialog->isHidden()) << "Enter ended the dialog";
-    click(1001);
+    click(RostaneDlgId::Register);
 
     EXPECT_EQ(rows(), withBlankRows({
                           {"0x0001", "KV208", "0", "12", "0xAC", "0x00", "0x00"},
@@ -169,27 +169,27 @@ TEST_F(RostaneDlgTest, NamesNoEditChangedAreWrittenBackByteForByte)
     block.replace(48 + 2, codePageName.size(), codePageName);
     setCatalogueBlock(block);
     open();
-    click(1000);
+    click(RostaneDlgId::Load);
     type(0, 0, "10"); // ORIOLE-128K becomes 0x0010; KV208's row is not touched
-    click(1001);
+    click(RostaneDlgId::Register);
     ASSERT_EQ(prompter.texts(), QStringList{"완료"});
     const QByteArray written = ProgramBlocks::read(programPath(), ProgramBlocks::kDevVer).data;
     EXPECT_EQ(written.mid(2, 22), codePageName.leftJustified(22, '\0')) << "KV208 sorts first";
 
     // An edited name is written as typed, in UTF-8.
-    click(1000);
+    click(RostaneDlgId::Load);
     type(0, 1, "KV208");
-    click(1001);
+    click(RostaneDlgId::Register);
     EXPECT_EQ(ProgramBlocks::read(programPath(), ProgramBlocks::kDevVer).data.mid(2, 6), QByteArray("KV208\0", 6));
 }
 
 TEST_F(RostaneDlgTest, ClearingTheThirdNameDropsItAndEveryRowBelow)
 {
     open();
-    click(1000);
+    click(RostaneDlgId::Load);
     type(3, 1, "FILLED BLANK");
     type(2, 1, "");
-    click(1001);
+    click(RostaneDlgId::Register);
     EXPECT_EQ(rows(), withBlankRows({kKv208, kOriole}));
     EXPECT_EQ(DeviceCatalogue::parseBlock(ProgramBlocks::read(programPath(), ProgramBlocks::kDevVer).data).size(), 3);
 }
@@ -198,36 +198,36 @@ TEST_F(RostaneDlgTest, ANameTooLongForItsFieldIsRefusedAndNothingChanges)
 {
     const QByteArray before = programBytes();
     open();
-    click(1000);
+    click(RostaneDlgId::Load);
     type(1, 1, "ABCDEFGHIJKLMNOPQRSTUV"); // 22 bytes
-    click(1001);
+    click(RostaneDlgId::Register);
     ASSERT_EQ(prompter.shown().size(), 1);
     EXPECT_TRUE(prompter.shown()[0].text.startsWith("Row 2: the Device Name \"ABCDEFGHIJKLMNOPQRSTUV\" is 22 bytes"));
     EXPECT_EQ(prompter.shown()[0].caption, "Error!");
     EXPECT_EQ(programBytes(), before);
     EXPECT_EQ(list()->text(1, 1), "ABCDEFGHIJKLMNOPQRSTUV");
-    EXPECT_TRUE(button(1001)->isEnabled());
+    EXPECT_TRUE(button(RostaneDlgId::Register)->isEnabled());
 }
 
 TEST_F(RostaneDlgTest, AMissingMainProgramFailsTheLoadWithBothMessages)
 {
     QFile::remove(programPath());
     open();
-    click(1000);
+    click(RostaneDlgId::Load);
     ASSERT_EQ(prompter.shown().size(), 2);
     EXPECT_EQ(prompter.shown()[0].text, "LoadLibrary Error!\r\n(Varnel)");
     EXPECT_EQ(prompter.shown()[0].caption, "Error!");
     EXPECT_EQ(prompter.shown()[1].text, "Device List Load Fail!");
     EXPECT_EQ(prompter.shown()[1].caption, "Rostane");
     EXPECT_EQ(list()->rowCount(), 0);
-    EXPECT_TRUE(button(1000)->isEnabled());
-    EXPECT_FALSE(button(1001)->isEnabled());
+    EXPECT_TRUE(button(RostaneDlgId::Load)->isEnabled());
+    EXPECT_FALSE(button(RostaneDlgId::Register)->isEnabled());
 }
 
 TEST_F(RostaneDlgTest, AFailedWriteIsReportedInsteadOfDoneAndKeepsTheOldFile)
 {
     open();
-    click(1000);
+    click(RostaneDlgId::Load);
     type(0, 1, "RENAMED");
 
     // A block table damaged after the load: the write is refused and the file stays as it is.
@@ -238,17 +238,17 @@ TEST_F(RostaneDlgTest, AFailedWriteIsReportedInsteadOfDoneAndKeepsTheOldFile)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(damaged);
     }
-    click(1001);
+    click(RostaneDlgId::Register);
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts()[0].startsWith("Varnel file can not be written!\r\n(")) << prompter.texts()[0].toStdString();
     EXPECT_EQ(programBytes(), damaged);
     EXPECT_EQ(list()->text(1, 1), "RENAMED") << "the rows are redisplayed sorted whatever the outcome";
-    EXPECT_TRUE(button(1001)->isEnabled());
+    EXPECT_TRUE(button(RostaneDlgId::Register)->isEnabled());
 
     // The file gone altogether: it can't be opened for the update.
     prompter.clear();
     QFile::remove(programPath());
-    click(1001);
+    click(RostaneDlgId::Register);
     EXPECT_EQ(prompter.texts(), QStringList({"Varnel file can not open!"}));
     EXPECT_FALSE(QFile::exists(programPath()));
 }
@@ -257,7 +257,7 @@ TEST_F(RostaneDlgTest, EnterNeverEndsTheDialogButEscDoes)
 {
     open();
     QTest::keyClick(dialog.get(), Qt::Key_Return);
-    QTest::keyClick(button(1000), Qt::Key_Enter);
+    QTest::keyClick(button(RostaneDlgId::Load), Qt::Key_Enter);
     EXPECT_TRUE(dialog->isVisible());
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());

@@ -72,8 +72,8 @@ TEST(TallwickClosing, ClosingDuringALargeChecksumEndsPromptly)
     {
         CTallwickDlg dialog(chooser);
         chooser.nextOpen = {path, path};
-        QTest::mouseClick(dialog.findChild<QPushButton *>("1001"), Qt::LeftButton);
-        EXPECT_EQ(dialog.findChild<ReportList *>("1000")->rowCount(), 2);
+        QTest::mouseClick(findControl<QPushButton>(&dialog, TallwickDlgId::LoadFiles), Qt::LeftButton);
+        EXPECT_EQ(findControl<ReportList>(&dialog, TallwickDlgId::List)->rowCount(), 2);
     }
     SUCCEED();
 }

@@ -1,6 +1,7 @@
 #include "tests/checksum-viewer/TallwickFixture.h"
 
 #include "checksum-viewer/ui/CTallwickAboutDlg.h"
+#include "checksum-viewer/ui/TallwickAboutDlgIds.h"
 #include "checksum/FileChecksum.h"
 #include "tests/support/ProcessSignals.h"
 #include "tests/support/Readable.h"
@@ -21,7 +22,7 @@ namespace {
 
 TEST_F(TallwickTest, OpensEmptyWithItsListSettings)
 {
-    EXPECT_EQ(dialog.objectName(), "102");
+    EXPECT_EQ(dialog.objectName(), controlName(TallwickDlgId::Dialog));
     EXPECT_EQ(dialog.windowTitle(), "Tallwick");
     EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
@@ -193,7 +194,7 @@ TEST_F(TallwickTest, EnterAndEscapeAreSwallowedAndCtrlOLoads)
 
 TEST_F(TallwickTest, AboutItemOpensTheAboutBox)
 {
-    auto *about = dialog.findChild<QAction *>("16");
+    auto *about = findControl<QAction>(&dialog, TallwickDlgId::About);
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->text(), "Tallwick 정보(&A)...");
     EXPECT_EQ(dialog.contextMenuPolicy(), Qt::CustomContextMenu);
@@ -209,13 +210,13 @@ TEST_F(TallwickTest, AboutItemOpensTheAboutBox)
         for (QLabel *label : box->findChildren<QLabel *>())
             if (!label->text().isEmpty())
                 labels << label->text();
-        auto *ok = box->findChild<QPushButton *>("1");
+        auto *ok = findControl<QPushButton>(box, TallwickAboutDlgId::Ok);
         ASSERT_NE(ok, nullptr);
         button = ok->text();
         QTest::mouseClick(ok, Qt::LeftButton);
     });
     about->trigger();
-    EXPECT_EQ(objectName, "100");
+    EXPECT_EQ(objectName, controlName(TallwickAboutDlgId::Dialog));
     EXPECT_EQ(title, "Tallwick 정보");
     EXPECT_EQ(labels, QStringList({"Tallwick, 버전 1.0"}));
     EXPECT_EQ(button, "확인");

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "checksum-viewer/ui/CTallwickDlg.h"
+#include "checksum-viewer/ui/TallwickDlgIds.h"
+#include "kit/ControlId.h"
 #include "kit/ReportList.h"
 #include "tests/support/ScriptedFileChooser.h"
 
@@ -34,10 +36,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        list = dialog.findChild<ReportList *>("1000");
-        load = dialog.findChild<QPushButton *>("1001");
-        remove = dialog.findChild<QPushButton *>("1002");
-        removeAll = dialog.findChild<QPushButton *>("1004");
+        list = findControl<ReportList>(&dialog, TallwickDlgId::List);
+        load = findControl<QPushButton>(&dialog, TallwickDlgId::LoadFiles);
+        remove = findControl<QPushButton>(&dialog, TallwickDlgId::RemoveFiles);
+        removeAll = findControl<QPushButton>(&dialog, TallwickDlgId::RemoveAll);
         ASSERT_TRUE(list && load && remove && removeAll);
     }
 

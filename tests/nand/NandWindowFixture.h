@@ -1,7 +1,9 @@
 #pragma once
 
 #include "nand/ui/CNandFlashManagement.h"
+#include "nand/ui/NandFlashManagementIds.h"
 
+#include "kit/ControlId.h"
 #include "link/LinkDriver.h"
 #include "link/MessageLog.h"
 #include "platform/OperationGate.h"
@@ -73,14 +75,14 @@ protected:
     }
 
     template <class T = QWidget>
-    T *control(int id) const
+    T *control(NandFlashManagementId id) const
     {
-        return window->findChild<T *>(QString::number(id));
+        return findControl<T>(window.get(), id);
     }
-    QString text(int id) const { return control<QLineEdit>(id)->text(); }
-    bool enabled(int id) const { return control(id)->isEnabled(); }
-    void click(int id) { control<QAbstractButton>(id)->click(); }
-    void type(int id, const QString &digits)
+    QString text(NandFlashManagementId id) const { return control<QLineEdit>(id)->text(); }
+    bool enabled(NandFlashManagementId id) const { return control(id)->isEnabled(); }
+    void click(NandFlashManagementId id) { control<QAbstractButton>(id)->click(); }
+    void type(NandFlashManagementId id, const QString &digits)
     {
         auto *field = control<QLineEdit>(id);
         field->selectAll();
@@ -95,7 +97,7 @@ protected:
     }
     void refresh()
     {
-        click(1095);
+        click(NandFlashManagementId::Refresh);
         waitIdle();
     }
     // Handles the next modal window an operation opens, then closes it.

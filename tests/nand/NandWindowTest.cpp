@@ -1,7 +1,9 @@
 #include "tests/nand/NandWindowFixture.h"
 
 #include "nand/ui/CBadBlkList.h"
+#include "nand/ui/BadBlkListIds.h"
 #include "nand/ui/CReadNdFlash.h"
+#include "nand/ui/ReadNdFlashIds.h"
 #include "kit/MaskedField.h"
 #include "tests/support/Readable.h"
 
@@ -14,7 +16,11 @@
 #include <sys/stat.h>
 
 namespace {
-const int kOperationControls[] = {1087, 1088, 1089, 1083, 1085, 1082, 1084, 1086, 1065, 1071, 1072, 1073, 1081, 1095};
+using Id = NandFlashManagementId;
+const Id kOperationControls[] = {
+    Id::ReadBlock,  Id::ReadStartBlock, Id::ReadCount,          Id::Download,     Id::Erase,
+    Id::EraseFirst, Id::EraseLast,      Id::EraseAll,           Id::ReadBadBlock, Id::File1Check,
+    Id::File2Check, Id::File3Check,     Id::WriteFatStartBlock, Id::Refresh};
 }
 
 class NandWindowTest : public NandWindowFixture {};
@@ -22,16 +28,19 @@ class NandWindowTest : public NandWindowFixture {};
 TEST_F(NandWindowTest, OpensWithOnlyRefreshEraseAllAndTheFirstTwoRows)
 {
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8(" \xE2\x98\x85 NAND Flash Management for [KV208 NAND] - Version 1.03"));
-    EXPECT_EQ(control<QLabel>(1090)->text(), "Ready!");
-    for (int id : {1095, 1086, 1066, 1057, 1074, 1067, 1069, 1075})
-        EXPECT_TRUE(enabled(id)) << id;
-    for (int id : {1083, 1085, 1087, 1088, 1089, 1082, 1084, 1065, 1071, 1072, 1073, 1081, 1068, 1070, 1076, 1080})
-        EXPECT_FALSE(enabled(id)) << id;
-    EXPECT_TRUE(control<QCheckBox>(1071)->isChecked());
-    EXPECT_FALSE(control<QCheckBox>(1073)->isChecked());
-    EXPECT_EQ(control<MaskedField>(1088)->text(), "00000");
-    EXPECT_EQ(control<MaskedField>(1082)->text(), "0000");
-    for (int id = 1060; id <= 1064; ++id)
+    EXPECT_EQ(control<QLabel>(Id::Status)->text(), "Ready!");
+    for (Id id : {Id::Refresh, Id::EraseAll, Id::OpenFile1, Id::File1Name, Id::File1StartBlock, Id::OpenFile2,
+                  Id::File2Name, Id::File2StartBlock})
+        EXPECT_TRUE(enabled(id)) << int(id);
+    for (Id id : {Id::Download, Id::Erase, Id::ReadBlock, Id::ReadStartBlock, Id::ReadCount, Id::EraseFirst,
+                  Id::EraseLast, Id::ReadBadBlock, Id::File1Check, Id::File2Check, Id::File3Check,
+                  Id::WriteFatStartBlock, Id::OpenFile3, Id::File3Name, Id::File3StartBlock, Id::FatStartBlockToWrite})
+        EXPECT_FALSE(enabled(id)) << int(id);
+    EXPECT_TRUE(control<QCheckBox>(Id::File1Check)->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(Id::File3Check)->isChecked());
+    EXPECT_EQ(control<MaskedField>(Id::ReadStartBlock)->text(), "00000");
+    EXPECT_EQ(control<MaskedField>(Id::EraseFirst)->text(), "0000");
+    for (Id id : {Id::DeviceName, Id::TotalBlocks, Id::BlockSize, Id::BadBlockCount, Id::FatStartBlock})
         EXPECT_TRUE(text(id).isEmpty());
 }
 
@@ -40,16 +49,18 @@ TEST_F(NandWindowTest, RefreshShowsTheInformationAndHandsBackTheControls)
     for (const auto &[badBlocks, readBadBlockEnabled] : {std::pair{"[]", false}, std::pair{"[4, 9, 11]", true}}) {
         useScenario(QStringLiteral(R"("nand": {"deviceName": "K9F NAND", "totalBlocks": 512, "fatStartBlock": 37, "badBlocks": %1})").arg(badBlocks));
         refresh();
-        EXPECT_EQ(text(1060), "K9F NAND");
-        EXPECT_EQ(text(1061), "512");
-        EXPECT_EQ(text(1062), "16384 byte");
-        EXPECT_EQ(text(1064), "37");
-        EXPECT_EQ(control<MaskedField>(1080)->promptText(), "00037");
-        EXPECT_EQ(enabled(1065), readBadBlockEnabled) << badBlocks;
-        for (int id : {1087, 1088, 1089, 1083, 1085, 1082, 1084, 1086, 1071, 1072, 1073, 1081, 1095})
-            EXPECT_TRUE(enabled(id)) << id;
-        EXPECT_FALSE(enabled(1080)); // FAT unchecked
-        EXPECT_FALSE(enabled(1068)); // row 3 unchecked
+        EXPECT_EQ(text(Id::DeviceName), "K9F NAND");
+        EXPECT_EQ(text(Id::TotalBlocks), "512");
+        EXPECT_EQ(text(Id::BlockSize), "16384 byte");
+        EXPECT_EQ(text(Id::FatStartBlock), "37");
+        EXPECT_EQ(control<MaskedField>(Id::FatStartBlockToWrite)->promptText(), "00037");
+        EXPECT_EQ(enabled(Id::ReadBadBlock), readBadBlockEnabled) << badBlocks;
+        for (Id id :
+             {Id::ReadBlock, Id::ReadStartBlock, Id::ReadCount, Id::Download, Id::Erase, Id::EraseFirst, Id::EraseLast,
+              Id::EraseAll, Id::File1Check, Id::File2Check, Id::File3Check, Id::WriteFatStartBlock, Id::Refresh})
+            EXPECT_TRUE(enabled(id)) << int(id);
+        EXPECT_FALSE(enabled(Id::FatStartBlockToWrite)); // FAT unchecked
+        EXPECT_FALSE(enabled(Id::OpenFile3)); // row 3 unchecked
     }
     EXPECT_TRUE(trace().contains("TX ae 00"));
     EXPECT_TRUE(window->state().infoKnown);
@@ -59,36 +70,42 @@ TEST_F(NandWindowTest, FailedRefreshLeavesOnlyRefresh)
 {
     useScenario(R"("faults": {"nandReplies": [{"opcode": 161, "length": 5}]})");
     refresh();
-    for (int id : kOperationControls)
-        EXPECT_EQ(enabled(id), id == 1095) << id;
+    for (Id id : kOperationControls)
+        EXPECT_EQ(enabled(id), id == Id::Refresh) << int(id);
     EXPECT_TRUE(logText().contains("\t +  COMM Error!\r\n"));
 }
 
 TEST_F(NandWindowTest, RowAndFatRules)
 {
     refresh();
-    click(1072);
-    for (int id : {1069, 1067, 1075})
-        EXPECT_FALSE(enabled(id)) << id;
-    click(1081);
-    EXPECT_TRUE(enabled(1080));
-    click(1073);
-    EXPECT_TRUE(enabled(1070) && enabled(1068) && enabled(1076));
+    click(Id::File2Check);
+    for (Id id : {Id::File2Name, Id::OpenFile2, Id::File2StartBlock})
+        EXPECT_FALSE(enabled(id)) << int(id);
+    click(Id::WriteFatStartBlock);
+    EXPECT_TRUE(enabled(Id::FatStartBlockToWrite));
+    // Row 1's name box shares its id with the bad block list's text, which this window owns.
+    click(Id::File1Check);
+    EXPECT_EQ(control(Id::File1Name)->window(), window.get());
+    for (Id id : {Id::File1Name, Id::OpenFile1, Id::File1StartBlock})
+        EXPECT_FALSE(enabled(id)) << int(id);
+    click(Id::File1Check);
+    click(Id::File3Check);
+    EXPECT_TRUE(enabled(Id::File3Name) && enabled(Id::OpenFile3) && enabled(Id::File3StartBlock));
 }
 
 TEST_F(NandWindowTest, FileChoicesOutliveAShowing)
 {
     files.nextOpen = {makeFile("second.bin", QByteArray(5000, 'x'))};
-    click(1067);
-    EXPECT_EQ(text(1069), "second.bin");
-    EXPECT_EQ(text(1078), "5000");
+    click(Id::OpenFile2);
+    EXPECT_EQ(text(Id::File2Name), "second.bin");
+    EXPECT_EQ(text(Id::File2Size), "5000");
     refresh();
     window->reject();
     window->show();
-    EXPECT_EQ(text(1069), "second.bin");
-    EXPECT_EQ(text(1078), "5000");
-    EXPECT_TRUE(text(1077).isEmpty());
-    EXPECT_TRUE(text(1060).isEmpty()); // the information waits for the next Refresh
+    EXPECT_EQ(text(Id::File2Name), "second.bin");
+    EXPECT_EQ(text(Id::File2Size), "5000");
+    EXPECT_TRUE(text(Id::File1Size).isEmpty());
+    EXPECT_TRUE(text(Id::DeviceName).isEmpty()); // the information waits for the next Refresh
     EXPECT_TRUE(window->state().infoKnown);
 }
 
@@ -97,12 +114,12 @@ TEST_F(NandWindowTest, RefusalsBeforeAnythingIsSent)
     refresh();
     const int traced = int(trace().size());
 
-    click(1083); // File1 checked, no file chosen
+    click(Id::Download); // File1 checked, no file chosen
     EXPECT_EQ(prompter.texts(), QStringList{"File1 Open Error!"});
 
     prompter.clear();
     prompter.answerNext(Prompter::Answer::No);
-    click(1085);
+    click(Id::Erase);
     EXPECT_EQ(prompter.texts(), QStringList{"Are you sure of erasing NAND Flash?"});
     EXPECT_EQ(prompter.shown().first().buttons, Prompter::Buttons::YesNo);
 
@@ -110,13 +127,13 @@ TEST_F(NandWindowTest, RefusalsBeforeAnythingIsSent)
     {
         const OperationGate::Ticket other = gate.tryEnter();
         ASSERT_TRUE(other);
-        click(1095);
-        click(1087);
+        click(Id::Refresh);
+        click(Id::ReadBlock);
         EXPECT_FALSE(window->operationRunning());
     }
 
-    for (int id : kOperationControls)
-        EXPECT_EQ(enabled(id), id != 1065 || window->state().hasBadBlocks) << id;
+    for (Id id : kOperationControls)
+        EXPECT_EQ(enabled(id), id != Id::ReadBadBlock || window->state().hasBadBlocks) << int(id);
     EXPECT_EQ(int(trace().size()), traced);
 }
 
@@ -126,17 +143,17 @@ TEST_F(NandWindowTest, DownloadThenReadBackViewCopyAndSave)
     QByteArray data("NA\xFF", 3);
     data.append(QByteArray(16384 + 100, '\x5A'));
     files.nextOpen = {makeFile("image.bin", data)};
-    click(1066);
-    click(1072); // File2 out
-    type(1074, "00020");
-    click(1083);
+    click(Id::OpenFile1);
+    click(Id::File2Check); // File2 out
+    type(Id::File1StartBlock, "00020");
+    click(Id::Download);
     waitIdle();
     ASSERT_FALSE(prompter.texts().isEmpty()) << logText().right(600).toStdString();
     EXPECT_EQ(prompter.texts().last(), "File1 Download\r\nComplete!");
-    EXPECT_EQ(control<QLabel>(1090)->text(), "File1 Downloading~");
+    EXPECT_EQ(control<QLabel>(Id::Status)->text(), "File1 Downloading~");
 
-    type(1088, "00020");
-    type(1089, "00002");
+    type(Id::ReadStartBlock, "00020");
+    type(Id::ReadCount, "00002");
     QString copied, savedName;
     QByteArray shown;
     const QString savePath = dir.filePath("blocks.bin");
@@ -150,13 +167,13 @@ TEST_F(NandWindowTest, DownloadThenReadBackViewCopyAndSave)
         view->copySelection();
         shown = QByteArray(view->lastCopied());
         files.nextSave = savePath;
-        view->findChild<QPushButton *>("1093")->click();
-        savedName = view->findChild<QLineEdit *>("1094")->text();
+        findControl<QPushButton>(view, ReadNdFlashId::SaveAs)->click();
+        savedName = findControl<QLineEdit>(view, ReadNdFlashId::SavedFile)->text();
         EXPECT_EQ(view->hexView()->dataSize(), 32768);
         EXPECT_EQ(view->hexView()->horizontalScrollBar()->maximum(), 0) << "whole rows with their characters";
         EXPECT_TRUE(fitsOperatorScreen(view)) << view->width() << "x" << view->height();
     });
-    click(1087);
+    click(Id::ReadBlock);
     waitIdle();
     EXPECT_EQ(copied, "4E ");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "4E 41 FF ");
@@ -184,27 +201,30 @@ TEST_F(NandWindowTest, BadBlockListShowsEveryNumber)
         auto *badList = qobject_cast<CBadBlkList *>(modal);
         ASSERT_TRUE(badList);
         list = badList->listText();
+        auto *text = badList->findChild<QPlainTextEdit *>(controlName(BadBlkListId::Dialog, BadBlkListId::List));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->accessibleName(), "Bad Block List");
         EXPECT_TRUE(fitsOperatorScreen(badList));
     });
-    click(1065);
+    click(Id::ReadBadBlock);
     waitIdle();
     EXPECT_EQ(list, "Bad Block Count => 15\n\n" + numbers.join("\n") + "\n");
-    EXPECT_TRUE(enabled(1065));
+    EXPECT_TRUE(enabled(Id::ReadBadBlock));
 }
 
 TEST_F(NandWindowTest, EraseAllGoesPastBadBlocksToTheEnd)
 {
     useScenario(R"("nand": {"totalBlocks": 64, "badBlocks": [4, 9, 11]})");
-    click(1086); // confirmed
+    click(Id::EraseAll); // confirmed
     waitIdle();
-    EXPECT_EQ(control<QLabel>(1090)->text(), "NAND Flash Erase All Complete! (3 bad blocks skipped)");
-    EXPECT_EQ(control<QProgressBar>(1091)->value(), 100);
+    EXPECT_EQ(control<QLabel>(Id::Status)->text(), "NAND Flash Erase All Complete! (3 bad blocks skipped)");
+    EXPECT_EQ(control<QProgressBar>(Id::Progress)->value(), 100);
     EXPECT_EQ(prompter.texts().last(), "Erase All Complete!\r\n\r\nBad blocks skipped: 4, 9, 11");
     EXPECT_TRUE(logText().contains("\tBad blocks skipped: 4, 9, 11\r\n"));
     EXPECT_TRUE(trace().contains("TX c0 04 3f 00 00 00")); // the last block
     EXPECT_TRUE(trace().contains("RX c0 01 fe"));
-    EXPECT_EQ(text(1063), "3");
-    EXPECT_TRUE(enabled(1083));
+    EXPECT_EQ(text(Id::BadBlockCount), "3");
+    EXPECT_TRUE(enabled(Id::Download));
 }
 
 // The status line shows every text the operations show whole, at the window's default size, and
@@ -215,9 +235,9 @@ TEST_F(NandWindowTest, StatusIsShownWholeAndReadByScreenReaders)
     const QSize size = window->size();
     EXPECT_TRUE(fitsOperatorScreen(window.get())) << size.width() << "x" << size.height();
     useScenario(R"("nand": {"totalBlocks": 64, "badBlocks": [4, 9, 11]})");
-    click(1086);
+    click(Id::EraseAll);
     waitIdle();
-    auto *status = control<QLabel>(1090);
+    auto *status = control<QLabel>(Id::Status);
     EXPECT_EQ(accessibleText(status, QAccessible::Name), "NAND Flash Erase All Complete! (3 bad blocks skipped)");
     EXPECT_EQ(accessibleText(status, QAccessible::Description), "Status");
     for (const QString &text : {QStringLiteral("File3 Download stopped at Bad Block <65535>"),
@@ -235,14 +255,14 @@ TEST_F(NandWindowTest, StatusIsShownWholeAndReadByScreenReaders)
 TEST_F(NandWindowTest, ClosingDuringAnOperationStopsIt)
 {
     useScenario(R"("latencyUs": 2000)");
-    click(1086); // Erase All, confirmed
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control<QLabel>(1090)->text().startsWith("No.<"); }));
+    click(Id::EraseAll); // Erase All, confirmed
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control<QLabel>(Id::Status)->text().startsWith("No.<"); }));
     window->reject();
     EXPECT_FALSE(window->operationRunning());
     EXPECT_FALSE(gate.isBusy());
-    const QString status = control<QLabel>(1090)->text();
+    const QString status = control<QLabel>(Id::Status)->text();
     QTest::qWait(50);
-    EXPECT_EQ(control<QLabel>(1090)->text(), status);
+    EXPECT_EQ(control<QLabel>(Id::Status)->text(), status);
     EXPECT_TRUE(logText().endsWith("\t ->  Exit Download!\r\n"));
     EXPECT_EQ(trace().last(), "CLOSE");
 }
@@ -252,8 +272,8 @@ TEST_F(NandWindowTest, ClosingDuringAnOperationAsksFirst)
 {
     const QString question = "A run is in progress. Stop it and close?";
     useScenario(R"("latencyUs": 2000)");
-    click(1086); // Erase All, confirmed
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control<QLabel>(1090)->text().startsWith("No.<"); }));
+    click(Id::EraseAll); // Erase All, confirmed
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control<QLabel>(Id::Status)->text().startsWith("No.<"); }));
     prompter.clear();
     prompter.answerNext(Prompter::Answer::No);
     window->close();
@@ -282,19 +302,19 @@ TEST_F(NandWindowTest, ShortRepliesAreCommunicationErrors)
     // Data replies cut before their last byte: Refresh fails and shows nothing of them.
     struct DataCase {
         const char *fault;
-        int emptyField;
+        Id emptyField;
     };
     const DataCase dataCases[] = {
-        {R"({"opcode": "0xA0", "size": 12})", 1060},
-        {R"({"opcode": "0xA1", "size": 5})", 1063},
-        {R"({"opcode": "0xA5", "size": 3})", 1064},
+        {R"({"opcode": "0xA0", "size": 12})", Id::DeviceName},
+        {R"({"opcode": "0xA1", "size": 5})", Id::BadBlockCount},
+        {R"({"opcode": "0xA5", "size": 3})", Id::FatStartBlock},
     };
     for (const DataCase &c : dataCases) {
         useScenario(QStringLiteral(R"("faults": {"shortReplies": [%1]})").arg(c.fault));
         refresh();
         EXPECT_TRUE(text(c.emptyField).isEmpty()) << c.fault;
-        for (int id : kOperationControls)
-            EXPECT_EQ(enabled(id), id == 1095) << c.fault << " " << id;
+        for (Id id : kOperationControls)
+            EXPECT_EQ(enabled(id), id == Id::Refresh) << c.fault << " " << int(id);
         EXPECT_TRUE(logText().endsWith("\t +  COMM Error!\r\n\r\nSTART(\xE2\x98\x86). <NDFL Program End> Process\r\n"
                                        "END(\xE2\x98\x86). <NDFL Program End\r\n\r\n\t ->  Exit Download!\r\n"))
             << c.fault;
@@ -305,18 +325,18 @@ TEST_F(NandWindowTest, ShortRepliesAreCommunicationErrors)
     useScenario(R"("nand": {})");
     refresh();
     files.nextOpen = {makeFile("image.bin", QByteArray(200, 'a'))};
-    click(1066);
-    click(1072);
-    type(1082, "0002");
-    type(1084, "0005");
+    click(Id::OpenFile1);
+    click(Id::File2Check);
+    type(Id::EraseFirst, "0002");
+    type(Id::EraseLast, "0005");
     struct StatusCase {
         const char *fault;
-        int button;
+        Id button;
         QString opcode;
     };
     const StatusCase statusCases[] = {
-        {R"({"opcode": "0xC0", "size": 2})", 1085, "c0"},
-        {R"({"opcode": "0xD1", "size": 2})", 1083, "d1"},
+        {R"({"opcode": "0xC0", "size": 2})", Id::Erase, "c0"},
+        {R"({"opcode": "0xD1", "size": 2})", Id::Download, "d1"},
     };
     for (const StatusCase &c : statusCases) {
         useScenario(QStringLiteral(R"("faults": {"shortReplies": [%1]})").arg(c.fault));
@@ -352,17 +372,17 @@ TEST_F(NandWindowTest, SpecialAndOversizedFilesAreRefusedBeforeTheBoxIsOpened)
         {pipe, "0", "File1 is not a regular file!\r\nChoose a file to download."},
         {big.fileName(), "4294967396", "File1 is too large (4 GB or more)!\r\nChoose a file smaller than 4 GB."},
     };
-    click(1072); // File2 out
+    click(Id::File2Check); // File2 out
     for (const Case &c : cases) {
         const qsizetype traced = trace().size();
         prompter.clear();
         files.nextOpen = {c.path};
-        click(1066);
-        EXPECT_EQ(text(1077), c.size);
-        click(1083);
+        click(Id::OpenFile1);
+        EXPECT_EQ(text(Id::File1Size), c.size);
+        click(Id::Download);
         EXPECT_EQ(prompter.texts(), QStringList{c.message});
         EXPECT_FALSE(window->operationRunning());
         EXPECT_EQ(trace().size(), traced);
-        EXPECT_TRUE(enabled(1083));
+        EXPECT_TRUE(enabled(Id::Download));
     }
 }

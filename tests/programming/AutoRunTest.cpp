@@ -1,4 +1,5 @@
 #include "programming/ui/CAutoRunSelect.h"
+#include "programming/ui/AutoRunSelectIds.h"
 #include "tests/support/Readable.h"
 #include "kit/ReportList.h"
 #include "tests/programming/SimulatedWindowFixture.h"
@@ -13,7 +14,8 @@ class AutoRunTest : public SimulatedWindowFixture {
 protected:
     QStringList counters()
     {
-        return {control<QLabel>(1036)->text(), control<QLabel>(1037)->text(), control<QLabel>(1038)->text()};
+        return {control<QLabel>(DownWindowId::Total)->text(), control<QLabel>(DownWindowId::Success)->text(),
+                control<QLabel>(DownWindowId::Fail)->text()};
     }
     void noOptions()
     {
@@ -30,30 +32,32 @@ protected:
 TEST_F(AutoRunTest, SelectDialogReadsDefaultsKeepsErasePairExclusiveAndStoresOnOk)
 {
     CAutoRunSelect dialog(settings);
-    auto box = [&](int id) { return dialog.findChild<QCheckBox *>(QString::number(id)); };
+    auto box = [&](AutoRunSelectId id) { return findControl<QCheckBox>(&dialog, id); };
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Auto Run Select");
     // Erase All, Erase, Blank Check, Program, Verify with no settings at all.
-    EXPECT_EQ((std::vector<bool>{box(1059)->isChecked(), box(1042)->isChecked(), box(1039)->isChecked(),
-                                 box(1040)->isChecked(), box(1041)->isChecked()}),
-              (std::vector<bool>{false, true, false, true, true}));
+    EXPECT_EQ(
+        (std::vector<bool>{box(AutoRunSelectId::EraseAll)->isChecked(), box(AutoRunSelectId::Erase)->isChecked(),
+                           box(AutoRunSelectId::BlankCheck)->isChecked(), box(AutoRunSelectId::Program)->isChecked(),
+                           box(AutoRunSelectId::Verify)->isChecked()}),
+        (std::vector<bool>{false, true, false, true, true}));
 
-    box(1059)->click();
-    EXPECT_TRUE(box(1059)->isChecked());
-    EXPECT_FALSE(box(1042)->isChecked());
-    box(1042)->click();
-    EXPECT_TRUE(box(1042)->isChecked());
-    EXPECT_FALSE(box(1059)->isChecked());
+    box(AutoRunSelectId::EraseAll)->click();
+    EXPECT_TRUE(box(AutoRunSelectId::EraseAll)->isChecked());
+    EXPECT_FALSE(box(AutoRunSelectId::Erase)->isChecked());
+    box(AutoRunSelectId::Erase)->click();
+    EXPECT_TRUE(box(AutoRunSelectId::Erase)->isChecked());
+    EXPECT_FALSE(box(AutoRunSelectId::EraseAll)->isChecked());
 
-    box(1041)->click();
+    box(AutoRunSelectId::Verify)->click();
     dialog.reject();
     EXPECT_EQ(settings.readInt("PreviousSetValue", "CheckVerify", -1), -1) << "a cancelled dialog stores nothing";
 
     dialog.show();
-    EXPECT_TRUE(box(1041)->isChecked()) << "reopening reads the settings again";
-    box(1059)->click();
-    box(1041)->click();
-    dialog.findChild<QPushButton *>("1")->click();
+    EXPECT_TRUE(box(AutoRunSelectId::Verify)->isChecked()) << "reopening reads the settings again";
+    box(AutoRunSelectId::EraseAll)->click();
+    box(AutoRunSelectId::Verify)->click();
+    findControl<QPushButton>(&dialog, AutoRunSelectId::Ok)->click();
     const struct {
         const char *key;
         int value;
@@ -66,38 +70,40 @@ TEST_F(AutoRunTest, SelectDialogReadsDefaultsKeepsErasePairExclusiveAndStoresOnO
 TEST_F(AutoRunTest, ErasePairStaysExclusiveFromTheKeyboardAndAssistiveTechnology)
 {
     CAutoRunSelect dialog(settings);
-    auto box = [&](int id) { return dialog.findChild<QCheckBox *>(QString::number(id)); };
+    auto box = [&](AutoRunSelectId id) { return findControl<QCheckBox>(&dialog, id); };
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_TRUE(fitsOperatorScreen(&dialog));
-    box(1059)->setFocus();
-    QTest::keyClick(box(1059), Qt::Key_Space);
-    EXPECT_TRUE(box(1059)->isChecked());
-    EXPECT_FALSE(box(1042)->isChecked());
+    box(AutoRunSelectId::EraseAll)->setFocus();
+    QTest::keyClick(box(AutoRunSelectId::EraseAll), Qt::Key_Space);
+    EXPECT_TRUE(box(AutoRunSelectId::EraseAll)->isChecked());
+    EXPECT_FALSE(box(AutoRunSelectId::Erase)->isChecked());
 
-    QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(box(1042))->actionInterface();
+    QAccessibleActionInterface *actions =
+        QAccessible::queryAccessibleInterface(box(AutoRunSelectId::Erase))->actionInterface();
     ASSERT_NE(actions, nullptr);
     actions->doAction(QAccessibleActionInterface::toggleAction());
-    EXPECT_TRUE(box(1042)->isChecked());
-    EXPECT_FALSE(box(1059)->isChecked());
+    EXPECT_TRUE(box(AutoRunSelectId::Erase)->isChecked());
+    EXPECT_FALSE(box(AutoRunSelectId::EraseAll)->isChecked());
     actions->doAction(QAccessibleActionInterface::toggleAction());
-    EXPECT_FALSE(box(1042)->isChecked());
-    EXPECT_FALSE(box(1059)->isChecked()) << "clearing one never sets the other";
+    EXPECT_FALSE(box(AutoRunSelectId::Erase)->isChecked());
+    EXPECT_FALSE(box(AutoRunSelectId::EraseAll)->isChecked()) << "clearing one never sets the other";
 }
 
 TEST_F(AutoRunTest, EnterWithNoSettingsErasesProgramsAndVerifies)
 {
     open();
     files.nextOpen = {file("a.bin", QByteArray(100, 'a'))};
-    button(1011)->click();
-    QTest::keyClick(button(1011), Qt::Key_Return);
+    button(DownWindowId::LoadFiles)->click();
+    QTest::keyClick(button(DownWindowId::LoadFiles), Qt::Key_Return);
     waitForRun();
     EXPECT_GT(sentCount("c1"), 0);
     EXPECT_GT(sentCount("d3"), 0);
     EXPECT_GT(sentCount("a5"), 0);
     EXPECT_EQ(sentCount("a9"), 0);
     EXPECT_EQ(counters(), (QStringList{"7", "7", "0"}));
-    EXPECT_TRUE(control<QLabel>(1021)->text().endsWith("  → OK!")) << control<QLabel>(1021)->text().toStdString();
+    EXPECT_TRUE(control<QLabel>(DownWindowId::Pack6)->text().endsWith("  → OK!"))
+        << control<QLabel>(DownWindowId::Pack6)->text().toStdString();
 }
 
 TEST_F(AutoRunTest, KeysOfTheWindow)
@@ -108,21 +114,21 @@ TEST_F(AutoRunTest, KeysOfTheWindow)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     // No file: Auto is disabled and Space does nothing; Esc never closes the window.
-    QTest::keyClick(button(1011), Qt::Key_Space);
-    QTest::keyClick(button(1011), Qt::Key_Escape);
+    QTest::keyClick(button(DownWindowId::LoadFiles), Qt::Key_Space);
+    QTest::keyClick(button(DownWindowId::LoadFiles), Qt::Key_Escape);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(prompter.texts().isEmpty());
     EXPECT_TRUE(requests().isEmpty());
 
     files.nextOpen = {file("a.bin", "abc")};
-    button(1011)->click();
-    QTest::keyClick(button(1011), Qt::Key_Return);
+    button(DownWindowId::LoadFiles)->click();
+    QTest::keyClick(button(DownWindowId::LoadFiles), Qt::Key_Return);
     EXPECT_EQ(prompter.texts(), QStringList{"Auto Option is not set!"});
-    EXPECT_EQ(window->focusWidget(), button(1013));
+    EXPECT_EQ(window->focusWidget(), button(DownWindowId::Auto));
 
     // Space while a start sector is being edited ends the edit, then asks for the Auto run.
     prompter.clear();
-    auto *list = control<ReportList>(1010);
+    auto *list = control<ReportList>(DownWindowId::List);
     const QModelIndex cell = list->model()->index(0, CDownWindow::ColSector);
     list->setCurrentIndex(cell);
     list->edit(cell);
@@ -144,7 +150,7 @@ TEST_F(AutoRunTest, ResetIsKeptOverReopening)
     settings.writeInt("PreviousSetValue", "SumFail", 2);
     open();
     EXPECT_EQ(counters(), (QStringList{"14", "12", "2"}));
-    button(1040)->click();
+    button(DownWindowId::Reset)->click();
     window->reject();
     window->show();
     EXPECT_EQ(counters(), (QStringList{"0", "0", "0"}));
@@ -155,15 +161,15 @@ TEST_F(AutoRunTest, EraseAllAsksThenErasesEverySectorWithoutCounting)
     settings.writeInt("PreviousSetValue", "SumTotal", 5);
     open();
     prompter.answerNext(Prompter::Answer::No);
-    button(1032)->click();
+    button(DownWindowId::EraseAll)->click();
     EXPECT_EQ(prompter.texts(), QStringList{"Internal Flash Memory will be erased all. Continue?"});
     EXPECT_FALSE(gate.isBusy());
     EXPECT_TRUE(requests().isEmpty());
 
     prompter.clear();
-    button(1032)->click();
-    EXPECT_FALSE(button(1032)->isEnabled());
-    EXPECT_FALSE(button(1029)->isEnabled());
+    button(DownWindowId::EraseAll)->click();
+    EXPECT_FALSE(button(DownWindowId::EraseAll)->isEnabled());
+    EXPECT_FALSE(button(DownWindowId::BlankCheck)->isEnabled());
     waitForRun();
     const QStringList shown = prompter.texts();
     ASSERT_EQ(shown.size(), 2);
@@ -172,11 +178,11 @@ TEST_F(AutoRunTest, EraseAllAsksThenErasesEverySectorWithoutCounting)
     const QStringList erased = requests().filter(QRegularExpression("^c1 "));
     ASSERT_EQ(erased.size(), 8);
     EXPECT_EQ(erased.last(), "c1 04 00 c0 01 00");
-    for (int id = 1015; id <= 1021; ++id)
-        EXPECT_EQ(control<QLabel>(id)->text(), "Flash Erase All Complete  → OK!");
+    for (int socket = 0; socket < 7; ++socket)
+        EXPECT_EQ(control<QLabel>(socketLineId(socket))->text(), "Flash Erase All Complete  → OK!");
     EXPECT_EQ(counters(), (QStringList{"5", "0", "0"}));
-    EXPECT_TRUE(button(1032)->isEnabled());
-    EXPECT_TRUE(button(1029)->isEnabled());
-    EXPECT_FALSE(button(1030)->isEnabled()) << "no files, so Program stays off";
+    EXPECT_TRUE(button(DownWindowId::EraseAll)->isEnabled());
+    EXPECT_TRUE(button(DownWindowId::BlankCheck)->isEnabled());
+    EXPECT_FALSE(button(DownWindowId::Program)->isEnabled()) << "no files, so Program stays off";
     EXPECT_TRUE(logText().endsWith("\t ->  Exit Download!\r\n"));
 }

@@ -42,8 +42,8 @@ protected:
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
-    QLabel *label(int id) { return control<QLabel>(id); }
-    ReportList *list() { return control<ReportList>(1010); }
+    QLabel *label(DownWindowId id) { return control<QLabel>(id); }
+    ReportList *list() { return control<ReportList>(DownWindowId::List); }
     QString file(const QString &name, int size)
     {
         QByteArray bytes(size, '\0');
@@ -54,14 +54,14 @@ protected:
     void load(const QStringList &paths)
     {
         files.nextOpen = paths;
-        button(1011)->click();
+        button(DownWindowId::LoadFiles)->click();
     }
     void setSector(int row, const QString &text) { typeIntoCell(list(), row, CDownWindow::ColSector, text); }
     QStringList socketTexts()
     {
         QStringList texts;
-        for (int id = 1015; id <= 1021; ++id)
-            texts << label(id)->text();
+        for (int socket = 0; socket < 7; ++socket)
+            texts << label(socketLineId(socket))->text();
         return texts;
     }
     QStringList trace()
@@ -70,16 +70,16 @@ protected:
         f.open(QIODevice::ReadOnly);
         return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
     }
-    bool enabled(std::initializer_list<int> ids)
+    bool enabled(std::initializer_list<DownWindowId> ids)
     {
-        for (int id : ids)
+        for (DownWindowId id : ids)
             if (!button(id)->isEnabled())
                 return false;
         return true;
     }
-    bool disabled(std::initializer_list<int> ids)
+    bool disabled(std::initializer_list<DownWindowId> ids)
     {
-        for (int id : ids)
+        for (DownWindowId id : ids)
             if (button(id)->isEnabled())
                 return false;
         return true;
@@ -95,20 +95,21 @@ TEST_F(DownWindowTest, OpensWithTitleSocketsCountersAndButtons)
     open();
     EXPECT_EQ(window->windowTitle(), " ★ Chip Programmer for [MINI-ORIOLE-X] - Version 1.05");
     EXPECT_EQ(socketTexts(), (QStringList{"Ready", "Ready", "Not Used!", "Not Used!", "Not Used!", "Not Used!", "Not Used!"}));
-    EXPECT_EQ(textColour(label(1021)), QColor(135, 205, 250));
-    EXPECT_EQ(label(1036)->text(), "14");
-    EXPECT_EQ(label(1037)->text(), "0");
-    EXPECT_EQ(label(1038)->text(), "2");
-    EXPECT_EQ(textColour(label(1037)), QColor(0, 0, 255));
-    EXPECT_TRUE(disabled({1013, 1012, 1028, 1030, 1031}));
-    EXPECT_TRUE(enabled({1029, 1032, 1011}));
-    EXPECT_FALSE(control<QCheckBox>(1096)->isChecked());
-    EXPECT_EQ(control<TextProgressBar>(1008)->text(), "");
+    EXPECT_EQ(textColour(label(DownWindowId::Pack6)), QColor(135, 205, 250));
+    EXPECT_EQ(label(DownWindowId::Total)->text(), "14");
+    EXPECT_EQ(label(DownWindowId::Success)->text(), "0");
+    EXPECT_EQ(label(DownWindowId::Fail)->text(), "2");
+    EXPECT_EQ(textColour(label(DownWindowId::Success)), QColor(0, 0, 255));
+    EXPECT_TRUE(disabled({DownWindowId::Auto, DownWindowId::RemoveFiles, DownWindowId::RemoveAll, DownWindowId::Program,
+                          DownWindowId::Verify}));
+    EXPECT_TRUE(enabled({DownWindowId::BlankCheck, DownWindowId::EraseAll, DownWindowId::LoadFiles}));
+    EXPECT_FALSE(control<QCheckBox>(DownWindowId::CheckSum)->isChecked());
+    EXPECT_EQ(control<TextProgressBar>(DownWindowId::TotalProgress)->text(), "");
     EXPECT_TRUE(list()->isEmptyHintShown());
     EXPECT_EQ(list()->emptyHint(), "[Load Files] button click to download\r\n\r\n[Mouse Drag & Drop] to download");
     EXPECT_EQ(list()->headerTextColor(), QColor(0, 0, 255));
 
-    button(1040)->click(); // Reset
+    button(DownWindowId::Reset)->click(); // Reset
     window->reject();
     EXPECT_EQ(settings.readInt("PreviousSetValue", "SumTotal", -1), 0);
     EXPECT_EQ(settings.readInt("PreviousSetValue", "SumFail", -1), 0);
@@ -127,12 +128,13 @@ TEST_F(DownWindowTest, FileListRules)
     EXPECT_EQ(list()->text(1, CDownWindow::ColName), "");
     EXPECT_EQ(list()->text(2, CDownWindow::ColPath), dir.filePath("c.bin"));
     EXPECT_TRUE(list()->isProgress(0, CDownWindow::ColProgress));
-    EXPECT_TRUE(enabled({1013, 1012, 1028, 1030, 1031}));
-    EXPECT_EQ(control<TextProgressBar>(1008)->text(), "0%");
+    EXPECT_TRUE(enabled({DownWindowId::Auto, DownWindowId::RemoveFiles, DownWindowId::RemoveAll, DownWindowId::Program,
+                         DownWindowId::Verify}));
+    EXPECT_EQ(control<TextProgressBar>(DownWindowId::TotalProgress)->text(), "0%");
 
     // Removing the middle row leaves the other numbers as they were.
     list()->selectRow(1);
-    button(1012)->click();
+    button(DownWindowId::RemoveFiles)->click();
     EXPECT_EQ(list()->text(0, CDownWindow::ColNo), "1");
     EXPECT_EQ(list()->text(1, CDownWindow::ColNo), "3");
 
@@ -185,16 +187,17 @@ TEST_F(DownWindowTest, FileListRules)
     EXPECT_EQ(list()->backgroundColor(0, CDownWindow::ColNo), QColor(200, 200, 200));
     EXPECT_FALSE(list()->isHeaderChecked());
 
-    button(1028)->click();
+    button(DownWindowId::RemoveAll)->click();
     EXPECT_EQ(list()->rowCount(), 0);
-    EXPECT_TRUE(disabled({1013, 1012, 1028, 1030, 1031}));
-    EXPECT_EQ(control<TextProgressBar>(1008)->text(), "");
+    EXPECT_TRUE(disabled({DownWindowId::Auto, DownWindowId::RemoveFiles, DownWindowId::RemoveAll, DownWindowId::Program,
+                          DownWindowId::Verify}));
+    EXPECT_EQ(control<TextProgressBar>(DownWindowId::TotalProgress)->text(), "");
 
     // A blank check run after Remove All keeps Auto, Program and Verify disabled.
-    button(1029)->click();
+    button(DownWindowId::BlankCheck)->click();
     waitForRun();
-    EXPECT_TRUE(disabled({1013, 1030, 1031}));
-    EXPECT_TRUE(enabled({1029, 1032}));
+    EXPECT_TRUE(disabled({DownWindowId::Auto, DownWindowId::Program, DownWindowId::Verify}));
+    EXPECT_TRUE(enabled({DownWindowId::BlankCheck, DownWindowId::EraseAll}));
     EXPECT_EQ(prompter.texts().last(), "Blank Check Complete!");
 }
 
@@ -204,24 +207,28 @@ TEST_F(DownWindowTest, ProgramThenVerifyEndWithEverySocketOk)
     load({file("boot.bin", 20000), file("app.bin", 1000)});
     setSector(0, "0");
     setSector(1, "2");
-    button(1030)->click();
-    EXPECT_TRUE(disabled({1013, 1012, 1028, 1029, 1030, 1031, 1032}));
+    button(DownWindowId::Program)->click();
+    EXPECT_TRUE(
+        disabled({DownWindowId::Auto, DownWindowId::RemoveFiles, DownWindowId::RemoveAll, DownWindowId::BlankCheck,
+                  DownWindowId::Program, DownWindowId::Verify, DownWindowId::EraseAll}));
     waitForRun();
     EXPECT_EQ(socketTexts(), QStringList(7, "Program Complete  → OK!"));
-    EXPECT_EQ(textColour(label(1015)), QColor(0, 0, 205));
-    EXPECT_EQ(label(1036)->text(), "7");
-    EXPECT_EQ(label(1037)->text(), "7");
-    EXPECT_EQ(label(1022)->text(), "Write: 1000/1000[byte]");
+    EXPECT_EQ(textColour(label(DownWindowId::Master)), QColor(0, 0, 205));
+    EXPECT_EQ(label(DownWindowId::Total)->text(), "7");
+    EXPECT_EQ(label(DownWindowId::Success)->text(), "7");
+    EXPECT_EQ(label(DownWindowId::StepLine)->text(), "Write: 1000/1000[byte]");
     EXPECT_EQ(list()->progress(1, CDownWindow::ColProgress), 100);
-    EXPECT_EQ(control<TextProgressBar>(1008)->value(), 100);
+    EXPECT_EQ(control<TextProgressBar>(DownWindowId::TotalProgress)->value(), 100);
     EXPECT_TRUE(prompter.texts().last().startsWith("Finish!!\r\nFiles Transfer Time "));
-    EXPECT_TRUE(enabled({1013, 1012, 1028, 1029, 1030, 1031, 1032}));
+    EXPECT_TRUE(
+        enabled({DownWindowId::Auto, DownWindowId::RemoveFiles, DownWindowId::RemoveAll, DownWindowId::BlankCheck,
+                 DownWindowId::Program, DownWindowId::Verify, DownWindowId::EraseAll}));
 
-    control<QCheckBox>(1096)->setChecked(true);
-    button(1031)->click();
+    control<QCheckBox>(DownWindowId::CheckSum)->setChecked(true);
+    button(DownWindowId::Verify)->click();
     waitForRun();
     EXPECT_EQ(socketTexts(), QStringList(7, "Verify Complete  → OK!"));
-    EXPECT_EQ(label(1036)->text(), "7") << "a Verify run counts nothing";
+    EXPECT_EQ(label(DownWindowId::Total)->text(), "7") << "a Verify run counts nothing";
     EXPECT_TRUE(trace().contains("TX a5 08 00 80 00 00 e8 03 00 00")) << "app.bin verified at sector 2";
     const QByteArray text = logText();
     EXPECT_TRUE(text.contains("--------  Start File Download  --------\r\n"));
@@ -233,14 +240,15 @@ TEST_F(DownWindowTest, FailingPackIsMarkedAndCounted)
     scenario(R"({"faults": {"socketFaults": [{"socket": 3, "operation": "program", "address": 100}]}})");
     open();
     load({file("fw.bin", 4000)});
-    button(1030)->click();
+    button(DownWindowId::Program)->click();
     waitForRun();
-    EXPECT_TRUE(label(1018)->text().endsWith("  → ERROR!")) << label(1018)->text().toStdString();
-    EXPECT_EQ(textColour(label(1018)), QColor(255, 0, 0));
-    EXPECT_EQ(label(1017)->text(), "Program Complete  → OK!");
-    EXPECT_EQ(label(1036)->text(), "7");
-    EXPECT_EQ(label(1037)->text(), "6");
-    EXPECT_EQ(label(1038)->text(), "1");
+    EXPECT_TRUE(label(DownWindowId::Pack3)->text().endsWith("  → ERROR!"))
+        << label(DownWindowId::Pack3)->text().toStdString();
+    EXPECT_EQ(textColour(label(DownWindowId::Pack3)), QColor(255, 0, 0));
+    EXPECT_EQ(label(DownWindowId::Pack2)->text(), "Program Complete  → OK!");
+    EXPECT_EQ(label(DownWindowId::Total)->text(), "7");
+    EXPECT_EQ(label(DownWindowId::Success)->text(), "6");
+    EXPECT_EQ(label(DownWindowId::Fail)->text(), "1");
 }
 
 // At the window's default size every result is shown whole, in the font and colour it is drawn
@@ -253,24 +261,25 @@ TEST_F(DownWindowTest, ResultsAreShownWholeAndReadByScreenReaders)
     const QSize size = window->size();
     EXPECT_TRUE(fitsOperatorScreen(window.get())) << window->width() << "x" << window->height();
     load({file("fw.bin", 4000)});
-    button(1030)->click();
+    button(DownWindowId::Program)->click();
     waitForRun();
     const QStringList captions{"MASTER", "PACK-1", "PACK-2", "PACK-3", "PACK-4", "PACK-5", "PACK-6"};
     for (int i = 0; i < 7; ++i) {
-        QLabel *line = label(1015 + i);
+        QLabel *line = label(socketLineId(i));
         EXPECT_TRUE(showsWholeText(line)) << line->text().toStdString();
         EXPECT_EQ(accessibleText(line, QAccessible::Name), line->text());
         EXPECT_EQ(accessibleText(line, QAccessible::Description), captions[i]);
     }
-    EXPECT_EQ(accessibleText(label(1017), QAccessible::Name), "Program Complete  → OK!");
-    EXPECT_EQ(textColour(label(1018)), QColor(255, 0, 0));
+    EXPECT_EQ(accessibleText(label(DownWindowId::Pack2), QAccessible::Name), "Program Complete  → OK!");
+    EXPECT_EQ(textColour(label(DownWindowId::Pack3)), QColor(255, 0, 0));
     const QStringList counterCaptions{"Total", "Success", "Fail"};
     const QStringList counts{"7", "6", "1"};
+    const DownWindowId counterIds[] = {DownWindowId::Total, DownWindowId::Success, DownWindowId::Fail};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(accessibleText(label(1036 + i), QAccessible::Name), counts[i]);
-        EXPECT_EQ(accessibleText(label(1036 + i), QAccessible::Description), counterCaptions[i]);
+        EXPECT_EQ(accessibleText(label(counterIds[i]), QAccessible::Name), counts[i]);
+        EXPECT_EQ(accessibleText(label(counterIds[i]), QAccessible::Description), counterCaptions[i]);
     }
-    EXPECT_EQ(accessibleText(label(1022), QAccessible::Name), label(1022)->text());
+    EXPECT_EQ(accessibleText(label(DownWindowId::StepLine), QAccessible::Name), label(DownWindowId::StepLine)->text());
 
     // Every text a run can show, on every line, without the window changing its size.
     QStringList steps{"Read ID", "InterFlash Manuf ID", "InterFlash Device ID", "Blank Check",
@@ -287,16 +296,16 @@ TEST_F(DownWindowTest, ResultsAreShownWholeAndReadByScreenReaders)
             window->showSocketText(i, text);
         QCoreApplication::processEvents();
         for (int i = 0; i < 7; ++i)
-            EXPECT_TRUE(showsWholeText(label(1015 + i))) << text.toStdString() << " on " << i;
+            EXPECT_TRUE(showsWholeText(label(socketLineId(i)))) << text.toStdString() << " on " << i;
     }
     window->showCounters({4294967295u, 4000000000u, 888888888u});
     window->showStepLine("Verify: 524288/524288[byte]");
     QCoreApplication::processEvents();
-    for (int id : {1036, 1037, 1038, 1022})
+    for (DownWindowId id : {DownWindowId::Total, DownWindowId::Success, DownWindowId::Fail, DownWindowId::StepLine})
         EXPECT_TRUE(showsWholeText(label(id))) << label(id)->text().toStdString();
     EXPECT_EQ(window->size(), size);
-    EXPECT_TRUE(label(1015)->font().bold());
-    EXPECT_EQ(QFontInfo(label(1015)->font()).pixelSize(), 20);
+    EXPECT_TRUE(label(DownWindowId::Master)->font().bold());
+    EXPECT_EQ(QFontInfo(label(DownWindowId::Master)->font()).pixelSize(), 20);
 }
 
 TEST_F(DownWindowTest, OneOperationAtATime)
@@ -306,9 +315,9 @@ TEST_F(DownWindowTest, OneOperationAtATime)
     {
         const OperationGate::Ticket other = gate.tryEnter(); // another operation holds the box
         ASSERT_TRUE(other);
-        button(1030)->click();
+        button(DownWindowId::Program)->click();
         EXPECT_TRUE(trace().isEmpty());
-        EXPECT_TRUE(enabled({1030}));
+        EXPECT_TRUE(enabled({DownWindowId::Program}));
         load({file("more.bin", 100)});
     }
 
@@ -316,14 +325,14 @@ TEST_F(DownWindowTest, OneOperationAtATime)
     scenario(R"({"latencyUs": 2000})");
     setSector(1, "1");
     load({file("long.bin", 6000)});
-    button(1030)->click();
+    button(DownWindowId::Program)->click();
     load({file("late.bin", 100)});
-    EXPECT_TRUE(disabled({1013, 1030, 1031}));
+    EXPECT_TRUE(disabled({DownWindowId::Auto, DownWindowId::Program, DownWindowId::Verify}));
     list()->horizontalHeader()->sectionClicked(CDownWindow::ColSector);
     EXPECT_EQ(list()->text(3, CDownWindow::ColName), "late.bin") << "no reorder while the run shows progress by row";
-    button(1031)->click();
+    button(DownWindowId::Verify)->click();
     waitForRun();
-    EXPECT_TRUE(enabled({1013, 1030, 1031}));
+    EXPECT_TRUE(enabled({DownWindowId::Auto, DownWindowId::Program, DownWindowId::Verify}));
     EXPECT_EQ(trace().filter("TX a5").size(), 0) << "the Verify click during the run started nothing";
 }
 
@@ -342,8 +351,8 @@ TEST_F(DownWindowTest, ClosingDuringARunStopsIt)
     scenario(R"({"latencyUs": 1000})");
     open();
     load({file("big.bin", 100000)});
-    button(1030)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return label(1022)->text().startsWith("Write: "); }, 30000));
+    button(DownWindowId::Program)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label(DownWindowId::StepLine)->text().startsWith("Write: "); }, 30000));
     window->reject();
     EXPECT_FALSE(gate.isBusy());
     const int lines = trace().size();
@@ -364,16 +373,16 @@ TEST_F(DownWindowTest, ClosingDuringARunAsksFirst)
     scenario(R"({"latencyUs": 1000})");
     open();
     load({file("big.bin", 100000)});
-    button(1030)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return label(1022)->text().startsWith("Write: "); }, 30000));
+    button(DownWindowId::Program)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label(DownWindowId::StepLine)->text().startsWith("Write: "); }, 30000));
     prompter.answerNext(Prompter::Answer::No);
     window->close();
     EXPECT_EQ(prompter.texts(), QStringList{question});
     EXPECT_EQ(prompter.shown().first().buttons, Prompter::Buttons::YesNo);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(gate.isBusy()) << "the run goes on";
-    const QString step = label(1022)->text();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return label(1022)->text() != step; }, 30000));
+    const QString step = label(DownWindowId::StepLine)->text();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label(DownWindowId::StepLine)->text() != step; }, 30000));
 
     prompter.clear();
     window->close(); // answered Yes
@@ -396,8 +405,8 @@ TEST_F(DownWindowTest, ClosingDuringARunAsksFirst)
 TEST_F(DownWindowTest, LinkFailuresMidRunShowEverySocketFailed)
 {
     const auto allRed = [this] {
-        for (int id = 1015; id <= 1021; ++id)
-            if (textColour(label(id)) != QColor(255, 0, 0))
+        for (int socket = 0; socket < 7; ++socket)
+            if (textColour(label(socketLineId(socket))) != QColor(255, 0, 0))
                 return false;
         return true;
     };
@@ -415,25 +424,25 @@ TEST_F(DownWindowTest, LinkFailuresMidRunShowEverySocketFailed)
         SCOPED_TRACE(c.faults);
         scenario(QByteArray(R"({"faults": )") + c.faults + "}");
         prompter.clear();
-        button(1030)->click();
+        button(DownWindowId::Program)->click();
         waitForRun();
         EXPECT_EQ(socketTexts(), QStringList(7, "Auto Prog  → ERROR!"));
         EXPECT_TRUE(allRed());
         EXPECT_EQ(prompter.texts(), c.message ? QStringList{c.message} : QStringList{});
         counted += 7;
-        EXPECT_EQ(label(1036)->text(), QString::number(counted));
-        EXPECT_EQ(label(1037)->text(), "0");
-        EXPECT_EQ(label(1038)->text(), QString::number(counted));
+        EXPECT_EQ(label(DownWindowId::Total)->text(), QString::number(counted));
+        EXPECT_EQ(label(DownWindowId::Success)->text(), "0");
+        EXPECT_EQ(label(DownWindowId::Fail)->text(), QString::number(counted));
         scenario("{}"); // plugged in again
     }
 
     // Checksums that don't arrive can't vouch for any chip.
-    button(1030)->click();
+    button(DownWindowId::Program)->click();
     waitForRun();
     ASSERT_EQ(socketTexts(), QStringList(7, "Program Complete  → OK!"));
     scenario(R"({"faults": {"shortReplies": [{"opcode": "0xA7", "size": 9}]}})");
-    control<QCheckBox>(1096)->setChecked(true);
-    button(1031)->click();
+    control<QCheckBox>(DownWindowId::CheckSum)->setChecked(true);
+    button(DownWindowId::Verify)->click();
     waitForRun();
     EXPECT_EQ(socketTexts(), QStringList(7, "Verify Data  → ERROR!"));
     EXPECT_TRUE(allRed());
@@ -447,18 +456,18 @@ TEST_F(DownWindowTest, RunWithoutAnEnabledFileIsRefused)
     open();
     load({file("fw.bin", 100)});
     clickCheckBox(list(), 0, CDownWindow::ColEn, false);
-    for (int id : {1030, 1031, 1013}) {
+    for (DownWindowId id : {DownWindowId::Program, DownWindowId::Verify, DownWindowId::Auto}) {
         prompter.clear();
         button(id)->click();
         EXPECT_EQ(prompter.texts(),
                   QStringList{"No file is enabled for download!\r\n\r\nCheck the En box of the files to download."})
-            << id;
+            << int(id);
         EXPECT_FALSE(gate.isBusy());
     }
     EXPECT_TRUE(trace().isEmpty());
-    EXPECT_EQ(label(1036)->text(), "0");
+    EXPECT_EQ(label(DownWindowId::Total)->text(), "0");
     EXPECT_EQ(socketTexts(), QStringList(7, "Ready"));
-    EXPECT_TRUE(enabled({1013, 1030, 1031}));
+    EXPECT_TRUE(enabled({DownWindowId::Auto, DownWindowId::Program, DownWindowId::Verify}));
 }
 
 // Pipes and devices never reach the list (opening one would block the window); files changed
@@ -481,12 +490,12 @@ TEST_F(DownWindowTest, SpecialFilesAreRefusedAndChangedFilesCheckedAsTheyAre)
     ASSERT_TRUE(fileChecksum(path, now, prompter, "Varnel"));
     ASSERT_NE(now, listed);
     prompter.clear();
-    control<QCheckBox>(1096)->setChecked(true);
-    button(1013)->click(); // Auto: erase, program, verify
+    control<QCheckBox>(DownWindowId::CheckSum)->setChecked(true);
+    button(DownWindowId::Auto)->click(); // Auto: erase, program, verify
     waitForRun();
     EXPECT_EQ(socketTexts(), QStringList(7, "Verify Complete  → OK!"));
     EXPECT_EQ(list()->text(0, CDownWindow::ColChecksum), now);
-    EXPECT_EQ(label(1037)->text(), "7");
+    EXPECT_EQ(label(DownWindowId::Success)->text(), "7");
 }
 
 TEST_F(DownWindowTest, RefusedBeforeTheRun)
@@ -494,7 +503,7 @@ TEST_F(DownWindowTest, RefusedBeforeTheRun)
     device.sectorSizeKB = 0;
     open();
     load({file("fw.bin", 100)});
-    button(1030)->click();
+    button(DownWindowId::Program)->click();
     EXPECT_EQ(prompter.texts(), QStringList{"Sector Size of [ORIOLE-128K] is 0!\r\n\r\nCheck the Device Information!"});
     EXPECT_FALSE(gate.isBusy());
     EXPECT_TRUE(trace().isEmpty());
@@ -502,6 +511,6 @@ TEST_F(DownWindowTest, RefusedBeforeTheRun)
     prompter.clear();
     for (const char *key : {"CheckBlank", "CheckProgram", "CheckVerify", "CheckErase", "CheckEraseAll"})
         settings.writeInt("PreviousSetValue", key, 0);
-    button(1013)->click();
+    button(DownWindowId::Auto)->click();
     EXPECT_EQ(prompter.texts(), QStringList{"Auto Option is not set!"});
 }

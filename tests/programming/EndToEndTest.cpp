@@ -1,5 +1,6 @@
 #include "tests/shell/ShellFixture.h"
 
+#include "programming/ui/DownWindowIds.h"
 #include "kit/EndOnSignal.h"
 #include "kit/ReportList.h"
 #include "tests/support/ListInput.h"
@@ -31,21 +32,21 @@ protected:
     QStringList socketTexts(QWidget *w)
     {
         QStringList texts;
-        for (int id = 1015; id <= 1021; ++id)
-            texts << w->findChild<QLabel *>(QString::number(id))->text();
+        for (int socket = 0; socket < 7; ++socket)
+            texts << findControl<QLabel>(w, socketLineId(socket))->text();
         return texts;
     }
-    void runAndWait(QWidget *w, int buttonId)
+    void runAndWait(QWidget *w, DownWindowId button)
     {
-        w->findChild<QPushButton *>(QString::number(buttonId))->click();
+        findControl<QPushButton>(w, button)->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window->workbench().gate.isBusy(); }, 30000));
         QCoreApplication::processEvents();
     }
     QString counters(QWidget *w)
     {
         QStringList values;
-        for (int id = 1036; id <= 1038; ++id)
-            values << w->findChild<QLabel *>(QString::number(id))->text();
+        for (DownWindowId id : {DownWindowId::Total, DownWindowId::Success, DownWindowId::Fail})
+            values << findControl<QLabel>(w, id)->text();
         return values.join(',');
     }
 
@@ -53,21 +54,21 @@ protected:
     void work(QWidget *w)
     {
         files.nextOpen = {file("boot.bin", 20000), file("app.bin", 1000)};
-        w->findChild<QPushButton *>("1011")->click();
-        auto *list = w->findChild<ReportList *>("1010");
+        findControl<QPushButton>(w, DownWindowId::LoadFiles)->click();
+        auto *list = findControl<ReportList>(w, DownWindowId::List);
         typeIntoCell(list, 0, 2, "0");
         typeIntoCell(list, 1, 2, "2");
 
-        runAndWait(w, 1030);
+        runAndWait(w, DownWindowId::Program);
         EXPECT_EQ(socketTexts(w), QStringList(7, "Program Complete  → OK!"));
-        w->findChild<QCheckBox *>("1096")->setChecked(true);
-        runAndWait(w, 1031);
+        findControl<QCheckBox>(w, DownWindowId::CheckSum)->setChecked(true);
+        runAndWait(w, DownWindowId::Verify);
         EXPECT_EQ(socketTexts(w), QStringList(7, "Verify Complete  → OK!"));
 
         setScenario(R"({"latencyUs": 0, "faults": {"socketFaults": [{"socket": 3, "operation": "program", "address": 0}]}})");
-        w->findChild<QPushButton *>("1040")->click();
-        runAndWait(w, 1030);
-        const QLabel *pack3 = w->findChild<QLabel *>("1018");
+        findControl<QPushButton>(w, DownWindowId::Reset)->click();
+        runAndWait(w, DownWindowId::Program);
+        const QLabel *pack3 = findControl<QLabel>(w, DownWindowId::Pack3);
         EXPECT_TRUE(pack3->text().endsWith("  → ERROR!")) << pack3->text().toStdString();
         EXPECT_EQ(pack3->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         EXPECT_EQ(counters(w), "7,6,1");
@@ -86,13 +87,13 @@ TEST_F(EndToEnd, ImageToProgrammedChips)
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (worked || !modal || modal->objectName() != "135")
+        if (worked || !modal || modal->objectName() != controlName(DownWindowId::Dialog))
             return;
         worked = true;
         work(modal);
     });
     watcher.start(10);
-    control<QPushButton>(1003)->click(); // RUN; the box runs 1.02, so the image is loaded first
+    control<QPushButton>(VarnelDlgId::Run)->click(); // RUN; the box runs 1.02, so the image is loaded first
     ASSERT_TRUE(QTest::qWaitFor([&] { return worked && !QApplication::activeModalWidget(); }, 60000));
 
     EXPECT_TRUE(prompter.texts().contains("Varnel의 버전은 1.02\r\nPC Program의 버전은 1.03\r\n업데이트 하시겠습니까?"));
@@ -118,18 +119,18 @@ TEST_F(EndToEnd, TerminationSignalEndsAsTheCloseBoxDoes)
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (signalled || !modal || modal->objectName() != "135")
+        if (signalled || !modal || modal->objectName() != controlName(DownWindowId::Dialog))
             return;
         signalled = true;
         files.nextOpen = {file("big.bin", 60000)};
-        modal->findChild<QPushButton *>("1011")->click();
-        modal->findChild<QPushButton *>("1030")->click();
+        findControl<QPushButton>(modal, DownWindowId::LoadFiles)->click();
+        findControl<QPushButton>(modal, DownWindowId::Program)->click();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return modal->findChild<QLabel *>("1022")->text().startsWith("Write: "); }, 30000));
+            [&] { return findControl<QLabel>(modal, DownWindowId::StepLine)->text().startsWith("Write: "); }, 30000));
         std::raise(SIGTERM);
     });
     watcher.start(10);
-    control<QPushButton>(1003)->click();
+    control<QPushButton>(VarnelDlgId::Run)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return signalled && !window->isVisible(); }, 60000));
 
     QFile file(programPath() + " Log.txt");

@@ -3,6 +3,7 @@
 #include "kit/MaskedField.h"
 #include "tests/support/Readable.h"
 #include "tests/programming/SimulatedWindowFixture.h"
+#include "programming/ui/ReadMasterDlgIds.h"
 #include "kit/TextProgressBar.h"
 
 #include <QAction>
@@ -26,12 +27,12 @@ protected:
             chip[i] = char((i >> 8) ^ i);
         open();
         files.nextOpen = {file("image.bin", chip)};
-        button(1011)->click();
-        button(1030)->click();
+        button(DownWindowId::LoadFiles)->click();
+        button(DownWindowId::Program)->click();
         waitForRun();
         prompter.clear();
         sentBefore = requests().size();
-        dialog = window->findChild<CReadMasterDlg *>("153");
+        dialog = findControl<CReadMasterDlg>(window.get(), ReadMasterDlgId::Dialog);
         ASSERT_TRUE(dialog);
         dialog->show();
     }
@@ -42,28 +43,29 @@ protected:
         }
         SimulatedWindowFixture::TearDown();
     }
-    QPushButton *dlgButton(int id) { return button(id, dialog); }
-    HexView *view(int id) { return control<HexView>(id, dialog); }
-    QString field(int id) { return control<QLineEdit>(id, dialog)->text(); }
+    QPushButton *dlgButton(ReadMasterDlgId id) { return button(id, dialog); }
+    HexView *view(ReadMasterDlgId id) { return control<HexView>(id, dialog); }
+    QString field(ReadMasterDlgId id) { return control<QLineEdit>(id, dialog)->text(); }
     std::vector<bool> buttons()
     {
         std::vector<bool> out;
-        for (int id : {1046, 1048, 1047, 1056, 1053}) // Read Run, Save As, Clear, Compare Run, Compare Open
+        for (ReadMasterDlgId id : {ReadMasterDlgId::ReadRun, ReadMasterDlgId::SaveAs, ReadMasterDlgId::Clear,
+                                   ReadMasterDlgId::CompareRun, ReadMasterDlgId::CompareOpen})
             out.push_back(dlgButton(id)->isEnabled());
         return out;
     }
     void readRange(const QString &start, const QString &length)
     {
-        control<MaskedField>(1044, dialog)->setText(start);
-        control<MaskedField>(1045, dialog)->setText(length);
-        dlgButton(1046)->click();
+        control<MaskedField>(ReadMasterDlgId::ReadStartAddress, dialog)->setText(start);
+        control<MaskedField>(ReadMasterDlgId::ReadLength, dialog)->setText(length);
+        dlgButton(ReadMasterDlgId::ReadRun)->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isReading(); }, 30000));
         QCoreApplication::processEvents();
     }
     void compareWith(const QByteArray &bytes)
     {
         files.nextOpen = {file("compare.bin", bytes)};
-        dlgButton(1053)->click();
+        dlgButton(ReadMasterDlgId::CompareOpen)->click();
     }
 
     QByteArray chip;
@@ -74,54 +76,54 @@ protected:
 TEST_F(ReadMasterDialogTest, OpensWithMasksAndOnlyReadAndCompareOpen)
 {
     EXPECT_EQ(dialog->windowTitle(), "Read Master Chip");
-    EXPECT_EQ(field(1044), "0x00000000");
-    EXPECT_EQ(field(1045), "000000 [byte]");
+    EXPECT_EQ(field(ReadMasterDlgId::ReadStartAddress), "0x00000000");
+    EXPECT_EQ(field(ReadMasterDlgId::ReadLength), "000000 [byte]");
     EXPECT_EQ(buttons(), (std::vector<bool>{true, false, false, false, true}));
-    EXPECT_EQ(control<TextProgressBar>(1050, dialog)->value(), 0);
-    EXPECT_EQ(control<TextProgressBar>(1050, dialog)->barColor(), QColor(0, 0, 153));
-    EXPECT_EQ(view(1057)->dataSize(), 0);
-    EXPECT_EQ(view(1057)->toolTipFont().family(), "Fixedsys");
-    EXPECT_EQ(view(1058)->copySelectionAction()->text(), "Copy Selection");
+    EXPECT_EQ(control<TextProgressBar>(ReadMasterDlgId::ReadProgress, dialog)->value(), 0);
+    EXPECT_EQ(control<TextProgressBar>(ReadMasterDlgId::ReadProgress, dialog)->barColor(), QColor(0, 0, 153));
+    EXPECT_EQ(view(ReadMasterDlgId::ReadData)->dataSize(), 0);
+    EXPECT_EQ(view(ReadMasterDlgId::ReadData)->toolTipFont().family(), "Fixedsys");
+    EXPECT_EQ(view(ReadMasterDlgId::CompareData)->copySelectionAction()->text(), "Copy Selection");
 }
 
 TEST_F(ReadMasterDialogTest, ReadShowsTheMasterRangeAndSavesIt)
 {
     readRange("0x0000A000", "001024 [byte]");
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
-    ASSERT_EQ(view(1057)->dataSize(), 1024);
-    EXPECT_FALSE(view(1057)->differs(0));
+    ASSERT_EQ(view(ReadMasterDlgId::ReadData)->dataSize(), 1024);
+    EXPECT_FALSE(view(ReadMasterDlgId::ReadData)->differs(0));
     EXPECT_EQ(buttons(), (std::vector<bool>{true, true, true, false, true}));
-    EXPECT_EQ(control<TextProgressBar>(1050, dialog)->value(), 100);
+    EXPECT_EQ(control<TextProgressBar>(ReadMasterDlgId::ReadProgress, dialog)->value(), 100);
     EXPECT_TRUE(requests().contains("a4 08 00 a0 00 00 00 04 00 00"));
     EXPECT_TRUE(logText().endsWith("\t ▶ COMM End\r\n\t ->  Exit Download!\r\n"));
     EXPECT_FALSE(gate.isBusy());
 
     // Bytes 0x10 to 0x13 of the read copied as hex groups.
-    view(1057)->setSelection(0x10, 0x13);
-    view(1057)->copySelectionAction()->trigger();
+    view(ReadMasterDlgId::ReadData)->setSelection(0x10, 0x13);
+    view(ReadMasterDlgId::ReadData)->copySelectionAction()->trigger();
     QString expected;
     for (int i = 0xA010; i <= 0xA013; ++i)
         expected += QString::asprintf("%02X ", uint8_t(chip[i]));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
 
     files.nextSave = dir.filePath("saved");
-    dlgButton(1048)->click();
+    dlgButton(ReadMasterDlgId::SaveAs)->click();
     QFile saved(dir.filePath("saved.bin"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), chip.mid(0xA000, 1024));
-    EXPECT_EQ(field(1051), "saved.bin");
+    EXPECT_EQ(field(ReadMasterDlgId::SavedFile), "saved.bin");
     EXPECT_EQ(prompter.shown().last().text, "<saved.bin> File Save Complete!");
     EXPECT_EQ(prompter.shown().last().caption, "Save As");
 
     files.nextSave = dir.filePath("missing/folder.bin");
-    dlgButton(1048)->click();
+    dlgButton(ReadMasterDlgId::SaveAs)->click();
     EXPECT_EQ(prompter.shown().last().text, "Read Data Save Fail!");
     EXPECT_EQ(prompter.shown().last().caption, "Error!");
 
-    dlgButton(1047)->click(); // Clear
+    dlgButton(ReadMasterDlgId::Clear)->click(); // Clear
     EXPECT_EQ(buttons(), (std::vector<bool>{true, false, false, false, true}));
-    EXPECT_EQ(view(1057)->dataSize(), 0);
-    EXPECT_EQ(field(1051), "");
+    EXPECT_EQ(view(ReadMasterDlgId::ReadData)->dataSize(), 0);
+    EXPECT_EQ(field(ReadMasterDlgId::SavedFile), "");
 }
 
 // At the dialog's default size each view shows whole rows: sixteen bytes and their characters.
@@ -130,10 +132,10 @@ TEST_F(ReadMasterDialogTest, ViewsShowWholeRowsAndTheDialogFitsTheScreen)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     readRange("0x00000000", "004096 [byte]");
     compareWith(chip.left(4096));
-    for (int id : {1057, 1058}) {
+    for (ReadMasterDlgId id : {ReadMasterDlgId::ReadData, ReadMasterDlgId::CompareData}) {
         HexView *shown = view(id);
-        ASSERT_EQ(shown->dataSize(), 4096) << id;
-        EXPECT_EQ(shown->horizontalScrollBar()->maximum(), 0) << id << ": nothing of a row is out of sight";
+        ASSERT_EQ(shown->dataSize(), 4096) << int(id);
+        EXPECT_EQ(shown->horizontalScrollBar()->maximum(), 0) << int(id) << ": nothing of a row is out of sight";
     }
     EXPECT_TRUE(fitsOperatorScreen(dialog)) << dialog->width() << "x" << dialog->height();
 }
@@ -163,8 +165,8 @@ TEST_F(ReadMasterDialogTest, InputErrorsSendNothing)
 // read starts where the shown value stops being a number.
 TEST_F(ReadMasterDialogTest, FieldsReadAsShownUpToTheFirstEmptyPosition)
 {
-    auto *start = control<MaskedField>(1044, dialog);
-    auto *length = control<MaskedField>(1045, dialog);
+    auto *start = control<MaskedField>(ReadMasterDlgId::ReadStartAddress, dialog);
+    auto *length = control<MaskedField>(ReadMasterDlgId::ReadLength, dialog);
     start->setFocus();
     start->selectAll();
     QTest::keyClick(start, Qt::Key_Delete);
@@ -180,11 +182,11 @@ TEST_F(ReadMasterDialogTest, FieldsReadAsShownUpToTheFirstEmptyPosition)
     QTest::keyClick(length, Qt::Key_Home);
     QTest::keyClicks(length, "16");
     ASSERT_EQ(length->displayText(), "16____ [byte]");
-    dlgButton(1046)->click();
+    dlgButton(ReadMasterDlgId::ReadRun)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isReading(); }, 30000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(requests().contains("a4 08 12 00 00 00 10 00 00 00")) << requests().join('|').toStdString();
-    EXPECT_EQ(view(1057)->dataSize(), 16);
+    EXPECT_EQ(view(ReadMasterDlgId::ReadData)->dataSize(), 16);
 }
 
 TEST_F(ReadMasterDialogTest, AWrongMasterChipEndsTheReadWithCommError)
@@ -195,7 +197,7 @@ TEST_F(ReadMasterDialogTest, AWrongMasterChipEndsTheReadWithCommError)
     EXPECT_EQ(requests().last(), "a8 00");
     EXPECT_TRUE(logText().endsWith("\t +  COMM Error!\r\n\t ▶ COMM End\r\n\t ->  Exit Download!\r\n"));
     EXPECT_EQ(buttons(), (std::vector<bool>{true, false, false, false, false}));
-    EXPECT_EQ(view(1057)->dataSize(), 0);
+    EXPECT_EQ(view(ReadMasterDlgId::ReadData)->dataSize(), 0);
     EXPECT_FALSE(gate.isBusy());
 }
 
@@ -205,41 +207,41 @@ TEST_F(ReadMasterDialogTest, CompareReportsAndHighlightsTheDifferences)
     const QByteArray read = chip.left(64);
 
     compareWith(read);
-    EXPECT_EQ(field(1054), "compare.bin");
-    EXPECT_EQ(view(1058)->dataSize(), 64);
+    EXPECT_EQ(field(ReadMasterDlgId::CompareFile), "compare.bin");
+    EXPECT_EQ(view(ReadMasterDlgId::CompareData)->dataSize(), 64);
     EXPECT_EQ(buttons(), (std::vector<bool>{true, true, true, true, true}));
-    dlgButton(1056)->click();
+    dlgButton(ReadMasterDlgId::CompareRun)->click();
     EXPECT_EQ(prompter.shown().last().text, "Data Compare Complete!\r\nAll Data are the same!");
     EXPECT_EQ(prompter.shown().last().caption, "Success!");
 
     // One byte longer, the common bytes equal: not the same.
     compareWith(read + '\x01');
-    dlgButton(1056)->click();
+    dlgButton(ReadMasterDlgId::CompareRun)->click();
     EXPECT_EQ(prompter.shown().last().text, "Data Compare Complete!\r\nEach Data are not the same!");
     EXPECT_EQ(prompter.shown().last().caption, "Fail!!!");
-    EXPECT_TRUE(view(1058)->differs(64));
-    EXPECT_FALSE(view(1058)->differs(63));
+    EXPECT_TRUE(view(ReadMasterDlgId::CompareData)->differs(64));
+    EXPECT_FALSE(view(ReadMasterDlgId::CompareData)->differs(63));
 
     QByteArray changed = read;
     changed[5] = char(~changed[5]);
     compareWith(changed);
-    dlgButton(1056)->click();
-    EXPECT_TRUE(view(1057)->differs(5));
-    EXPECT_TRUE(view(1058)->differs(5));
-    EXPECT_FALSE(view(1057)->differs(4));
+    dlgButton(ReadMasterDlgId::CompareRun)->click();
+    EXPECT_TRUE(view(ReadMasterDlgId::ReadData)->differs(5));
+    EXPECT_TRUE(view(ReadMasterDlgId::CompareData)->differs(5));
+    EXPECT_FALSE(view(ReadMasterDlgId::ReadData)->differs(4));
 
     // The right view's copy takes the compare data.
-    view(1058)->setSelection(5, 5);
-    view(1058)->copySelectionAction()->trigger();
+    view(ReadMasterDlgId::CompareData)->setSelection(5, 5);
+    view(ReadMasterDlgId::CompareData)->copySelectionAction()->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::asprintf("%02X ", uint8_t(changed[5])));
 }
 
 TEST_F(ReadMasterDialogTest, CompareFileErrorsLeaveTheDialogUsable)
 {
     files.nextOpen = {dir.filePath("absent.bin")};
-    dlgButton(1053)->click();
+    dlgButton(ReadMasterDlgId::CompareOpen)->click();
     EXPECT_EQ(prompter.texts(), QStringList{"File Open Error!"});
-    EXPECT_EQ(field(1054), "");
+    EXPECT_EQ(field(ReadMasterDlgId::CompareFile), "");
 
     prompter.clear();
     compareWith("abc");
@@ -248,10 +250,10 @@ TEST_F(ReadMasterDialogTest, CompareFileErrorsLeaveTheDialogUsable)
     ASSERT_TRUE(huge.resize((qint64(1) << 30) + 1)); // sparse
     huge.close();
     files.nextOpen = {huge.fileName()};
-    dlgButton(1053)->click();
+    dlgButton(ReadMasterDlgId::CompareOpen)->click();
     EXPECT_EQ(prompter.texts(), QStringList{"File Read Error!"});
-    EXPECT_EQ(view(1058)->dataSize(), 0) << "nothing half-read is kept";
-    EXPECT_EQ(field(1054), "");
+    EXPECT_EQ(view(ReadMasterDlgId::CompareData)->dataSize(), 0) << "nothing half-read is kept";
+    EXPECT_EQ(field(ReadMasterDlgId::CompareFile), "");
     EXPECT_EQ(buttons(), (std::vector<bool>{true, false, true, false, true}));
 }
 
@@ -259,10 +261,10 @@ TEST_F(ReadMasterDialogTest, ReadRunWhileAnotherRunHoldsTheBoxSaysSo)
 {
     const OperationGate::Ticket other = gate.tryEnter(); // a download run
     ASSERT_TRUE(other);
-    dlgButton(1046)->click();
+    dlgButton(ReadMasterDlgId::ReadRun)->click();
     EXPECT_EQ(prompter.texts(), QStringList{"A run is in progress.\r\nPress Read Run again when it has ended."});
     EXPECT_EQ(requests().size(), sentBefore);
-    EXPECT_TRUE(dlgButton(1046)->isEnabled());
+    EXPECT_TRUE(dlgButton(ReadMasterDlgId::ReadRun)->isEnabled());
 }
 
 TEST_F(ReadMasterDialogTest, ClosingIsRefusedWhileAReadRuns)
@@ -271,14 +273,14 @@ TEST_F(ReadMasterDialogTest, ClosingIsRefusedWhileAReadRuns)
     scenario.open(QIODevice::WriteOnly | QIODevice::Truncate);
     scenario.write(R"({"latencyUs": 20000})");
     scenario.close();
-    control<MaskedField>(1045, dialog)->setText("001024 [byte]");
-    dlgButton(1046)->click();
+    control<MaskedField>(ReadMasterDlgId::ReadLength, dialog)->setText("001024 [byte]");
+    dlgButton(ReadMasterDlgId::ReadRun)->click();
     ASSERT_TRUE(dialog->isReading());
     dialog->reject();
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isReading(); }, 30000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(view(1057)->dataSize(), 1024);
+    EXPECT_EQ(view(ReadMasterDlgId::ReadData)->dataSize(), 1024);
     dialog->reject();
     EXPECT_FALSE(dialog->isVisible());
 }

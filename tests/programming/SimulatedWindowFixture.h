@@ -1,6 +1,8 @@
 #pragma once
 
 #include "programming/ui/CDownWindow.h"
+#include "programming/ui/DownWindowIds.h"
+#include "kit/ControlId.h"
 #include "tests/support/ScriptedFileChooser.h"
 #include "tests/support/ScriptedPrompter.h"
 
@@ -50,12 +52,17 @@ protected:
         window = std::make_unique<CDownWindow>(bench);
         window->show();
     }
-    template <class T = QWidget>
-    T *control(int id, QWidget *in = nullptr)
+    // A control of the download window, or of the dialog given, by its id.
+    template <class T = QWidget, class Id = DownWindowId>
+    T *control(Id id, QWidget *in = nullptr)
     {
-        return (in ? in : window.get())->findChild<T *>(QString::number(id));
+        return findControl<T>(in ? in : window.get(), id);
     }
-    QPushButton *button(int id, QWidget *in = nullptr) { return control<QPushButton>(id, in); }
+    template <class Id = DownWindowId>
+    QPushButton *button(Id id, QWidget *in = nullptr)
+    {
+        return control<QPushButton>(id, in);
+    }
     QString file(const QString &name, const QByteArray &bytes)
     {
         QFile f(dir.filePath(name));

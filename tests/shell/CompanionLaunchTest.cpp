@@ -160,7 +160,7 @@ protected:
 TEST_F(CompanionChord, WritesOutAndStartsTheEditorThenEndsWithoutSavingSettings)
 {
     open();
-    window->findChild<QAction *>("32775")->trigger();
+    findControl<QAction>(window.get(), VarnelDlgId::CompanionLaunch)->trigger();
     const QString editor = dir.filePath("work/Rostane");
     EXPECT_EQ(contents(editor), contents(dist("Rostane")));
     EXPECT_TRUE(QFileInfo(editor).isExecutable());

@@ -1,5 +1,6 @@
 #include "shell/ui/CAboutDlg.h"
 #include "shell/ui/CBinFileInfo.h"
+#include "shell/ui/BinFileInfoIds.h"
 #include "shell/DeviceInformation.h"
 #include "tests/shell/ImageFixture.h"
 #include "tests/support/Readable.h"
@@ -85,7 +86,7 @@ TEST(BinFileInfoTest, ShowsOneLineARowUnderBlueTitlesWithEleventhShares)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_EQ(view.windowTitle(), "All Device Information");
-    auto *list = view.findChild<ReportList *>("1027");
+    auto *list = findControl<ReportList>(&view, BinFileInfoId::List);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(lines(*list), QList<QStringList>({{"ORIOLE-512K", "0x0006", "1.02", "64", "512", "oriole.bin"}}));
     QStringList titles;
@@ -114,7 +115,7 @@ TEST(BinFileInfoTest, TitlesAndLinesAreShownWholeOnTheScreen)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_TRUE(fitsOperatorScreen(&view)) << view.width() << "x" << view.height();
-    auto *list = view.findChild<ReportList *>("1027");
+    auto *list = findControl<ReportList>(&view, BinFileInfoId::List);
     for (int c = 0; c < list->columnCount(); ++c) {
         EXPECT_TRUE(showsWholeTitle(list, c)) << c;
         for (int r = 0; r < list->rowCount(); ++r)
@@ -135,7 +136,7 @@ TEST(AboutBoxTest, ShowsItsTextsWholeOnTheScreen)
 TEST(BinFileInfoTest, AnEmptyListShowsTheBlueHint)
 {
     CBinFileInfo view({});
-    auto *list = view.findChild<ReportList *>("1027");
+    auto *list = findControl<ReportList>(&view, BinFileInfoId::List);
     EXPECT_TRUE(list->isEmptyHintShown());
     EXPECT_EQ(list->emptyHint(), "[Load] button click to view the Device List");
     EXPECT_EQ(list->emptyHintColor(), QColor(0, 0, 255));
@@ -153,10 +154,10 @@ protected:
             if (!view)
                 return;
             viewSeen = true;
-            shown = lines(*view->findChild<ReportList *>("1027"));
+            shown = lines(*findControl<ReportList>(view, BinFileInfoId::List));
             view->reject();
         });
-        window->findChild<QAction *>("32781")->trigger();
+        findControl<QAction>(window.get(), VarnelDlgId::AllDeviceInformation)->trigger();
         return shown;
     }
     bool viewSeen = false;

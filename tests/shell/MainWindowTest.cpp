@@ -33,11 +33,11 @@ TEST_F(MainWindow, FirstStartOpensAtTheOriginWithTheFirstImageSelected)
     ASSERT_TRUE(initialised);
     EXPECT_EQ(w.pos(), QPoint(0, 0));
     EXPECT_EQ(w.windowTitle(), "Varnel");
-    EXPECT_EQ(control<QComboBox>(1005)->currentText(), "b");
-    EXPECT_EQ(control<QLabel>(1006)->text(), " Device < b.bin > is selected!");
-    EXPECT_EQ(control<QLabel>(1007)->text(), " [ORIOLE-128K] - Version 1.03");
-    EXPECT_EQ(control<QLabel>(1009)->text(), "0/0[byte]");
-    EXPECT_EQ(control<QPushButton>(1003)->text(), "RUN");
+    EXPECT_EQ(control<QComboBox>(VarnelDlgId::DeviceSelection)->currentText(), "b");
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::FirstLine)->text(), " Device < b.bin > is selected!");
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::SecondLine)->text(), " [ORIOLE-128K] - Version 1.03");
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::LoadedBytes)->text(), "0/0[byte]");
+    EXPECT_EQ(control<QPushButton>(VarnelDlgId::Run)->text(), "RUN");
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
@@ -48,7 +48,7 @@ TEST_F(MainWindow, ClosingStoresTheNormalRectangleAndTheSelectionForTheNextStart
     CVarnelDlg &w = open();
     w.move(40, 30);
     const QRect normal = w.frameGeometry();
-    control<QComboBox>(1005)->setCurrentIndex(1);
+    control<QComboBox>(VarnelDlgId::DeviceSelection)->setCurrentIndex(1);
     w.showMaximized();
     QCoreApplication::processEvents();
     w.close();
@@ -60,7 +60,7 @@ TEST_F(MainWindow, ClosingStoresTheNormalRectangleAndTheSelectionForTheNextStart
 
     CVarnelDlg &again = open();
     EXPECT_EQ(again.pos(), QPoint(40, 30));
-    EXPECT_EQ(control<QComboBox>(1005)->currentIndex(), 1);
+    EXPECT_EQ(control<QComboBox>(VarnelDlgId::DeviceSelection)->currentIndex(), 1);
 }
 
 // A position saved on a monitor that is gone opens the window on the screen there is.
@@ -84,12 +84,12 @@ TEST_F(MainWindow, StoredSelectionOfMinusOneSelectsTheFirstAndOneBeyondSelectsNo
     addImage("a.bin", 0x0005, 0x0103, 64);
     SettingsStore("Varnel").writeInt("PreviousSetValue", "SelectedDev", -1);
     open();
-    EXPECT_EQ(control<QComboBox>(1005)->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(VarnelDlgId::DeviceSelection)->currentIndex(), 0);
     window.reset();
     SettingsStore("Varnel").writeInt("PreviousSetValue", "SelectedDev", 5);
     open();
-    EXPECT_EQ(control<QComboBox>(1005)->currentIndex(), -1);
-    EXPECT_EQ(control<QLabel>(1006)->text(), " Device <  > can't select!");
+    EXPECT_EQ(control<QComboBox>(VarnelDlgId::DeviceSelection)->currentIndex(), -1);
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::FirstLine)->text(), " Device <  > can't select!");
 }
 
 // The list is sorted by name, and the selection comes back by name when a file added since
@@ -99,7 +99,7 @@ TEST_F(MainWindow, SelectionIsRestoredByNameWhenAnAddedImageMovesIt)
     addImage("c.bin", 0x0005, 0x0103, 64);
     addImage("B.bin", 0x0006, 0x0102, 64);
     open();
-    auto *combo = control<QComboBox>(1005);
+    auto *combo = control<QComboBox>(VarnelDlgId::DeviceSelection);
     ASSERT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->itemText(0), "B");
     combo->setCurrentIndex(1);
@@ -109,9 +109,9 @@ TEST_F(MainWindow, SelectionIsRestoredByNameWhenAnAddedImageMovesIt)
 
     addImage("a.bin", 0x0005, 0x0103, 64);
     open();
-    EXPECT_EQ(control<QComboBox>(1005)->currentIndex(), 2);
-    EXPECT_EQ(control<QComboBox>(1005)->currentText(), "c");
-    EXPECT_EQ(control<QLabel>(1006)->text(), " Device < c.bin > is selected!");
+    EXPECT_EQ(control<QComboBox>(VarnelDlgId::DeviceSelection)->currentIndex(), 2);
+    EXPECT_EQ(control<QComboBox>(VarnelDlgId::DeviceSelection)->currentText(), "c");
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::FirstLine)->text(), " Device < c.bin > is selected!");
 }
 
 TEST_F(MainWindow, EscNeverClosesAndEnterOrSpaceNeverPressesRun)
@@ -120,7 +120,7 @@ TEST_F(MainWindow, EscNeverClosesAndEnterOrSpaceNeverPressesRun)
     CVarnelDlg &w = open();
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_TRUE(w.isVisible());
-    auto *run = control<QPushButton>(1003);
+    auto *run = control<QPushButton>(VarnelDlgId::Run);
     run->setFocus();
     QTest::keyClick(run, Qt::Key_Space);
     QTest::keyClick(run, Qt::Key_Return);
@@ -154,7 +154,7 @@ TEST_F(MainWindow, CurrentDeviceInformationTellsTheSelectedDevice)
 {
     addImage("a.bin", 0x0006, 0x0102, 64);
     open();
-    window->findChild<QAction *>("32779")->trigger();
+    findControl<QAction>(window.get(), VarnelDlgId::CurrentDeviceInformation)->trigger();
     ASSERT_EQ(prompter.shown().size(), 1);
     EXPECT_EQ(prompter.shown().first().caption, "Information");
     EXPECT_EQ(prompter.shown().first().text,
@@ -244,5 +244,5 @@ TEST_F(MainWindow, UncreatableLogIsReportedOnceAndTheWindowRunsOn)
     EXPECT_TRUE(initialised);
     ASSERT_EQ(prompter.shown().size(), 1);
     EXPECT_TRUE(prompter.shown().first().text.contains(programPath() + " Log.txt"));
-    EXPECT_EQ(control<QLabel>(1006)->text(), " Device < a.bin > is selected!");
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::FirstLine)->text(), " Device < a.bin > is selected!");
 }

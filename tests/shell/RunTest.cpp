@@ -1,5 +1,7 @@
 #include "tests/support/Readable.h"
 #include "tests/shell/ShellFixture.h"
+#include "nand/ui/NandFlashManagementIds.h"
+#include "programming/ui/DownWindowIds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,6 +11,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+namespace {
+// The device windows, by the object names they carry.
+const QString kDownWindow = controlName(DownWindowId::Dialog);
+const QString kNandWindow = controlName(NandFlashManagementId::Dialog);
+} // namespace
 
 // RUN against the simulated box: identification, the questions and opening the device window.
 class Run : public ShellFixture {
@@ -21,7 +29,7 @@ protected:
         closer->setInterval(5);
         QObject::connect(closer.get(), &QTimer::timeout, [this] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (modal && (modal->objectName() == "135" || modal->objectName() == "155")) {
+            if (modal && (modal->objectName() == kDownWindow || modal->objectName() == kNandWindow)) {
                 opened << modal->objectName();
                 static_cast<QDialog *>(modal)->reject();
             }
@@ -37,7 +45,7 @@ protected:
                         .toUtf8());
     }
 
-    void clickRun() { control<QPushButton>(1003)->click(); }
+    void clickRun() { control<QPushButton>(VarnelDlgId::Run)->click(); }
     QStringList txLines()
     {
         QStringList lines;
@@ -51,7 +59,7 @@ protected:
     // QTRY_ macro only returns from the test, which then passes.
     bool statusBecomes(const QString &text)
     {
-        return QTest::qWaitFor([&] { return control<QLabel>(1007)->text() == text; }, 20000);
+        return QTest::qWaitFor([&] { return control<QLabel>(VarnelDlgId::SecondLine)->text() == text; }, 20000);
     }
     bool opens(const QStringList &windows)
     {
@@ -70,7 +78,7 @@ TEST_F(Run, SameDeviceAndVersionOpensTheDownloadWindowWithoutAQuestion)
     addImage("ORIOLE.bin", 0x0005, 0x0103, 64);
     open();
     clickRun();
-    EXPECT_EQ(opened, QStringList{"135"});
+    EXPECT_EQ(opened, QStringList{kDownWindow});
     EXPECT_TRUE(prompter.shown().isEmpty());
     const QByteArray text = log();
     EXPECT_TRUE(text.contains("\r\nSTART(☆). <Get Device Name & Version> Process\r\n>> TX :f0 00 \r\n<< RX :f0 04 05 00 03 01 \r\n"
@@ -88,7 +96,7 @@ TEST_F(Run, NandDeviceOpensTheNandWindow)
     addImage("nand.bin", 0x0007, 0x0101, 64);
     open();
     clickRun();
-    EXPECT_EQ(opened, QStringList{"155"});
+    EXPECT_EQ(opened, QStringList{kNandWindow});
 }
 
 TEST_F(Run, QuestionsAndAnswers)
@@ -104,11 +112,17 @@ TEST_F(Run, QuestionsAndAnswers)
     const QString swap = "현재 Varnel는 <ORIOLE-512K> 용으로 설정되어 있습니다.\r\n현재 선택된 디바이스는 <ORIOLE-128K> 용 입니다.\r\n"
                          "선택된 디바이스 이름이 Varnel와 다릅니다.\r\n디바이스를 교체하시겠습니까?";
     const Case cases[] = {
-        {"older version, No", 0x0005, 0x0102, 0x0005, Prompter::Answer::No, "버전 체크?", versionText(), {"135"}},
+        {"older version, No", 0x0005, 0x0102, 0x0005, Prompter::Answer::No, "버전 체크?", versionText(), {kDownWindow}},
         {"unknown box device, No", 0x0042, 0x0100, 0x0005, Prompter::Answer::No, "디바이스 교체?", unregistered, {}},
         {"other device, No", 0x0006, 0x0102, 0x0005, Prompter::Answer::No, "디바이스 교체?", swap, {}},
-        {"unregistered image", 0x0005, 0x0103, 0x0042, Prompter::Answer::Ok, "Varnel",
-         "Current Device Name(PC's Binary File) is not registered!", {}},
+        {"unregistered image",
+         0x0005,
+         0x0103,
+         0x0042,
+         Prompter::Answer::Ok,
+         "Varnel",
+         "Current Device Name(PC's Binary File) is not registered!",
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +212,8 @@ TEST_F(Run, BoxUnpluggedDuringLoadingCantBeOpenedAfterwards)
     addImage("image.bin", 0x0005, 0x0103, 64);
     open();
     clickRun();
-    ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Error!")) << control<QLabel>(1007)->text().toStdString();
+    ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Error!"))
+        << control<QLabel>(VarnelDlgId::SecondLine)->text().toStdString();
     EXPECT_EQ(prompter.texts(), (QStringList{versionText(), "WriteUSB Error!"}));
     EXPECT_TRUE(log().endsWith("\r\nSTART(☆). <Update Start> Process\r\nWriteUSB Error! <Update Start>\r\n"));
     prompter.clear();
@@ -215,7 +230,8 @@ TEST_F(Run, ShortReplyDuringLoadingFailsThatStep)
     addImage("image.bin", 0x0005, 0x0103, 100);
     open();
     clickRun();
-    ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Error!")) << control<QLabel>(1007)->text().toStdString();
+    ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Error!"))
+        << control<QLabel>(VarnelDlgId::SecondLine)->text().toStdString();
     EXPECT_EQ(prompter.texts(), (QStringList{versionText(), "ReadUSB Error!"}));
     EXPECT_TRUE(log().endsWith("\r\nSTART(☆). <Flash Erase> Process\r\nReadUSB Error! <Flash Erase>\r\n"));
     EXPECT_FALSE(trace().contains("TX f4"));
@@ -229,7 +245,7 @@ TEST_F(Run, LoadingWritesThe100ByteImageAndOpensTheDeviceWindow)
     addImage("ORIOLE.bin", 0x0005, 0x0103, 100);
     open();
     clickRun();
-    ASSERT_TRUE(opens({"135"})) << opened.join(",").toStdString();
+    ASSERT_TRUE(opens({kDownWindow})) << opened.join(",").toStdString();
     QStringList tx = txLines();
     ASSERT_GE(tx.size(), 10);
     tx = tx.mid(tx.indexOf("TX f1 00"));
@@ -242,11 +258,12 @@ TEST_F(Run, LoadingWritesThe100ByteImageAndOpensTheDeviceWindow)
     EXPECT_EQ(tx[6].size(), QString("TX f4 04").size() + 4 * 3);
     EXPECT_EQ(tx[7], "TX f5 01 3e");
     EXPECT_EQ(tx[8], "TX f5 01 26");
-    ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Complete!")) << control<QLabel>(1007)->text().toStdString();
-    EXPECT_EQ(control<QLabel>(1009)->text(), "Verify: 100/100[byte]");
-    EXPECT_EQ(control<QProgressBar>(1008)->maximum(), 2);
-    EXPECT_EQ(control<QProgressBar>(1008)->value(), 2);
-    EXPECT_TRUE(control<QPushButton>(1003)->isEnabled());
+    ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Complete!"))
+        << control<QLabel>(VarnelDlgId::SecondLine)->text().toStdString();
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::LoadedBytes)->text(), "Verify: 100/100[byte]");
+    EXPECT_EQ(control<QProgressBar>(VarnelDlgId::LoadingProgress)->maximum(), 2);
+    EXPECT_EQ(control<QProgressBar>(VarnelDlgId::LoadingProgress)->value(), 2);
+    EXPECT_TRUE(control<QPushButton>(VarnelDlgId::Run)->isEnabled());
     EXPECT_TRUE(log().contains("\t Sector Erase Count = 0x1\r\n"));
 
     // The box now reports the loaded image, also to a fresh program.
@@ -254,7 +271,7 @@ TEST_F(Run, LoadingWritesThe100ByteImageAndOpensTheDeviceWindow)
     opened.clear();
     open();
     clickRun();
-    EXPECT_EQ(opened, QStringList{"135"});
+    EXPECT_EQ(opened, QStringList{kDownWindow});
     EXPECT_TRUE(prompter.shown().size() == 1) << prompter.texts().join("|").toStdString();
 }
 
@@ -268,18 +285,19 @@ TEST_F(Run, LoadingTellsItsStepsWholeAndToScreenReaders)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QSize size = w.size();
     EXPECT_TRUE(fitsOperatorScreen(&w)) << size.width() << "x" << size.height();
-    auto *first = control<QLabel>(1006);
+    auto *first = control<QLabel>(VarnelDlgId::FirstLine);
     EXPECT_EQ(accessibleText(first, QAccessible::Name), " Device < MINI-ORIOLE-512K.bin > is selected!");
     EXPECT_EQ(accessibleText(first, QAccessible::Description), "Message");
     clickRun();
-    ASSERT_TRUE(opens({"135"})) << opened.join(",").toStdString();
+    ASSERT_TRUE(opens({kDownWindow})) << opened.join(",").toStdString();
     ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Complete!"));
-    for (int id : {1006, 1007, 1009}) {
-        EXPECT_TRUE(showsWholeText(control<QLabel>(id))) << id;
-        EXPECT_EQ(accessibleText(control<QLabel>(id), QAccessible::Name), control<QLabel>(id)->text()) << id;
+    for (VarnelDlgId id : {VarnelDlgId::FirstLine, VarnelDlgId::SecondLine, VarnelDlgId::LoadedBytes}) {
+        EXPECT_TRUE(showsWholeText(control<QLabel>(id))) << int(id);
+        EXPECT_EQ(accessibleText(control<QLabel>(id), QAccessible::Name), control<QLabel>(id)->text()) << int(id);
     }
-    EXPECT_EQ(accessibleText(control<QLabel>(1009), QAccessible::Name), "Verify: 70000/70000[byte]");
-    EXPECT_EQ(accessibleText(control<QLabel>(1009), QAccessible::Description), "Loaded bytes");
+    EXPECT_EQ(accessibleText(control<QLabel>(VarnelDlgId::LoadedBytes), QAccessible::Name),
+              "Verify: 70000/70000[byte]");
+    EXPECT_EQ(accessibleText(control<QLabel>(VarnelDlgId::LoadedBytes), QAccessible::Description), "Loaded bytes");
     EXPECT_EQ(w.size(), size);
 }
 
@@ -289,7 +307,8 @@ TEST_F(Run, RefusedEraseLeavesAHalfLoadedBoxThatTheNextRunReportsAndLoadingRepai
     addImage("big.bin", 0x0005, 0x0103, 0x20001);
     open();
     clickRun();
-    ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Error!")) << control<QLabel>(1007)->text().toStdString();
+    ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Error!"))
+        << control<QLabel>(VarnelDlgId::SecondLine)->text().toStdString();
     EXPECT_EQ(prompter.texts(), (QStringList{versionText(), "Sector Erase Error!"}));
     EXPECT_TRUE(log().contains("State Error! <Flash Erase>\r\n\t rx state = 0x1\r\n"));
     EXPECT_TRUE(opened.isEmpty());
@@ -303,7 +322,7 @@ TEST_F(Run, RefusedEraseLeavesAHalfLoadedBoxThatTheNextRunReportsAndLoadingRepai
     clickRun();
     ASSERT_FALSE(prompter.shown().isEmpty());
     EXPECT_EQ(prompter.shown().first().caption, "디바이스 교체?");
-    ASSERT_TRUE(opens({"135"})) << opened.join(",").toStdString();
+    ASSERT_TRUE(opens({kDownWindow})) << opened.join(",").toStdString();
     EXPECT_TRUE(log().contains("\t Sector Erase Count = 0x1\r\n"));
 }
 
@@ -315,15 +334,16 @@ TEST_F(Run, UpdateCheckIsRefusedWhileLoadingRuns)
     addImage("ORIOLE.bin", 0x0005, 0x0103, 0x2000);
     open();
     clickRun();
-    ASSERT_TRUE(statusBecomes(" Writing to Flash ROM! [UPDATE]")) << control<QLabel>(1007)->text().toStdString();
-    window->findChild<QAction *>("32778")->trigger();
+    ASSERT_TRUE(statusBecomes(" Writing to Flash ROM! [UPDATE]"))
+        << control<QLabel>(VarnelDlgId::SecondLine)->text().toStdString();
+    findControl<QAction>(window.get(), VarnelDlgId::UpdateCheck)->trigger();
     ASSERT_EQ(prompter.shown().size(), 2);
     EXPECT_EQ(prompter.shown()[1].text,
               "Firmware is being loaded into the box.\r\nChoose Update Check again when loading has ended.");
     EXPECT_EQ(prompter.shown()[1].caption, "Varnel");
     EXPECT_FALSE(QFile::exists(dir.filePath("program/Freshet")));
-    ASSERT_TRUE(opens({"135"})) << opened.join(",").toStdString();
-    EXPECT_EQ(control<QLabel>(1007)->text(), " Execute Binary File Loading Complete!");
+    ASSERT_TRUE(opens({kDownWindow})) << opened.join(",").toStdString();
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::SecondLine)->text(), " Execute Binary File Loading Complete!");
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(prompter.shown().size(), 2);
 }
@@ -336,9 +356,10 @@ TEST_F(Run, ClosingDuringLoadingStopsItCleanly)
     addImage("ORIOLE.bin", 0x0005, 0x0103, 0x10000);
     open();
     clickRun();
-    ASSERT_TRUE(statusBecomes(" Writing to Flash ROM! [UPDATE]")) << control<QLabel>(1007)->text().toStdString();
-    EXPECT_FALSE(control<QPushButton>(1003)->isEnabled());
-    EXPECT_FALSE(control<QComboBox>(1005)->isEnabled());
+    ASSERT_TRUE(statusBecomes(" Writing to Flash ROM! [UPDATE]"))
+        << control<QLabel>(VarnelDlgId::SecondLine)->text().toStdString();
+    EXPECT_FALSE(control<QPushButton>(VarnelDlgId::Run)->isEnabled());
+    EXPECT_FALSE(control<QComboBox>(VarnelDlgId::DeviceSelection)->isEnabled());
     window->close();
     window.reset();
     const QByteArray text = trace();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "shell/ui/CVarnelDlg.h"
+#include "shell/ui/VarnelDlgIds.h"
+#include "kit/ControlId.h"
 #include "tests/support/ScriptedFileChooser.h"
 #include "tests/support/ScriptedPrompter.h"
 
@@ -88,9 +90,9 @@ protected:
     }
 
     template <class W>
-    W *control(int id)
+    W *control(VarnelDlgId id)
     {
-        return window->findChild<W *>(QString::number(id));
+        return findControl<W>(window.get(), id);
     }
 
     QTemporaryDir dir;

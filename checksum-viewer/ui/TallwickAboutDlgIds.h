@@ -1,0 +1,6 @@
+#pragma once
+
+enum class TallwickAboutDlgId {
+    Ok = 1,
+    Dialog = 100,
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+enum class AboutDlgId {
+    Ok = 1,
+    Dialog = 100,
+    ProductVersion = 1001,
+    BuildNo = 1002,
+};
