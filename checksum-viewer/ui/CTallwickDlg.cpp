@@ -2,7 +2,7 @@
 
 #include "checksum-viewer/ui/TallwickDlgIds.h"
 #include "kit/ControlId.h"
-#include "checksum-viewer/ui/CTallwickAboutDlg.h"
+#include "checksum-viewer/ui/TallwickAboutDialog.h"
 #include "platform/FileChooser.h"
 #include "kit/ProgramIcon.h"
 #include "kit/ReportList.h"
@@ -228,7 +228,7 @@ void CTallwickDlg::updateStates()
 
 void CTallwickDlg::showAbout()
 {
-    CTallwickAboutDlg about(this);
+    TallwickAboutDialog about(this);
     about.exec();
 }
 

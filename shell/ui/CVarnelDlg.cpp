@@ -3,7 +3,7 @@
 #include "catalogue/ImageHeader.h"
 #include "shell/ui/VarnelDlgIds.h"
 #include "kit/ControlId.h"
-#include "shell/ui/CAboutDlg.h"
+#include "shell/ui/AboutDialog.h"
 #include "shell/ui/CBinFileInfo.h"
 #include "programming/ui/CDownWindow.h"
 #include "nand/ui/CNandFlashManagement.h"
@@ -240,7 +240,7 @@ bool CVarnelDlg::eventFilter(QObject *watched, QEvent *event)
 
 void CVarnelDlg::showAbout()
 {
-    CAboutDlg about(this);
+    AboutDialog about(this);
     about.exec();
 }
 

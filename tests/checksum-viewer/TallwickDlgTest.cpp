@@ -1,7 +1,7 @@
 #include "tests/checksum-viewer/TallwickFixture.h"
 
-#include "checksum-viewer/ui/CTallwickAboutDlg.h"
-#include "checksum-viewer/ui/TallwickAboutDlgIds.h"
+#include "checksum-viewer/ui/TallwickAboutDialog.h"
+#include "checksum-viewer/ui/TallwickAboutDialogIds.h"
 #include "checksum/FileChecksum.h"
 #include "tests/support/ProcessSignals.h"
 #include "tests/support/Readable.h"
@@ -202,7 +202,7 @@ TEST_F(TallwickTest, AboutItemOpensTheAboutBox)
     QString title, objectName, button;
     QStringList labels;
     QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<CTallwickAboutDlg *>(QApplication::activeModalWidget());
+        auto *box = qobject_cast<TallwickAboutDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         title = box->windowTitle();
         objectName = box->objectName();
@@ -210,13 +210,13 @@ TEST_F(TallwickTest, AboutItemOpensTheAboutBox)
         for (QLabel *label : box->findChildren<QLabel *>())
             if (!label->text().isEmpty())
                 labels << label->text();
-        auto *ok = findControl<QPushButton>(box, TallwickAboutDlgId::Ok);
+        auto *ok = findControl<QPushButton>(box, TallwickAboutDialogId::Ok);
         ASSERT_NE(ok, nullptr);
         button = ok->text();
         QTest::mouseClick(ok, Qt::LeftButton);
     });
     about->trigger();
-    EXPECT_EQ(objectName, controlName(TallwickAboutDlgId::Dialog));
+    EXPECT_EQ(objectName, controlName(TallwickAboutDialogId::Dialog));
     EXPECT_EQ(title, "Tallwick 정보");
     EXPECT_EQ(labels, QStringList({"Tallwick, 버전 1.0"}));
     EXPECT_EQ(button, "확인");

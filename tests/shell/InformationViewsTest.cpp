@@ -1,4 +1,4 @@
-#include "shell/ui/CAboutDlg.h"
+#include "shell/ui/AboutDialog.h"
 #include "shell/ui/CBinFileInfo.h"
 #include "shell/ui/BinFileInfoIds.h"
 #include "shell/DeviceInformation.h"
@@ -125,7 +125,7 @@ TEST(BinFileInfoTest, TitlesAndLinesAreShownWholeOnTheScreen)
 
 TEST(AboutBoxTest, ShowsItsTextsWholeOnTheScreen)
 {
-    CAboutDlg about;
+    AboutDialog about;
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     EXPECT_TRUE(fitsOperatorScreen(&about));

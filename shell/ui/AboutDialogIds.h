@@ -1,6 +1,6 @@
 #pragma once
 
-enum class AboutDlgId {
+enum class AboutDialogId {
     Ok = 1,
     Dialog = 100,
     ProductVersion = 1001,

@@ -1,6 +1,6 @@
-#include "checksum-viewer/ui/CTallwickAboutDlg.h"
+#include "checksum-viewer/ui/TallwickAboutDialog.h"
 
-#include "checksum-viewer/ui/TallwickAboutDlgIds.h"
+#include "checksum-viewer/ui/TallwickAboutDialogIds.h"
 #include "kit/ControlId.h"
 #include "kit/ProgramIcon.h"
 
@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-CTallwickAboutDlg::CTallwickAboutDlg(QWidget *parent) : QDialog(parent)
+TallwickAboutDialog::TallwickAboutDialog(QWidget *parent) : QDialog(parent)
 {
-    withId(this, TallwickAboutDlgId::Dialog);
+    withId(this, TallwickAboutDialogId::Dialog);
     setWindowTitle(QStringLiteral("Tallwick 정보"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
@@ -19,7 +19,7 @@ CTallwickAboutDlg::CTallwickAboutDlg(QWidget *parent) : QDialog(parent)
     icon->setAccessibleName(QStringLiteral("Tallwick"));
     auto *version = new QLabel(QStringLiteral("Tallwick, 버전 1.0"), this);
     version->setAccessibleName(version->text());
-    auto *ok = withId(new QPushButton(QStringLiteral("확인"), this), TallwickAboutDlgId::Ok, QStringLiteral("확인"));
+    auto *ok = withId(new QPushButton(QStringLiteral("확인"), this), TallwickAboutDialogId::Ok, QStringLiteral("확인"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-enum class TallwickAboutDlgId {
+enum class TallwickAboutDialogId {
     Ok = 1,
     Dialog = 100,
 };

@@ -1,6 +1,6 @@
-#include "shell/ui/CAboutDlg.h"
+#include "shell/ui/AboutDialog.h"
 
-#include "shell/ui/AboutDlgIds.h"
+#include "shell/ui/AboutDialogIds.h"
 #include "kit/ControlId.h"
 #include "kit/ProgramIcon.h"
 
@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
+AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
 {
-    withId(this, AboutDlgId::Dialog);
+    withId(this, AboutDialogId::Dialog);
     setWindowTitle(QStringLiteral("Varnel 정보(F12)"));
 
     auto *icon = new QLabel(this);
@@ -19,11 +19,11 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
     auto *name = new QLabel(QStringLiteral("Varnel"), this);
     auto *copyright = new QLabel(QStringLiteral("Copyright (C) Morwell"), this);
     auto *version = new QLabel(QString::asprintf("Product Version : %s", "1,18,2187,66"), this);
-    withId(version, AboutDlgId::ProductVersion);
+    withId(version, AboutDialogId::ProductVersion);
     auto *build = new QLabel(QString::asprintf("BuildNo : %d, match to %s", 2187, "2010-07-07"), this);
-    withId(build, AboutDlgId::BuildNo);
+    withId(build, AboutDialogId::BuildNo);
     auto *ok = new QPushButton(QStringLiteral("확인"), this);
-    withId(ok, AboutDlgId::Ok);
+    withId(ok, AboutDialogId::Ok);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
