@@ -43,14 +43,10 @@ void BoxManagement::handle(const Request &request, Reply &reply, BoxContext &box
         reply.add8(uint8_t(box.scenario.boxFlashId));
         reply.add8(uint8_t(box.scenario.boxFlashId >> 8));
         return;
-    case 0xF3:
-        return erase(request, reply, box);
-    case 0xF4:
-        return write(request, reply, box);
-    case 0xF5:
-        return verify(request, reply, box);
-    default:
-        return reply.refuse(opcode);
+    case 0xF3: return erase(request, reply, box);
+    case 0xF4: return write(request, reply, box);
+    case 0xF5: return verify(request, reply, box);
+    default: return reply.refuse(opcode);
     }
 }
 

@@ -28,8 +28,8 @@ uint16_t BoxState::firmwareVersion() const
 
 bool BoxState::anyDirty() const
 {
-    return firmwareDirty || metaDirty || nandDirty ||
-           std::find(socketDirty.begin(), socketDirty.end(), true) != socketDirty.end();
+    return firmwareDirty || metaDirty || nandDirty
+           || std::find(socketDirty.begin(), socketDirty.end(), true) != socketDirty.end();
 }
 
 BoxState freshBoxState(const Scenario &scenario)

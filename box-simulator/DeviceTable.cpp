@@ -7,10 +7,10 @@ int defaultReadIdLength(uint8_t manufId, uint8_t devId)
 
 DeviceTable defaultDeviceTable()
 {
-    auto target = [](uint16_t number, const char *name, uint32_t sectorKB, uint32_t flashKB,
-                     uint8_t chip, uint8_t manuf, uint8_t dev) {
-        return DeviceEntry{number, name, DeviceFamily::Target, sectorKB, flashKB, chip, manuf, dev,
-                           defaultReadIdLength(manuf, dev)};
+    auto target = [](uint16_t number, const char *name, uint32_t sectorKB, uint32_t flashKB, uint8_t chip,
+                     uint8_t manuf, uint8_t dev) {
+        return DeviceEntry{number, name, DeviceFamily::Target,           sectorKB, flashKB, chip,
+                           manuf,  dev,  defaultReadIdLength(manuf, dev)};
     };
     auto nand = [](uint16_t number, const char *name) {
         return DeviceEntry{number, name, DeviceFamily::Nand, 0, 0, 0, 0, 0, 9};

@@ -14,8 +14,7 @@ void FaultInjector::reset(const FaultPlan &plan)
 bool FaultInjector::socketFaultIn(int socket, SocketOperation operation, uint32_t begin, uint32_t end) const
 {
     return std::any_of(plan_->socketFaults.begin(), plan_->socketFaults.end(), [&](const SocketFault &fault) {
-        return fault.socket == socket && fault.operation == operation && fault.address >= begin &&
-               fault.address < end;
+        return fault.socket == socket && fault.operation == operation && fault.address >= begin && fault.address < end;
     });
 }
 

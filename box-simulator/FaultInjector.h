@@ -23,10 +23,7 @@ public:
     {
         return !plan_->socketFaults.empty() && socketFaultIn(socket, operation, begin, end);
     }
-    int readIdLength(int deviceLength) const
-    {
-        return plan_->readIdLength > 0 ? plan_->readIdLength : deviceLength;
-    }
+    int readIdLength(int deviceLength) const { return plan_->readIdLength > 0 ? plan_->readIdLength : deviceLength; }
     void shapeNandReply(Reply &reply) const
     {
         if (!plan_->nandReplies.empty())

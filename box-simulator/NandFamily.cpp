@@ -101,16 +101,13 @@ void NandFamily::handle(const Request &request, Reply &reply, BoxContext &box)
         reply.status(opcode, status);
         break;
     }
-    case 0xD1:
-        writeData(request, reply, box);
-        break;
+    case 0xD1: writeData(request, reply, box); break;
     case 0xA4:
         if (!noPayload)
             return reply.refuse(opcode);
         readData(reply, box);
         break;
-    default:
-        return reply.refuse(opcode);
+    default: return reply.refuse(opcode);
     }
     box.faults.shapeNandReply(reply);
 }

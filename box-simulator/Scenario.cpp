@@ -38,16 +38,14 @@ std::optional<uint64_t> number(const QJsonValue &value)
 template <typename T>
 void readNumber(const QJsonObject &object, const char *key, T &target)
 {
-    if (auto value = number(object.value(QLatin1String(key)));
-        value && *value <= std::numeric_limits<T>::max())
+    if (auto value = number(object.value(QLatin1String(key))); value && *value <= std::numeric_limits<T>::max())
         target = T(*value);
 }
 
 template <typename T>
 void readOptional(const QJsonObject &object, const char *key, std::optional<T> &target)
 {
-    if (auto value = number(object.value(QLatin1String(key)));
-        value && *value <= std::numeric_limits<T>::max())
+    if (auto value = number(object.value(QLatin1String(key))); value && *value <= std::numeric_limits<T>::max())
         target = T(*value);
 }
 
@@ -66,9 +64,8 @@ DeviceTable readDevices(const QJsonArray &array)
         DeviceEntry entry;
         readNumber(object, "number", entry.number);
         entry.name = object.value(QLatin1String("name")).toString().toStdString();
-        entry.family = object.value(QLatin1String("family")).toString() == QLatin1String("nand")
-                           ? DeviceFamily::Nand
-                           : DeviceFamily::Target;
+        entry.family = object.value(QLatin1String("family")).toString() == QLatin1String("nand") ? DeviceFamily::Nand
+                                                                                                 : DeviceFamily::Target;
         readNumber(object, "sectorKB", entry.sectorSizeKB);
         readNumber(object, "flashKB", entry.flashSizeKB);
         readNumber(object, "chipId", entry.chipId);
@@ -138,9 +135,12 @@ std::optional<ScriptedReplies> readScript(const QJsonObject &object)
 
 std::optional<SocketOperation> operationNamed(const QString &name)
 {
-    if (name == QLatin1String("erase")) return SocketOperation::Erase;
-    if (name == QLatin1String("program")) return SocketOperation::Program;
-    if (name == QLatin1String("verify")) return SocketOperation::Verify;
+    if (name == QLatin1String("erase"))
+        return SocketOperation::Erase;
+    if (name == QLatin1String("program"))
+        return SocketOperation::Program;
+    if (name == QLatin1String("verify"))
+        return SocketOperation::Verify;
     return std::nullopt;
 }
 

@@ -65,9 +65,7 @@ void decodeNand(const QByteArray &data, const NandGeometry &nand, BoxState &stat
 {
     if (data.size() < 16 || !data.startsWith(QByteArray(kNandMagic, sizeof kNandMagic)))
         return;
-    auto read32 = [&data](qsizetype offset) {
-        return qFromLittleEndian<uint32_t>(data.constData() + offset);
-    };
+    auto read32 = [&data](qsizetype offset) { return qFromLittleEndian<uint32_t>(data.constData() + offset); };
     const uint32_t blockSize = read32(8);
     const uint32_t count = read32(12);
     if (blockSize != nand.blockSize || blockSize == 0)

@@ -44,7 +44,8 @@ void TargetFamily::reset()
 TargetFamily::Chip TargetFamily::chipIn(int socket, const BoxContext &box, const DeviceEntry &device) const
 {
     const SocketChip &chip = box.scenario.sockets[size_t(socket)];
-    return {chip.present, chip.chipId.value_or(device.chipId), chip.interFlashManufId.value_or(device.interFlashManufId),
+    return {chip.present, chip.chipId.value_or(device.chipId),
+            chip.interFlashManufId.value_or(device.interFlashManufId),
             chip.interFlashDevId.value_or(device.interFlashDevId)};
 }
 
@@ -151,8 +152,7 @@ void TargetFamily::handle(const Request &request, Reply &reply, BoxContext &box,
             return reply.refuse(opcode);
         blankCheck(request.u32(0), request.u32(4), statuses, box);
         return statusReply(reply, opcode, statuses);
-    default:
-        return reply.refuse(opcode);
+    default: return reply.refuse(opcode);
     }
 }
 
@@ -230,7 +230,8 @@ void TargetFamily::program(uint32_t address, const uint8_t *data, int count, Sta
         if (box.faults.socketFails(s, SocketOperation::Program, address, end)) {
             statuses[s] = kFailed;
             for (int i = 0; i < count; ++i)
-                if (!box.faults.socketFails(s, SocketOperation::Program, address + uint32_t(i), address + uint32_t(i) + 1))
+                if (!box.faults.socketFails(s, SocketOperation::Program, address + uint32_t(i),
+                                            address + uint32_t(i) + 1))
                     flash[i] &= data[i];
         } else {
             clearBits(flash, data, count);
@@ -243,14 +244,14 @@ void TargetFamily::program(uint32_t address, const uint8_t *data, int count, Sta
 void TargetFamily::verify(const uint8_t *data, int count, Statuses statuses, const BoxContext &box)
 {
     const uint32_t address = verifyCursor_;
-    const bool possible = verifying_ && inFlash(address, uint32_t(count)) &&
-                          uint64_t(address) + uint32_t(count) <= uint64_t(verifyStart_) + verifyLength_;
+    const bool possible = verifying_ && inFlash(address, uint32_t(count))
+                          && uint64_t(address) + uint32_t(count) <= uint64_t(verifyStart_) + verifyLength_;
     verifyCursor_ += uint32_t(count);
     for (int s = 0; s < kSocketCount; ++s) {
         if (statuses[s] != kDone)
             continue;
-        if (!possible || !std::equal(data, data + count, box.state.sockets[size_t(s)].data() + address) ||
-            box.faults.socketFails(s, SocketOperation::Verify, address, address + uint32_t(count)))
+        if (!possible || !std::equal(data, data + count, box.state.sockets[size_t(s)].data() + address)
+            || box.faults.socketFails(s, SocketOperation::Verify, address, address + uint32_t(count)))
             statuses[s] = kFailed;
     }
 }

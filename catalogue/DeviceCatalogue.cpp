@@ -29,9 +29,7 @@ bool DeviceCatalogue::load(const QString &programFile, Prompter &prompter)
     const ProgramBlocks::ReadResult block = ProgramBlocks::read(programFile, ProgramBlocks::kDevVer);
     const QString caption = QStringLiteral("Error!");
     switch (block.error) {
-    case ProgramBlocks::Error::None:
-        entries_ = parseBlock(block.data);
-        return true;
+    case ProgramBlocks::Error::None: entries_ = parseBlock(block.data); return true;
     case ProgramBlocks::Error::CannotOpen:
         prompter.message(QStringLiteral("LoadLibrary Error!\r\n(") + QFileInfo(programFile).fileName()
                              + QStringLiteral(")"),

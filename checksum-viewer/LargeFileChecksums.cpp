@@ -60,9 +60,8 @@ void LargeFileChecksums::run(std::stop_token stop)
             abandonCurrent_ = false;
         }
         bridge_.post([this] { progress_(0); });
-        const auto row = computeFileRow(job.path, [&](qint64 done, qint64 total) {
-            return reportProgress(done, total, stop);
-        });
+        const auto row =
+            computeFileRow(job.path, [&](qint64 done, qint64 total) { return reportProgress(done, total, stop); });
         {
             std::lock_guard lock(mutex_);
             current_ = 0;

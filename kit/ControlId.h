@@ -5,10 +5,13 @@
 
 #include <type_traits>
 
+// A window's control, dialog and command ids are an enum of its own.
+template <class T>
+concept ControlIdEnum = std::is_enum_v<T>;
+
 // A numbered control carries its id, in decimal, as its object name, so tests and desktop
 // automation find it by id.
-template <class Id>
-    requires std::is_enum_v<Id>
+template <ControlIdEnum Id>
 QString controlName(Id id)
 {
     return QString::number(static_cast<std::underlying_type_t<Id>>(id));
@@ -16,8 +19,7 @@ QString controlName(Id id)
 
 // A control of a window that another numbered window owns, named "dialog.control": a search from
 // the owner by a bare id never reaches it.
-template <class Id>
-    requires std::is_enum_v<Id>
+template <ControlIdEnum Id>
 QString controlName(Id dialog, Id control)
 {
     return controlName(dialog) + QLatin1Char('.') + controlName(control);

@@ -32,15 +32,15 @@ QFont fixedFont(const QString &family, int pixelSize)
     return font;
 }
 
-}
+} // namespace
 
 HexView::HexView(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(tr("Hex view"));
-    toolTipFormat_ = QStringLiteral(
-        "Address: 0x%R%n------ Data -------%nHex:%t%H%nDec:%t%D%nOct:%t%O%nBin:%t%B%nAscii:%t%A");
+    toolTipFormat_ =
+        QStringLiteral("Address: 0x%R%n------ Data -------%nHex:%t%H%nDec:%t%D%nOct:%t%O%nBin:%t%B%nAscii:%t%A");
     toolTipFont_ = fixedFont(QStringLiteral("Fixedsys"), 11);
     copyAction_ = new QAction(tr("Copy Selection"), this);
     copyAction_->setShortcut(QKeySequence::Copy);
@@ -263,9 +263,8 @@ void HexView::scrollContentsBy(int, int)
     if (!settingScrollBar_) {
         const qint64 maxFirst = qMax<qint64>(0, rowCount() - visibleRowCount());
         const int value = verticalScrollBar()->value();
-        firstRow_ = maxFirst <= scrollPositions
-                        ? value
-                        : qint64(static_cast<long double>(value) * maxFirst / scrollPositions);
+        firstRow_ =
+            maxFirst <= scrollPositions ? value : qint64(static_cast<long double>(value) * maxFirst / scrollPositions);
     }
     viewport()->update();
 }
@@ -421,9 +420,7 @@ void HexView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_PageDown: target += page; break;
     case Qt::Key_Home: target = wholeData ? 0 : cursor_ - cursor_ % bytesPerRow; break;
     case Qt::Key_End: target = wholeData ? size_ - 1 : cursor_ - cursor_ % bytesPerRow + bytesPerRow - 1; break;
-    default:
-        QAbstractScrollArea::keyPressEvent(event);
-        return;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
     }
     moveCursorTo(target, extend);
     emit selectionChanged(selectionFirst(), selectionLast());

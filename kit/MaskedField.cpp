@@ -17,13 +17,10 @@ static QChar maskCharacter(QChar kind)
     switch (kind.unicode()) {
     case u'9':
     case u'0':
-    case u'#':
-        return u'0';
+    case u'#': return u'0';
     case u'H':
-    case u'h':
-        return u'h';
-    default:
-        return u'x';
+    case u'h': return u'h';
+    default: return u'x';
     }
 }
 

@@ -12,8 +12,7 @@ class MaskedField : public QLineEdit {
 public:
     explicit MaskedField(QWidget *parent = nullptr);
 
-    void setMask(const QString &mask, const QString &literalTemplate, const QString &defaultText,
-                 QChar prompt = u'_');
+    void setMask(const QString &mask, const QString &literalTemplate, const QString &defaultText, QChar prompt = u'_');
     // The characters in the prompt positions, in order; an empty position gives the prompt character.
     QString promptText() const;
     // Fills the prompt positions from the start of the text; positions beyond it are left empty.

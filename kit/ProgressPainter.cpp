@@ -2,8 +2,8 @@
 
 namespace ProgressPainter {
 
-void paint(QPainter &painter, const QRect &rect, int percent, const QString &text, const QFont &font,
-           const QColor &bar, const QColor &background)
+void paint(QPainter &painter, const QRect &rect, int percent, const QString &text, const QFont &font, const QColor &bar,
+           const QColor &background)
 {
     const int clamped = qBound(0, percent, 100);
     const QRect filled(rect.left(), rect.top(), rect.width() * clamped / 100, rect.height());
@@ -24,4 +24,4 @@ void paint(QPainter &painter, const QRect &rect, int percent, const QString &tex
     painter.restore();
 }
 
-}
+} // namespace ProgressPainter

@@ -16,4 +16,4 @@ inline const QColor defaultBackground{255, 255, 255};
 void paint(QPainter &painter, const QRect &rect, int percent, const QString &text, const QFont &font,
            const QColor &bar = defaultBar, const QColor &background = defaultBackground);
 
-}
+} // namespace ProgressPainter

@@ -25,15 +25,9 @@ static ReportListModel::CellKind kindOf(const QModelIndex &index)
 void ReportListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     switch (kindOf(index)) {
-    case ReportListModel::CellKind::CheckBox:
-        paintCheckBox(painter, option, index);
-        break;
-    case ReportListModel::CellKind::Progress:
-        paintProgress(painter, option, index);
-        break;
-    case ReportListModel::CellKind::Text:
-        QStyledItemDelegate::paint(painter, option, index);
-        break;
+    case ReportListModel::CellKind::CheckBox: paintCheckBox(painter, option, index); break;
+    case ReportListModel::CellKind::Progress: paintProgress(painter, option, index); break;
+    case ReportListModel::CellKind::Text: QStyledItemDelegate::paint(painter, option, index); break;
     }
 }
 
@@ -58,8 +52,8 @@ void ReportListDelegate::paintCheckBox(QPainter *painter, const QStyleOptionView
     QStyleOptionButton box;
     box.rect = centredIndicator(option);
     box.state = QStyle::State_Enabled;
-    box.state |= index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
-                                                                                          : QStyle::State_Off;
+    box.state |=
+        index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
 }
 
@@ -74,8 +68,7 @@ void ReportListDelegate::paintProgress(QPainter *painter, const QStyleOptionView
 
     const ReportListModel *model = reportModel(index);
     const int percent = model->cell(index.row(), index.column()).percent;
-    ProgressPainter::paint(*painter, option.rect.adjusted(2, 2, -2, -2), percent, index.data().toString(),
-                           option.font);
+    ProgressPainter::paint(*painter, option.rect.adjusted(2, 2, -2, -2), percent, index.data().toString(), option.font);
 }
 
 void ReportListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -112,8 +105,7 @@ bool ReportListDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, c
         toggle = key == Qt::Key_Space || key == Qt::Key_Select;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (!toggle)
         return false;

@@ -33,20 +33,16 @@ QVariant ReportListModel::data(const QModelIndex &index, int role) const
         if (c.kind == CellKind::Progress)
             return percentText(c.percent);
         return c.kind == CellKind::CheckBox ? QVariant() : QVariant(c.text);
-    case Qt::EditRole:
-        return c.text;
+    case Qt::EditRole: return c.text;
     case Qt::CheckStateRole:
         if (c.kind == CellKind::CheckBox)
             return c.checked ? Qt::Checked : Qt::Unchecked;
         return {};
-    case Qt::ForegroundRole:
-        return c.textColor.isValid() ? QVariant(QBrush(c.textColor)) : QVariant();
-    case Qt::BackgroundRole:
-        return c.background.isValid() ? QVariant(QBrush(c.background)) : QVariant();
+    case Qt::ForegroundRole: return c.textColor.isValid() ? QVariant(QBrush(c.textColor)) : QVariant();
+    case Qt::BackgroundRole: return c.background.isValid() ? QVariant(QBrush(c.background)) : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignments_.value(index.column(), Qt::AlignLeft) | Qt::AlignVCenter);
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -88,12 +84,9 @@ QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || section < 0 || section >= titles_.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (role) {
-    case Qt::DisplayRole:
-        return titles_[section];
-    case Qt::ForegroundRole:
-        return headerTextColor_.isValid() ? QVariant(QBrush(headerTextColor_)) : QVariant();
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::DisplayRole: return titles_[section];
+    case Qt::ForegroundRole: return headerTextColor_.isValid() ? QVariant(QBrush(headerTextColor_)) : QVariant();
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::CheckStateRole:
         if (section == headerCheckColumn_)
             return allChecked(section) ? Qt::Checked : Qt::Unchecked;
@@ -102,8 +95,7 @@ QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, i
         if (section == headerCheckColumn_)
             return allChecked(section) ? headerChecked_ : headerUnchecked_;
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -47,7 +47,8 @@ public:
     bool isValidCell(int row, int column) const;
     const Cell &cell(int row, int column) const { return rows_[row][column]; }
     // Applies a change to one cell and tells the views; the caller checks the coordinates.
-    template <typename Change> void changeCell(int row, int column, Change change)
+    template <typename Change>
+    void changeCell(int row, int column, Change change)
     {
         change(rows_[row][column]);
         const QModelIndex at = index(row, column);

@@ -32,7 +32,8 @@ void Exchange::clearReceiveBuffer() const
     uint8_t scratch[quellink::kPacketSize];
     unsigned int transferred = 0;
     if (driver_.read(scratch, quellink::kPacketSize, &transferred, quellink::kClearTimeoutMs))
-        log_.print("USB Buffer Data Clear[size = %d]\r\n", int(std::min<unsigned int>(transferred, quellink::kPacketSize)));
+        log_.print("USB Buffer Data Clear[size = %d]\r\n",
+                   int(std::min<unsigned int>(transferred, quellink::kPacketSize)));
 }
 
 void logExitCode(MessageLog &log, ExchangeResult code, const std::function<void()> &closeSequence)

@@ -25,13 +25,17 @@ bool LinkDriver::bind(const QString &programFolder, const QString &libraryOverri
         return false;
     // Bound in this order; the first missing name ends the binding.
     auto open = reinterpret_cast<quellink::OpenDeviceFn>(library_.resolve("OpenDevice"));
-    if (!open) return false;
+    if (!open)
+        return false;
     auto write = reinterpret_cast<quellink::WriteFn>(library_.resolve("Write"));
-    if (!write) return false;
+    if (!write)
+        return false;
     auto read = reinterpret_cast<quellink::ReadFn>(library_.resolve("Read"));
-    if (!read) return false;
+    if (!read)
+        return false;
     auto close = reinterpret_cast<quellink::CloseFn>(library_.resolve("Close"));
-    if (!close) return false;
+    if (!close)
+        return false;
     open_ = open;
     write_ = write;
     read_ = read;
@@ -44,15 +48,13 @@ int LinkDriver::openDevice(int selector) const
     return open_ ? open_(selector) : 0;
 }
 
-int LinkDriver::write(unsigned char *buffer, int count, unsigned int *transferred,
-                      unsigned int timeoutMs) const
+int LinkDriver::write(unsigned char *buffer, int count, unsigned int *transferred, unsigned int timeoutMs) const
 {
     *transferred = 0;
     return write_ ? write_(buffer, count, transferred, timeoutMs) : 0;
 }
 
-int LinkDriver::read(unsigned char *buffer, int capacity, unsigned int *transferred,
-                     unsigned int timeoutMs) const
+int LinkDriver::read(unsigned char *buffer, int capacity, unsigned int *transferred, unsigned int timeoutMs) const
 {
     *transferred = 0;
     return read_ ? read_(buffer, capacity, transferred, timeoutMs) : 0;

@@ -63,8 +63,7 @@ struct ReplyPacket {
     uint16_t u16At(int i) const { return uint16_t(at(i) | (at(i + 1) << 8)); }
     uint32_t u32At(int i) const
     {
-        return uint32_t(at(i)) | uint32_t(at(i + 1)) << 8 | uint32_t(at(i + 2)) << 16 |
-               uint32_t(at(i + 3)) << 24;
+        return uint32_t(at(i)) | uint32_t(at(i + 1)) << 8 | uint32_t(at(i + 2)) << 16 | uint32_t(at(i + 3)) << 24;
     }
     // True when the first `count` bytes arrived: a byte that didn't is never read as data.
     bool carries(int count) const { return received >= count; }

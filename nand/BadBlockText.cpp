@@ -10,8 +10,7 @@ QString blockListText(const std::vector<int32_t> &blocks, int maxRuns)
         size_t end = i;
         while (end + 1 < blocks.size() && int64_t(blocks[end + 1]) == int64_t(blocks[end]) + 1)
             ++end;
-        runs << (end == i ? QString::number(blocks[i])
-                          : QStringLiteral("%1-%2").arg(blocks[i]).arg(blocks[end]));
+        runs << (end == i ? QString::number(blocks[i]) : QStringLiteral("%1-%2").arg(blocks[i]).arg(blocks[end]));
         i = end + 1;
     }
     QString text = runs.join(QStringLiteral(", "));

@@ -44,8 +44,7 @@ bool NandCommands::replyFits() const
 
 ExchangeResult NandCommands::statusReply() const
 {
-    return replyFits() && reply_.length() == 1 && reply_.at(2) == 0 ? ExchangeResult::Ok
-                                                                      : ExchangeResult::CommFailed;
+    return replyFits() && reply_.length() == 1 && reply_.at(2) == 0 ? ExchangeResult::Ok : ExchangeResult::CommFailed;
 }
 
 ExchangeResult NandCommands::blockStatusReply() const
@@ -196,8 +195,8 @@ ExchangeResult NandCommands::eraseBlock(int32_t block)
 ExchangeResult NandCommands::selectWriteBlock(int32_t block)
 {
     return blockCommand(kSelectWriteBlock, block, "\r\nSTART(\xE2\x98\x86). <Write Block Number> Process\r\n",
-                        "\tWrite Block Number -> <%d>\r\n",
-                        "END(\xE2\x98\x86). <Write Block Number> Process\r\n\r\n", true);
+                        "\tWrite Block Number -> <%d>\r\n", "END(\xE2\x98\x86). <Write Block Number> Process\r\n\r\n",
+                        true);
 }
 
 ExchangeResult NandCommands::writeFatStartBlock(int32_t block)
@@ -210,8 +209,8 @@ ExchangeResult NandCommands::writeFatStartBlock(int32_t block)
 ExchangeResult NandCommands::selectReadBlock(int32_t block)
 {
     return blockCommand(kSelectReadBlock, block, "\r\nSTART(\xE2\x98\x86). <Read Block Number> Process\r\n",
-                        "\tRead Block Number -> <%d>\r\n",
-                        "END(\xE2\x98\x86). <Read Block Number> Process\r\n\r\n", true);
+                        "\tRead Block Number -> <%d>\r\n", "END(\xE2\x98\x86). <Read Block Number> Process\r\n\r\n",
+                        true);
 }
 
 ExchangeResult NandCommands::writeBlockData(const uint8_t *bytes, int count)

@@ -61,8 +61,8 @@ private:
     ExchangeResult blockStatusReply() const;
     ExchangeResult u32Reply(uint32_t &value) const;
     ExchangeResult chunkReply(NandChunk &chunk) const;
-    ExchangeResult blockCommand(uint8_t opcode, int32_t block, const char *startBanner,
-                                const char *successLine, const char *endBanner, bool blockStatus);
+    ExchangeResult blockCommand(uint8_t opcode, int32_t block, const char *startBanner, const char *successLine,
+                                const char *endBanner, bool blockStatus);
 
     const Exchange &exchange_;
     std::stop_token stop_;

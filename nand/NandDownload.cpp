@@ -63,10 +63,11 @@ ExchangeResult stopAtBadBlock(NandJob &job, int file, int64_t block, const QStri
 {
     logBadBlock(job.exchange.log(), int32_t(block));
     job.view.setStatus(QStringLiteral("File%1 Download stopped at Bad Block <%2>").arg(file).arg(block));
-    job.view.message(summary + QStringLiteral("File%1 Download stopped: Block Number <%2> is Bad Block!\r\n"
-                                              "Choose another Down Start Block for File%1.")
-                                   .arg(file)
-                                   .arg(block));
+    job.view.message(summary
+                     + QStringLiteral("File%1 Download stopped: Block Number <%2> is Bad Block!\r\n"
+                                      "Choose another Down Start Block for File%1.")
+                           .arg(file)
+                           .arg(block));
     return ExchangeResult::BadBlock;
 }
 

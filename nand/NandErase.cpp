@@ -11,8 +11,7 @@ constexpr int kMessageRuns = 20;
 
 // Erases first to last. A bad block is not erased by the box: it is logged, added to
 // `skipped` and passed, as most NANDs have some.
-ExchangeResult eraseBlocks(NandJob &job, NandCommands &nand, int64_t first, int64_t last,
-                           std::vector<int32_t> &skipped)
+ExchangeResult eraseBlocks(NandJob &job, NandCommands &nand, int64_t first, int64_t last, std::vector<int32_t> &skipped)
 {
     for (int64_t block = first; block <= last; ++block) {
         const ExchangeResult r = nand.eraseBlock(int32_t(block));
@@ -84,7 +83,8 @@ EraseAllOutcome eraseAllSequence(NandJob &job, NandCommands &nand)
         return {r, true};
     if ((r = nand.ndflProgramEnd()) != ExchangeResult::Ok)
         return {r};
-    showEraseDone(job, QStringLiteral("NAND Flash Erase All Complete!"), QStringLiteral("Erase All Complete!"), skipped);
+    showEraseDone(job, QStringLiteral("NAND Flash Erase All Complete!"), QStringLiteral("Erase All Complete!"),
+                  skipped);
     return {ExchangeResult::Finished};
 }
 } // namespace

@@ -71,9 +71,9 @@ ExchangeResult readSequence(NandJob &job, NandCommands &nand, int first, int cou
             got += chunk.length;
         }
         if (got != blockSize) {
-            const QString text = QString::asprintf(
-                "Block Number <%d>: Read Block Size Error, Block Size(%d) \xE2\x89\xA0 Read Size(%d)",
-                first + k, blockSize, int(got));
+            const QString text =
+                QString::asprintf("Block Number <%d>: Read Block Size Error, Block Size(%d) \xE2\x89\xA0 Read Size(%d)",
+                                  first + k, blockSize, int(got));
             job.exchange.log().print("%s\r\n", text.toUtf8().constData());
             job.view.message(text);
             return ExchangeResult::CommFailed;

@@ -15,12 +15,11 @@ bool canRead(const QString &path)
 }
 } // namespace
 
-bool writeOutEmbeddedProgram(const QString &programFile, uint32_t blockId, const char *blockName,
-                             const QString &target, Prompter &prompter)
+bool writeOutEmbeddedProgram(const QString &programFile, uint32_t blockId, const char *blockName, const QString &target,
+                             Prompter &prompter)
 {
     const QString caption = QStringLiteral("Error!");
-    const QString loadLibraryError =
-        QStringLiteral("LoadLibrary Error!(%1)").arg(QFileInfo(programFile).fileName());
+    const QString loadLibraryError = QStringLiteral("LoadLibrary Error!(%1)").arg(QFileInfo(programFile).fileName());
     if (!canRead(programFile)) {
         prompter.message(loadLibraryError, caption);
         return false;
@@ -41,9 +40,8 @@ bool writeOutEmbeddedProgram(const QString &programFile, uint32_t blockId, const
     // Whole or not at all, so a failed write never leaves half a program to be started; executable
     // before it takes its name, so the program never stands there without its bits.
     const auto written = durable::replaceWhole(target, block.data,
-                                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                   | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                                   | QFile::ExeOther);
+                                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                   | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     if (written != durable::WriteResult::Written) {
         prompter.message(QStringLiteral("WriteFile Error!(%1)").arg(QLatin1String(blockName)), caption);
         return false;

@@ -68,12 +68,12 @@ void GuiBridge::sendLocked(std::function<void()> update)
     QMetaObject::invokeMethod(
         this,
         [this, generation = generation_, update = std::move(update)] {
-            {
-                std::lock_guard lock(mutex_);
-                if (stopped_ || generation != generation_)
-                    return;
-            }
-            update();
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_ || generation != generation_)
+                return;
+        }
+        update();
         },
         Qt::QueuedConnection);
 }
@@ -112,8 +112,8 @@ void GuiBridge::postLatest(int key, std::chrono::milliseconds interval, std::fun
     QMetaObject::invokeMethod(
         this,
         [this, key, generation = generation_, remaining] {
-            QTimer::singleShot(std::max(remaining, std::chrono::milliseconds(0)), this,
-                               [this, key, generation] { sendLatestWhenDue(key, generation); });
+        QTimer::singleShot(std::max(remaining, std::chrono::milliseconds(0)), this,
+                           [this, key, generation] { sendLatestWhenDue(key, generation); });
         },
         Qt::QueuedConnection);
 }
@@ -170,17 +170,17 @@ void GuiBridge::runAndWait(std::function<void()> action)
     QMetaObject::invokeMethod(
         this,
         [this, generation, finished, action = std::move(action)] {
-            {
-                std::lock_guard lock(mutex_);
-                if (stopped_ || generation != generation_)
-                    return;
-            }
-            action();
-            {
-                std::lock_guard lock(mutex_);
-                *finished = true;
-            }
-            done_.notify_all();
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_ || generation != generation_)
+                return;
+        }
+        action();
+        {
+            std::lock_guard lock(mutex_);
+            *finished = true;
+        }
+        done_.notify_all();
         },
         Qt::QueuedConnection);
     done_.wait(lock, [&] { return *finished || stopped_ || generation != generation_; });

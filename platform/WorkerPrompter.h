@@ -12,9 +12,9 @@ public:
     Answer show(const QString &text, const QString &caption, Buttons buttons, Icon icon) override
     {
         Prompter *gui = &gui_;
-        return bridge_.call<Answer>([gui, text, caption, buttons, icon] {
-            return gui->show(text, caption, buttons, icon);
-        }, buttons == Buttons::Ok ? Answer::Ok : Answer::No);
+        return bridge_.call<Answer>(
+            [gui, text, caption, buttons, icon] { return gui->show(text, caption, buttons, icon); },
+            buttons == Buttons::Ok ? Answer::Ok : Answer::No);
     }
 
 private:

@@ -19,7 +19,8 @@ public:
     {
         join();
         bridge_.reset();
-        thread_ = std::jthread([ticket = std::move(ticket), work = std::move(work)](std::stop_token stop) { work(stop); });
+        thread_ =
+            std::jthread([ticket = std::move(ticket), work = std::move(work)](std::stop_token stop) { work(stop); });
     }
     // Work that holds no device.
     void start(std::function<void(std::stop_token)> work) { start(OperationGate::Ticket(), std::move(work)); }

@@ -236,8 +236,8 @@ ExchangeResult ChipCommands::verifyEnd(SocketChecksums &checksums)
     uint8_t area[4 * kSocketSlots] = {};
     std::memcpy(area, reply.bytes + 2, size_t(std::clamp(reply.received - 2, 0, int(sizeof area))));
     for (int i = 0; i < kSocketSlots; ++i)
-        checksums[size_t(i)] = uint32_t(area[4 * i]) | uint32_t(area[4 * i + 1]) << 8 |
-                               uint32_t(area[4 * i + 2]) << 16 | uint32_t(area[4 * i + 3]) << 24;
+        checksums[size_t(i)] = uint32_t(area[4 * i]) | uint32_t(area[4 * i + 1]) << 8 | uint32_t(area[4 * i + 2]) << 16
+                               | uint32_t(area[4 * i + 3]) << 24;
     return ExchangeResult::Ok;
 }
 

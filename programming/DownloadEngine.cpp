@@ -105,7 +105,8 @@ ExchangeResult DownloadRun::steps()
     if (!chip_.openLinkForRun())
         return kAlreadyReported;
     run_.exchange.clearReceiveBuffer();
-    if (const auto r = chip_.checkIdentity(device_.chipId, device_.interFlashManufId, device_.interFlashDevId); r != kOk)
+    if (const auto r = chip_.checkIdentity(device_.chipId, device_.interFlashManufId, device_.interFlashDevId);
+        r != kOk)
         return r;
 
     const RunOptions &o = run_.options;
@@ -171,14 +172,15 @@ ExchangeResult DownloadRun::checkFiles()
     for (int j = 1; j <= job_.size(); ++j) {
         const int start = job_.startSectors[size_t(j - 1)];
         if (start < 0 || uint32_t(start) >= geometry_.sectorCount) {
-            run_.message(QStringLiteral("Start Sector Number를 기입하시오! (") +
-                         QString::asprintf("0~%d", int(geometry_.sectorCount) - 1) + QStringLiteral(")"));
+            run_.message(QStringLiteral("Start Sector Number를 기입하시오! (")
+                         + QString::asprintf("0~%d", int(geometry_.sectorCount) - 1) + QStringLiteral(")"));
             run_.log.print("Start Sector Number is over!\r\n");
             return ExchangeResult::CommFailed;
         }
         if (start < minimum) {
-            run_.message(QStringLiteral("Start Sector Number를 기입하시오!") +
-                         QString::asprintf("\r\n(%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!)", j, minimum));
+            run_.message(
+                QStringLiteral("Start Sector Number를 기입하시오!")
+                + QString::asprintf("\r\n(%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!)", j, minimum));
             run_.log.print("Start Sector Number is over!\r\n");
             run_.log.print("\t%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!\r\n\r\n", j, minimum);
             return ExchangeResult::CommFailed;
@@ -204,11 +206,11 @@ ExchangeResult DownloadRun::checkFiles()
         // in every chip; it is refused before any chip is touched.
         const uint64_t end = uint64_t(start) * geometry_.sectorBytes + uint64_t(size);
         if (end > geometry_.flashBytes) {
-            run_.message(QStringLiteral("Download File runs past the end of the flash!\r\n") + path +
-                         QString::asprintf("\r\n\r\nStart Sector %d + %d byte ends at 0x%llX, "
-                                           "Internal Flash Size = %d[KB]",
-                                           start, int(size), static_cast<unsigned long long>(end),
-                                           int(device_.flashSizeKB)));
+            run_.message(QStringLiteral("Download File runs past the end of the flash!\r\n") + path
+                         + QString::asprintf("\r\n\r\nStart Sector %d + %d byte ends at 0x%llX, "
+                                             "Internal Flash Size = %d[KB]",
+                                             start, int(size), static_cast<unsigned long long>(end),
+                                             int(device_.flashSizeKB)));
             run_.log.print("Download File runs past the end of the flash! <- %s\r\n", path.toUtf8().constData());
             run_.log.print("  -> Start Sector = %d, File Size = %d, Internal Flash Size = %d\r\n", start, int(size),
                            int(geometry_.flashBytes));
@@ -365,10 +367,10 @@ ExchangeResult DownloadRun::sendChunks(int i, uint32_t size, uint32_t sent, cons
     uint8_t bytes[kChunk];
     for (uint32_t c = 0; c < q; ++c) {
         if (!readExactly(bytes, kChunk))
-            return readFailed(QString::asprintf("Failed to read selected file! %s -> loopcnt = %d/%d\r\n", pass.word,
-                                                int(c), int(q))
-                                  .toUtf8()
-                                  .constData());
+            return readFailed(
+                QString::asprintf("Failed to read selected file! %s -> loopcnt = %d/%d\r\n", pass.word, int(c), int(q))
+                    .toUtf8()
+                    .constData());
         if (const auto res = (chip_.*pass.send)(bytes, kChunk, status_); res != kOk)
             return res;
         if (!chip_.checkSockets(0, status_.data(), pass.stepName, r == 0 && c == q - 1))
@@ -381,7 +383,8 @@ ExchangeResult DownloadRun::sendChunks(int i, uint32_t size, uint32_t sent, cons
     }
     if (r > 0) {
         if (!readExactly(bytes, int(r)))
-            return readFailed(QString::asprintf("Failed to read selected file! <- %s last\r\n", pass.word).toUtf8().constData());
+            return readFailed(
+                QString::asprintf("Failed to read selected file! <- %s last\r\n", pass.word).toUtf8().constData());
         if (const auto res = (chip_.*pass.send)(bytes, int(r), status_); res != kOk)
             return res;
         if (!chip_.checkSockets(0, status_.data(), pass.stepName, true))
@@ -437,8 +440,8 @@ ExchangeResult DownloadRun::closing()
         const int rate = int(totalSize_ / uint64_t(elapsed));
         run_.log.print("\r\nTotal Transfer Time = %d sec\r\n", int(elapsed));
         run_.log.print("\r\nTransfer Rate  =  %d byte/sec\r\n", rate);
-        summary = QString::asprintf("Files Transfer Time = %d sec ", int(elapsed)) +
-                  QString::asprintf("(%d byte/sec)\r\n", rate);
+        summary = QString::asprintf("Files Transfer Time = %d sec ", int(elapsed))
+                  + QString::asprintf("(%d byte/sec)\r\n", rate);
     }
     run_.step = lastStep_;
     if (const auto r = chip_.commEnd(status_); r != kOk)

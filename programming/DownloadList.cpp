@@ -46,8 +46,8 @@ int socketCountFor(const QString &deviceName)
 
 QString windowTitle(const CurrentDevice &device)
 {
-    return QStringLiteral(" ★ Chip Programmer for [") + device.name + QStringLiteral("]") +
-           QStringLiteral(" - Version ") + versionText(device.version);
+    return QStringLiteral(" ★ Chip Programmer for [") + device.name + QStringLiteral("]")
+           + QStringLiteral(" - Version ") + versionText(device.version);
 }
 
 } // namespace downloadlist

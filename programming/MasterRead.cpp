@@ -3,7 +3,6 @@
 #include "platform/HexText.h"
 #include "programming/ChipCommands.h"
 
-
 namespace {
 ExchangeResult readSteps(RunContext &run, ChipCommands &chip, const CurrentDevice &device, uint32_t start,
                          uint32_t length, uint8_t *destination, const std::function<void(int)> &progress)
@@ -52,13 +51,13 @@ std::optional<QString> masterReadRefusal(uint32_t start, uint32_t length, const 
     if (length == 0)
         return QStringLiteral("Read Length has to be over 1");
     if (length > flashBytes)
-        return QStringLiteral("Read Length is over!") +
-               QString::asprintf("\r\nUnder Internal Flash Size = %d[KB]", int(device.flashSizeKB));
+        return QStringLiteral("Read Length is over!")
+               + QString::asprintf("\r\nUnder Internal Flash Size = %d[KB]", int(device.flashSizeKB));
     // The box refuses a range past the flash, which would end the read with nothing to show.
     if (uint64_t(start) + length > flashBytes)
-        return QStringLiteral("Read Range is over!") +
-               QString::asprintf("\r\n0x%08X + %u byte ends past the Internal Flash Size = %d[KB]", start, length,
-                                 int(device.flashSizeKB));
+        return QStringLiteral("Read Range is over!")
+               + QString::asprintf("\r\n0x%08X + %u byte ends past the Internal Flash Size = %d[KB]", start, length,
+                                   int(device.flashSizeKB));
     return std::nullopt;
 }
 

@@ -4,8 +4,8 @@
 
 RunContext::RunContext(const LinkDriver &driver, MessageLog &log, Prompter &prompter, QString caption,
                        SocketDisplay &display, ResultTally &tally)
-    : exchange(driver, log), log(log), prompter(prompter), caption(std::move(caption)), display(display),
-      tally(tally), clock([] { return QDateTime::currentSecsSinceEpoch(); })
+    : exchange(driver, log), log(log), prompter(prompter), caption(std::move(caption)), display(display), tally(tally),
+      clock([] { return QDateTime::currentSecsSinceEpoch(); })
 {
 }
 

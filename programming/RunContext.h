@@ -18,8 +18,8 @@ constexpr ExchangeResult kAlreadyReported = ExchangeResult(0);
 
 // The state of the one active target run.
 struct RunContext {
-    RunContext(const LinkDriver &driver, MessageLog &log, Prompter &prompter, QString caption,
-               SocketDisplay &display, ResultTally &tally);
+    RunContext(const LinkDriver &driver, MessageLog &log, Prompter &prompter, QString caption, SocketDisplay &display,
+               ResultTally &tally);
 
     Exchange exchange;
     MessageLog &log;

@@ -5,8 +5,8 @@ const struct {
     const char *key;
     int RunOptions::*option;
 } kKeys[] = {
-    {"CheckBlank", &RunOptions::checkBlank},   {"CheckProgram", &RunOptions::checkProgram},
-    {"CheckVerify", &RunOptions::checkVerify}, {"CheckErase", &RunOptions::checkErase},
+    {"CheckBlank", &RunOptions::checkBlank},       {"CheckProgram", &RunOptions::checkProgram},
+    {"CheckVerify", &RunOptions::checkVerify},     {"CheckErase", &RunOptions::checkErase},
     {"CheckEraseAll", &RunOptions::checkEraseAll},
 };
 } // namespace

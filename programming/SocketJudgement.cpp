@@ -35,8 +35,8 @@ bool ChipCommands::checkSockets(uint8_t expected, const uint8_t *values, const Q
 }
 
 bool ChipCommands::checkSocketChecksums(const SocketStatus &mismatch,
-                                        const std::array<QString, kSocketSlots> &checksumTexts,
-                                        const QString &stepName, bool final)
+                                        const std::array<QString, kSocketSlots> &checksumTexts, const QString &stepName,
+                                        bool final)
 {
     return judge(
         stepName, final, [&](int i) { return mismatch[size_t(i)] != 0; },

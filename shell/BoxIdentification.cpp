@@ -72,7 +72,7 @@ RunOutcome identifyBox(const Exchange &exchange, Prompter &prompter, const QStri
         const QString text = QStringLiteral("Varnel의 버전은 %1\r\nPC Program의 버전은 %2\r\n업데이트 하시겠습니까?")
                                  .arg(versionText(box.firmwareVersion), versionText(imageVersion));
         return prompter.askYes(text, QStringLiteral("버전 체크?")) ? RunOutcome::LoadFirmware
-                                                                  : RunOutcome::OpenDeviceWindow;
+                                                                   : RunOutcome::OpenDeviceWindow;
     }
     const bool boxKnown = boxEntry.number != DeviceCatalogueEntry::kTerminatorNumber;
     const bool imageKnown = imageEntry.number != DeviceCatalogueEntry::kTerminatorNumber;

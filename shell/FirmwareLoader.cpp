@@ -16,9 +16,8 @@ int pieceCount(int size, int piece)
 
 bool FirmwareLoader::load(const QByteArray &image, std::stop_token stop)
 {
-    const bool loaded = updateStart() && !stop.stop_requested() && flashIdRead() &&
-                        !stop.stop_requested() && flashErase(int(image.size())) &&
-                        flashWrite(image, stop) && flashVerify(image, stop);
+    const bool loaded = updateStart() && !stop.stop_requested() && flashIdRead() && !stop.stop_requested()
+                        && flashErase(int(image.size())) && flashWrite(image, stop) && flashVerify(image, stop);
     exchange_.close();
     if (stop.stop_requested())
         return false;

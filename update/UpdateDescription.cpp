@@ -28,8 +28,8 @@ QList<UpdateEntry> UpdateDescription::files() const
         const pugi::xml_node node = hit.node();
         if (node.type() != pugi::node_element)
             continue;
-        entries.append({attribute(node, "name"), attribute(node, "version"), attribute(node, "exec"),
-                        attribute(node, "sha256")});
+        entries.append(
+            {attribute(node, "name"), attribute(node, "version"), attribute(node, "exec"), attribute(node, "sha256")});
     }
     return entries;
 }

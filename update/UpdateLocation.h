@@ -17,4 +17,4 @@ QUrl read(const SettingsStore &settings);
 // The locations both the check and the updater take: https or a local file. The files an
 // update brings are run later, so they never come over a channel that anyone could alter.
 bool isAccepted(const QUrl &location);
-}
+} // namespace UpdateLocation

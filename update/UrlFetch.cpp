@@ -9,7 +9,8 @@
 UrlFetch::UrlFetch(QObject *parent) : QObject(parent), manager_(std::make_unique<QNetworkAccessManager>())
 {
     deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, [this] { finish(Result::TimedOut, tr("The server did not answer in time.")); });
+    connect(&deadline_, &QTimer::timeout, this,
+            [this] { finish(Result::TimedOut, tr("The server did not answer in time.")); });
 }
 
 UrlFetch::~UrlFetch()

@@ -10,7 +10,10 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
 
 // The run that starts at `pos`, which moves past it.
 QStringView nextRun(QStringView part, qsizetype &pos)

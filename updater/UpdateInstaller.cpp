@@ -12,8 +12,8 @@
 #include <QRegularExpression>
 
 namespace {
-const QFile::Permissions kReadable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
-                                     | QFile::ReadGroup | QFile::ReadOther;
+const QFile::Permissions kReadable =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
 
 // Execute bits for the owner and for whoever may read the file.
 QFile::Permissions withExecute(QFile::Permissions permissions)
@@ -85,11 +85,12 @@ void UpdateInstaller::onDescription()
         const std::optional<QString> path = installName(entry.name);
         if (!path) {
             emit failed(QStringLiteral("The file name \"%1\" leaves the program folder; nothing was installed.")
-                     .arg(entry.name));
+                            .arg(entry.name));
             return;
         }
         if (!sha256Text.match(entry.sha256).hasMatch()) {
-            emit failed(QStringLiteral("The file \"%1\" carries no valid sha256; nothing was installed.").arg(entry.name));
+            emit failed(
+                QStringLiteral("The file \"%1\" carries no valid sha256; nothing was installed.").arg(entry.name));
             return;
         }
         downloads_.append({*path, QByteArray::fromHex(entry.sha256.toLatin1()), isExecFlag(entry.exec), {}});
@@ -108,8 +109,9 @@ void UpdateInstaller::fetchNext()
         return;
     }
     const Download &download = downloads_[next_];
-    emit progress(QStringLiteral("Downloading %1 (%2 of %3)...").arg(download.path).arg(next_ + 1).arg(downloads_.size()),
-                  next_, int(downloads_.size()));
+    emit progress(
+        QStringLiteral("Downloading %1 (%2 of %3)...").arg(download.path).arg(next_ + 1).arg(downloads_.size()), next_,
+        int(downloads_.size()));
     QUrl relative;
     relative.setPath(download.path, QUrl::DecodedMode);
     startFetch(location_.resolved(relative), limits_.fileDeadline, limits_.maxFileBytes, &UpdateInstaller::onFile);
@@ -119,7 +121,8 @@ void UpdateInstaller::onFile()
 {
     Download &download = downloads_[next_];
     if (fetch_->result() != UrlFetch::Result::Ok) {
-        emit failed(QStringLiteral("%1 can't be downloaded: %2; nothing was installed.").arg(download.path, fetchError(*fetch_)));
+        emit failed(QStringLiteral("%1 can't be downloaded: %2; nothing was installed.")
+                        .arg(download.path, fetchError(*fetch_)));
         return;
     }
     download.data = fetch_->data();

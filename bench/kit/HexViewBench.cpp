@@ -40,7 +40,7 @@ void print(const char *name, double value, const char *unit, const char *target)
     std::printf("%s %.1f %s %s\n", name, value, unit, target);
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -170,24 +170,24 @@ int main(int argc, char **argv)
     long downloadExchanges = 0;
     const Timing downloadTime = compare(
         [&] {
-            NandJob job{exchange, state, view, download, {}};
-            nandDownload(job);
+        NandJob job{exchange, state, view, download, {}};
+        nandDownload(job);
         },
         [&] {
-            loopExchanges = 0;
-            bareDownload(exchange, content);
-            downloadExchanges = loopExchanges;
-        });
+        loopExchanges = 0;
+        bareDownload(exchange, content);
+        downloadExchanges = loopExchanges;
+    });
     QByteArray readBack;
     const Timing readTime = compare(
         [&] {
-            NandJob job{exchange, state, view, read, {}};
-            nandReadBlocks(job);
+        NandJob job{exchange, state, view, read, {}};
+        nandReadBlocks(job);
         },
         [&] {
-            loopExchanges = 0;
-            bareRead(exchange, readBack);
-        });
+        loopExchanges = 0;
+        bareRead(exchange, readBack);
+    });
     const long readExchanges = loopExchanges;
     if (readBack != content) {
         std::fprintf(stderr, "bench_nand: the blocks read back differ from the download\n");

@@ -59,8 +59,8 @@ struct BareLink {
     }
     void sendRange(uint8_t opcode, uint32_t address, uint32_t length)
     {
-        const uint8_t payload[8] = {uint8_t(address), uint8_t(address >> 8), uint8_t(address >> 16),
-                                    uint8_t(address >> 24), uint8_t(length),  uint8_t(length >> 8),
+        const uint8_t payload[8] = {uint8_t(address),       uint8_t(address >> 8), uint8_t(address >> 16),
+                                    uint8_t(address >> 24), uint8_t(length),       uint8_t(length >> 8),
                                     uint8_t(length >> 16),  uint8_t(length >> 24)};
         send(opcode, payload, 8);
     }
@@ -172,11 +172,11 @@ std::optional<EngineTimes> engineTimes(const QString &folder)
     for (int round = 0; round < 20; ++round) {
         times.bare = std::min(times.bare, bestTime(1, [&] { times.exchanges = bareLoop(driver, data); }));
         times.engine = std::min(times.engine, bestTime(1, [&] {
-            program->click();
-            waitForRun();
-            verify->click();
-            waitForRun();
-        }));
+                                    program->click();
+                                    waitForRun();
+                                    verify->click();
+                                    waitForRun();
+                                }));
     }
     // A run that failed early would make the engine look fast.
     const QString master = findControl<QLabel>(&window, DownWindowId::Master)->text();

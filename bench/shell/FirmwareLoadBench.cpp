@@ -30,7 +30,10 @@ struct BridgedDisplay : LoaderDisplay {
     QString status, counter;
     qint64 progress = 0;
     explicit BridgedDisplay(GuiBridge &b) : bridge(b) {}
-    void setStatus(const QString &text) override { bridge.post([this, text] { status = text; }); }
+    void setStatus(const QString &text) override
+    {
+        bridge.post([this, text] { status = text; });
+    }
     void setCounter(const char *phase, int bytes, int size) override
     {
         bridge.postLatest(0, kPieceInterval, [this, phase, bytes, size] {

@@ -51,9 +51,8 @@ QStringList localFiles(const QMimeData *mime)
 } // namespace
 
 CTallwickDlg::CTallwickDlg(FileChooser &files, QWidget *parent)
-    : QDialog(parent), files_(files),
-      large_([this](quint64 id, const FileRow &row) { checksumArrived(id, row); },
-             [this](int percent) { progress_->setValue(percent); })
+    : QDialog(parent), files_(files), large_([this](quint64 id, const FileRow &row) { checksumArrived(id, row); },
+                                             [this](int percent) { progress_->setValue(percent); })
 {
     withId(this, TallwickDlgId::Dialog);
     setWindowTitle(QStringLiteral("Tallwick"));

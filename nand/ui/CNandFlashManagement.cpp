@@ -225,7 +225,7 @@ void CNandFlashManagement::initialise()
     for (QLineEdit *field : {deviceName_, totalBlocks_, blockSize_, badBlockCount_, fatStart_})
         field->clear();
     for (QWidget *w : std::initializer_list<QWidget *>{readBadBlock_, readBlock_, readFirst_, readCount_, download_,
-                                                      erase_, eraseFirst_, eraseLast_})
+                                                       erase_, eraseFirst_, eraseLast_})
         w->setEnabled(false);
     refresh_->setEnabled(true);
     eraseAll_->setEnabled(true);
@@ -250,8 +250,8 @@ void CNandFlashManagement::initialise()
     for (QCheckBox *check : {fileCheck_[0], fileCheck_[1], fileCheck_[2], fatCheck_})
         check->setEnabled(false);
     const CurrentDevice &device = bench_.device;
-    setWindowTitle(QStringLiteral(" \u2605 NAND Flash Management for [") + device.name + QStringLiteral("]") +
-                   QStringLiteral(" - Version ") + versionText(device.version));
+    setWindowTitle(QStringLiteral(" \u2605 NAND Flash Management for [") + device.name + QStringLiteral("]")
+                   + QStringLiteral(" - Version ") + versionText(device.version));
 }
 
 void CNandFlashManagement::applyRowRule(int row)
@@ -270,8 +270,8 @@ void CNandFlashManagement::applyFatRule()
 void CNandFlashManagement::setOperationControlsEnabled(bool enabled)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{readBlock_, readFirst_, readCount_, download_, erase_,
-                                                      eraseFirst_, eraseLast_, eraseAll_, readBadBlock_,
-                                                      fileCheck_[0], fileCheck_[1], fileCheck_[2], fatCheck_, refresh_})
+                                                       eraseFirst_, eraseLast_, eraseAll_, readBadBlock_, fileCheck_[0],
+                                                       fileCheck_[1], fileCheck_[2], fatCheck_, refresh_})
         w->setEnabled(enabled);
 }
 
@@ -305,8 +305,8 @@ void CNandFlashManagement::chooseFile(int row)
 {
     for (int k = 0; k < 3; ++k)
         state_.fileSlots[k].name = fileName_[k]->text();
-    const QString path = bench_.files.openFile(QStringLiteral("Open"), QString(),
-                                               QStringLiteral("bin 파일(*.bin);;모든파일(*.*)"));
+    const QString path =
+        bench_.files.openFile(QStringLiteral("Open"), QString(), QStringLiteral("bin 파일(*.bin);;모든파일(*.*)"));
     if (path.isEmpty())
         return;
     NandFileSlot &slot = state_.fileSlots[row];
@@ -414,7 +414,8 @@ void CNandFlashManagement::onDownload()
     OperationGate::Ticket ticket = bench_.gate.tryEnter();
     if (!ticket)
         return;
-    const std::array<bool, 3> checked{fileCheck_[0]->isChecked(), fileCheck_[1]->isChecked(), fileCheck_[2]->isChecked()};
+    const std::array<bool, 3> checked{fileCheck_[0]->isChecked(), fileCheck_[1]->isChecked(),
+                                      fileCheck_[2]->isChecked()};
     const QString refusal = prepareNandDownload(state_, checked, fatCheck_->isChecked());
     if (!refusal.isEmpty()) {
         bench_.prompter.message(refusal, bench_.caption);

@@ -18,13 +18,12 @@
 #include <QVBoxLayout>
 
 namespace {
-const char kToolTipFormat[] =
-    "Address: 0x%R%n------ Data -------%nHex:%t%H%nDec:%t%D%nOct:%t%O%nBin:%t%B%nAscii:%t%A";
+const char kToolTipFormat[] = "Address: 0x%R%n------ Data -------%nHex:%t%H%nDec:%t%D%nOct:%t%O%nBin:%t%B%nAscii:%t%A";
 }
 
 CReadNdFlash::CReadNdFlash(Prompter &prompter, FileChooser &files, QString caption, QWidget *parent)
-    : QDialog(parent), prompter_(prompter), files_(files), caption_(std::move(caption)),
-      layout_(new QVBoxLayout(this)), savedName_(new QLineEdit(this))
+    : QDialog(parent), prompter_(prompter), files_(files), caption_(std::move(caption)), layout_(new QVBoxLayout(this)),
+      savedName_(new QLineEdit(this))
 {
     withId(this, ReadNdFlashId::Dialog);
     setWindowTitle(QStringLiteral("Read NAND Flash"));

@@ -32,7 +32,8 @@ void NandWindowView::setProgress(int percent)
 
 void NandWindowView::showInformation(const QString &deviceName, int32_t blockSize, int32_t totalBlocks)
 {
-    bridge_.post([w = window_, deviceName, blockSize, totalBlocks] { w->showInformation(deviceName, blockSize, totalBlocks); });
+    bridge_.post(
+        [w = window_, deviceName, blockSize, totalBlocks] { w->showInformation(deviceName, blockSize, totalBlocks); });
 }
 
 void NandWindowView::showBadBlockCount(int32_t count)

@@ -23,7 +23,6 @@
 #include <QShowEvent>
 #include <QUrl>
 
-
 namespace {
 const QColor kWhite(255, 255, 255);
 const QColor kGrey(200, 200, 200);
@@ -127,8 +126,8 @@ void CDownWindow::saveCounters()
 
 void CDownWindow::loadFiles()
 {
-    const QStringList paths = bench_.files.openFiles(
-        QString(), QString(), QStringLiteral("bin 파일(*.bin);;모든파일(*.*)"));
+    const QStringList paths =
+        bench_.files.openFiles(QString(), QString(), QStringLiteral("bin 파일(*.bin);;모든파일(*.*)"));
     if (!paths.isEmpty())
         addFiles(paths);
 }
@@ -162,8 +161,8 @@ void CDownWindow::addFiles(const QStringList &paths)
             addPath(path);
     }
     if (!refused.isEmpty())
-        bench_.prompter.message(QStringLiteral("Only regular files can be downloaded!\r\n\r\n") +
-                                    refused.join(QStringLiteral("\r\n")),
+        bench_.prompter.message(QStringLiteral("Only regular files can be downloaded!\r\n\r\n")
+                                    + refused.join(QStringLiteral("\r\n")),
                                 bench_.caption);
     if (list_->rowCount() == 0)
         return;

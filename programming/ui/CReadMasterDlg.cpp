@@ -52,8 +52,8 @@ HexView *hexView(ReadMasterDlgId id, const QString &accessible)
     tipFont.setFixedPitch(true);
     tipFont.setStyleHint(QFont::Monospace);
     view->setToolTipFont(tipFont);
-    view->setToolTipFormat(QStringLiteral(
-        "Address: 0x%R%n------ Data -------%nHex:%t%H%nDec:%t%D%nOct:%t%O%nBin:%t%B%nAscii:%t%A"));
+    view->setToolTipFormat(
+        QStringLiteral("Address: 0x%R%n------ Data -------%nHex:%t%H%nDec:%t%D%nOct:%t%O%nBin:%t%B%nAscii:%t%A"));
     view->setUnprintableChar(u'.');
     withId(view->copySelectionAction(), ReadMasterDlgId::CopySelection);
     return view;
@@ -190,21 +190,21 @@ void CReadMasterDlg::readRun()
     reading_ = true;
     auto *destination = reinterpret_cast<uint8_t *>(incoming_.data());
     startWorker_(std::move(ticket), [&run = run_, &bridge = bridge_, destination, start, length, device = bench_.device,
-                  dialog = QPointer(this)] {
+                                     dialog = QPointer(this)] {
         masterReadWorker(
             run, device, start, length, destination,
             [&bridge, dialog](int percent) {
-                bridge.post([dialog, percent] {
-                    if (dialog)
-                        dialog->progress_->setValue(percent);
-                });
+            bridge.post([dialog, percent] {
+                if (dialog)
+                    dialog->progress_->setValue(percent);
+            });
             },
             [&bridge, dialog](ExchangeResult code) {
-                bridge.post([dialog, code] {
-                    if (dialog)
-                        dialog->readEnded(code);
-                });
+            bridge.post([dialog, code] {
+                if (dialog)
+                    dialog->readEnded(code);
             });
+        });
     });
 }
 
@@ -270,8 +270,8 @@ void CReadMasterDlg::compareOpen()
         break;
     case CompareLoadResult::NotRegular:
         compareName_->clear();
-        bench_.prompter.message(QStringLiteral("File Open Error!\r\n\r\nOnly regular files can be compared:\r\n") + path,
-                                bench_.caption);
+        bench_.prompter.message(
+            QStringLiteral("File Open Error!\r\n\r\nOnly regular files can be compared:\r\n") + path, bench_.caption);
         break;
     case CompareLoadResult::ReadFailed:
         // Nothing half-read is kept or compared against.

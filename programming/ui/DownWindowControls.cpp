@@ -44,15 +44,24 @@ QStringList socketTexts()
 {
     QStringList texts{QStringLiteral("Ready"), QStringLiteral("Not Used!"), QStringLiteral("Flash Erasing~"),
                       QStringLiteral("Blank Checking~")};
-    QStringList steps{QStringLiteral("Read ID"),          QStringLiteral("InterFlash Manuf ID"),
-                      QStringLiteral("InterFlash Device ID"), QStringLiteral("Blank Check"),
-                      QStringLiteral("Blank Check Complete"), QStringLiteral("Sector Erase"),
-                      QStringLiteral("Sector Erase Complete"), QStringLiteral("Program Enable"),
-                      QStringLiteral("Auto Addr Prog"),   QStringLiteral("Auto Prog"),
-                      QStringLiteral("Program Disable"),  QStringLiteral("Program Complete"),
-                      QStringLiteral("Verify Set Addr"),  QStringLiteral("Verify Data"),
-                      QStringLiteral("Verify Complete"),  QStringLiteral("Flash Erase All"),
-                      QStringLiteral("Flash Erase All Complete"), QStringLiteral("Download")};
+    QStringList steps{QStringLiteral("Read ID"),
+                      QStringLiteral("InterFlash Manuf ID"),
+                      QStringLiteral("InterFlash Device ID"),
+                      QStringLiteral("Blank Check"),
+                      QStringLiteral("Blank Check Complete"),
+                      QStringLiteral("Sector Erase"),
+                      QStringLiteral("Sector Erase Complete"),
+                      QStringLiteral("Program Enable"),
+                      QStringLiteral("Auto Addr Prog"),
+                      QStringLiteral("Auto Prog"),
+                      QStringLiteral("Program Disable"),
+                      QStringLiteral("Program Complete"),
+                      QStringLiteral("Verify Set Addr"),
+                      QStringLiteral("Verify Data"),
+                      QStringLiteral("Verify Complete"),
+                      QStringLiteral("Flash Erase All"),
+                      QStringLiteral("Flash Erase All Complete"),
+                      QStringLiteral("Download")};
     steps << ResultLabel::everyDigit(QStringLiteral("CheckSum(########)"), u"0123456789ABCDEF");
     for (const QString &step : std::as_const(steps))
         texts << step + QStringLiteral("  → OK!") << step + QStringLiteral("  → ERROR!");
@@ -171,11 +180,15 @@ void CDownWindow::buildControls()
     connect(list_, &ReportList::filesDropped, this, &CDownWindow::addFiles);
     connect(list_, &ReportList::checkBoxClicked, this, &CDownWindow::onCheckBox);
     connect(list_, &ReportList::headerClicked, this, &CDownWindow::onHeader);
-    list_->setEditCheck([this](int row, int column, const QString &text) { return acceptSectorText(row, column, text); });
+    list_->setEditCheck(
+        [this](int row, int column, const QString &text) { return acceptSectorText(row, column, text); });
     connect(checksum_, &QCheckBox::toggled, this, [this](bool on) { display_.setChecksumWanted(on); });
-    connect(blankCheck_, &QPushButton::clicked, this, [this] { startDownloadRun(RunOptions::only(&RunOptions::checkBlank)); });
-    connect(program_, &QPushButton::clicked, this, [this] { startDownloadRun(RunOptions::only(&RunOptions::checkProgram)); });
-    connect(verify_, &QPushButton::clicked, this, [this] { startDownloadRun(RunOptions::only(&RunOptions::checkVerify)); });
+    connect(blankCheck_, &QPushButton::clicked, this,
+            [this] { startDownloadRun(RunOptions::only(&RunOptions::checkBlank)); });
+    connect(program_, &QPushButton::clicked, this,
+            [this] { startDownloadRun(RunOptions::only(&RunOptions::checkProgram)); });
+    connect(verify_, &QPushButton::clicked, this,
+            [this] { startDownloadRun(RunOptions::only(&RunOptions::checkVerify)); });
     connect(auto_, &QPushButton::clicked, this, &CDownWindow::autoRun);
     connect(reset_, &QPushButton::clicked, this, &CDownWindow::resetCounters);
     connect(eraseAll_, &QPushButton::clicked, this, &CDownWindow::eraseAll);

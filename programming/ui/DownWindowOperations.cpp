@@ -12,9 +12,12 @@ void CDownWindow::createOperationDialogs()
     delete autoRunSelect_;
     delete readMasterDlg_;
     autoRunSelect_ = new CAutoRunSelect(bench_.settings, this);
-    readMasterDlg_ = new CReadMasterDlg(bench_, run_, bridge_, [this](OperationGate::Ticket ticket, std::function<void()> work) {
+    readMasterDlg_ = new CReadMasterDlg(
+        bench_, run_, bridge_,
+        [this](OperationGate::Ticket ticket, std::function<void()> work) {
         startOperation(std::move(ticket), std::move(work));
-    }, this);
+        },
+        this);
     connect(autoOptionSet_, &QPushButton::clicked, autoRunSelect_, &QDialog::exec);
     connect(readMaster_, &QPushButton::clicked, readMasterDlg_, &QDialog::exec);
 }

@@ -165,10 +165,9 @@ bool CVarnelDlg::initialise()
         services_.prompter.message(QStringLiteral("Device Writing Binary File Find Error!"), services_.paths.baseName);
     for (const QString &image : std::as_const(selection_.images))
         imageCombo_->addItem(imageEntryText(image));
-    imageCombo_->setCurrentIndex(
-        restoredSelection(settings_.readInt(SettingsStore::kPreviousSetValue, "SelectedDev", 0),
-                          settings_.readString(SettingsStore::kPreviousSetValue, kSelectedName, QString()),
-                          selection_.images));
+    imageCombo_->setCurrentIndex(restoredSelection(
+        settings_.readInt(SettingsStore::kPreviousSetValue, "SelectedDev", 0),
+        settings_.readString(SettingsStore::kPreviousSetValue, kSelectedName, QString()), selection_.images));
     if (!catalogue_.load(services_.paths.programPath, services_.prompter))
         services_.prompter.message(QStringLiteral("Load Device List Fail!"), services_.paths.baseName);
     handleSelection();
@@ -191,13 +190,12 @@ void CVarnelDlg::savePosition()
     const QRect frame = frameGeometry();
     const QRect client = geometry();
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : client;
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
     const QRect outer = normal.marginsAdded(margins);
-    settings_.writeInts(SettingsStore::kInitialization, {{"VertPos", outer.top()},
-                                                         {"HorizPos", outer.left()},
-                                                         {"Height", outer.height()},
-                                                         {"Width", outer.width()}});
+    settings_.writeInts(
+        SettingsStore::kInitialization,
+        {{"VertPos", outer.top()}, {"HorizPos", outer.left()}, {"Height", outer.height()}, {"Width", outer.width()}});
 }
 
 void CVarnelDlg::loadAccelerators()
@@ -361,7 +359,8 @@ void CVarnelDlg::closeEvent(QCloseEvent *event)
     const int selected = imageCombo_->currentIndex();
     settings_.writeInt(SettingsStore::kPreviousSetValue, "SelectedDev", selected);
     settings_.writeString(SettingsStore::kPreviousSetValue, kSelectedName,
-                          selected >= 0 && selected < selection_.images.size() ? selection_.images[selected] : QString());
+                          selected >= 0 && selected < selection_.images.size() ? selection_.images[selected]
+                                                                               : QString());
     worker_.requestStop();
     driver_.close();
     worker_.join();

@@ -134,7 +134,8 @@ TEST_F(SimulatorTest, ScriptedRepliesAnswerOneOpcodeInOrderUntilUsedUpAgainAtEac
                           {"opcode": "0xA1", "replies": ["a1 04 05 00 00 80", "A1050300000000"]},
                           {"opcode": "0xF0", "replies": ["f0"]},
                           {"opcode": "0xA5", "replies": ["a5 04 01 00 00 00", "a5 01 zz"]},
-                          {"opcode": "0xA5", "replies": [")" + tooLong + R"("]}]}})");
+                          {"opcode": "0xA5", "replies": [")"
+                  + tooLong + R"("]}]}})");
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(open());

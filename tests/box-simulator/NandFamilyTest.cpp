@@ -10,7 +10,8 @@ QByteArray nandScenario()
         bad += "," + QByteArray::number(block);
     return R"({"firmware": {"device": "0x0007", "version": "0x0101"},
                "nand": {"deviceName": "TEST NAND", "blockSize": 128, "totalBlocks": 64,
-                        "fatStartBlock": 16, "badBlocks": [)" + bad + "]}}";
+                        "fatStartBlock": 16, "badBlocks": [)"
+           + bad + "]}}";
 }
 
 Bytes status(uint8_t opcode, uint8_t value)

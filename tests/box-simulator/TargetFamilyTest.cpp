@@ -29,16 +29,16 @@ protected:
 TEST_F(TargetFamilyTest, ReadIdCarriesInternalFlashIdsOnlyForDevicesThatHaveThem)
 {
     ASSERT_TRUE(open());
-    EXPECT_EQ(exchange(request(0xA0)),
-              Bytes({0xA0, 21, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E,
-                     0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E}));
+    EXPECT_EQ(exchange(request(0xA0)), Bytes({0xA0, 21,   0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x1C, 0x6E, 0x1C,
+                                              0x6E, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E}));
 
     writeScenario(R"({"firmware": {"device": 1, "version": 256},
                       "sockets": [{}, {"present": false}, {"chipId": "0x11"}]})");
     qputenv("QUELLINK_SIM_STATE", QFile::encodeName(dir_.filePath("kv208")));
     ASSERT_TRUE(open());
     EXPECT_EQ(exchange(request(0xA0)), Bytes({0xA0, 7, 0xAC, 0xFF, 0x11, 0xAC, 0xAC, 0xAC, 0xAC}));
-    EXPECT_EQ(exchange(request(0xD0)), statuses(0xD0, {0, 0xFF, 0, 0, 0, 0, 0})) << "an empty socket never answers done";
+    EXPECT_EQ(exchange(request(0xD0)), statuses(0xD0, {0, 0xFF, 0, 0, 0, 0, 0}))
+        << "an empty socket never answers done";
 }
 
 TEST_F(TargetFamilyTest, ProgrammedDataVerifiesAndEachSocketReturnsItsFileChecksum)

@@ -12,8 +12,8 @@ TEST_F(SimulatorTest, TraceHasOneLinePerCallWithExactlyTheBytesTransferred)
     driver().close();
     driver().openDevice(5);
 
-    EXPECT_EQ(traceLines(), QStringList({"CLOSE", "OPEN 21 1", "TX f0 00", "RX f0 04 05 00 02 01", "TX none",
-                                         "RX none", "CLOSE", "OPEN 5 0"}));
+    EXPECT_EQ(traceLines(), QStringList({"CLOSE", "OPEN 21 1", "TX f0 00", "RX f0 04 05 00 02 01", "TX none", "RX none",
+                                         "CLOSE", "OPEN 5 0"}));
 }
 
 TEST_F(SimulatorTest, NoTraceFileIsWrittenWhenNoneIsNamed)

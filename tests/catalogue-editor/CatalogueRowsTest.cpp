@@ -19,9 +19,18 @@ TEST(CellReadingTest, HexCellsReadLikeAnUnsignedHexConversion)
         const char *text;
         uint32_t value;
     } cases[] = {
-        {"10", 0x10},           {"0x1f", 0x1F},      {"0X1F", 0x1F},          {"  +A", 0xA},
-        {"1FFFF", 0x1FFFF},     {"-1", 0xFFFFFFFF},  {"-0x10", 0xFFFFFFF0},   {"", 0},
-        {"zz", 0},              {"0x", 0},           {"12G4", 0x12},          {"123456789", 0xFFFFFFFF},
+        {"10", 0x10},
+        {"0x1f", 0x1F},
+        {"0X1F", 0x1F},
+        {"  +A", 0xA},
+        {"1FFFF", 0x1FFFF},
+        {"-1", 0xFFFFFFFF},
+        {"-0x10", 0xFFFFFFF0},
+        {"", 0},
+        {"zz", 0},
+        {"0x", 0},
+        {"12G4", 0x12},
+        {"123456789", 0xFFFFFFFF},
         {"-123456789", 0xFFFFFFFF},
     };
     for (const auto &c : cases)
@@ -34,10 +43,17 @@ TEST(CellReadingTest, DecimalCellsReadDigitsUpToTheFirstOtherCharacterAndRefuseW
         const char *text;
         std::optional<uint32_t> value;
     } cases[] = {
-        {"128", 128u},          {"12KB", 12u},                 {"KB", 0u},
-        {"", 0u},               {"  +7", 7u},                  {"-1", 0xFFFFFFFFu},
-        {"4294967295", 0xFFFFFFFFu}, {"-2147483648", 0x80000000u}, {"4294967296", std::nullopt},
-        {"-2147483649", std::nullopt}, {"99999999999999999999999", std::nullopt},
+        {"128", 128u},
+        {"12KB", 12u},
+        {"KB", 0u},
+        {"", 0u},
+        {"  +7", 7u},
+        {"-1", 0xFFFFFFFFu},
+        {"4294967295", 0xFFFFFFFFu},
+        {"-2147483648", 0x80000000u},
+        {"4294967296", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(readDecimalCell(QString::fromLatin1(c.text)), c.value) << c.text;

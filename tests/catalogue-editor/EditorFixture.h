@@ -37,7 +37,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QFile file(programPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("\x7F" "ELF program bytes!!", 20).repeated(50));
+        file.write(QByteArray("\x7F"
+                              "ELF program bytes!!",
+                              20)
+                       .repeated(50));
         file.close();
         ASSERT_TRUE(ProgramBlocks::replace(programPath(), ProgramBlocks::kDevVer,
                                            DeviceCatalogue::encodeBlock(sampleEntries())));

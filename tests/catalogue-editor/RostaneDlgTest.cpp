@@ -112,7 +112,7 @@ TEST_F(RostaneDlgTest, RegisterWithoutEditsWritesTheRowsSortedWithAFreshTerminat
     click(RostaneDlgId::Register);
 
     const QList<DeviceCatalogueEntry> sorted{sampleEntries()[1], sampleEntries()[0], sampleEntries()[2],
-                                              DeviceCatalogueEntry::terminator()};
+                                             DeviceCatalogueEntry::terminator()};
     const QByteArray written = DeviceCatalogue::encodeBlock(sorted);
     EXPECT_EQ(ProgramBlocks::read(programPath(), ProgramBlocks::kDevVer).data, written);
     // Same size block, so every other byte of the file sits where it was.
@@ -136,11 +136,11 @@ TEST_F(RostaneDlgTest, TypedCellsAreReadBackAndShownAsWritten)
 {
     open();
     click(RostaneDlgId::Load);
-    type(0, 0, "10");        // ORIOLE-128K becomes 0x0010
-    type(1, 2, "KB");        // KV208 sector size: letters only
-    type(1, 3, "12KB");      // KV208 flash size: digits then letters
-    type(2, 0, "1FFFF");     // MINI-ORIOLE-128K becomes 0xFFFF
-    type(3, 1, "NEW ONE");   // first blank row
+    type(0, 0, "10");      // ORIOLE-128K becomes 0x0010
+    type(1, 2, "KB");      // KV208 sector size: letters only
+    type(1, 3, "12KB");    // KV208 flash size: digits then letters
+    type(2, 0, "1FFFF");   // MINI-ORIOLE-128K becomes 0xFFFF
+    type(3, 1, "NEW ONE"); // first blank row
     type(3, 0, "0x0003");
     type(3, 4, "ab");
     EXPECT_FALSE(dialog->isHidden()) << "Enter ended the dialog";
@@ -240,7 +240,8 @@ TEST_F(RostaneDlgTest, AFailedWriteIsReportedInsteadOfDoneAndKeepsTheOldFile)
     }
     click(RostaneDlgId::Register);
     ASSERT_EQ(prompter.texts().size(), 1);
-    EXPECT_TRUE(prompter.texts()[0].startsWith("Varnel file can not be written!\r\n(")) << prompter.texts()[0].toStdString();
+    EXPECT_TRUE(prompter.texts()[0].startsWith("Varnel file can not be written!\r\n("))
+        << prompter.texts()[0].toStdString();
     EXPECT_EQ(programBytes(), damaged);
     EXPECT_EQ(list()->text(1, 1), "RENAMED") << "the rows are redisplayed sorted whatever the outcome";
     EXPECT_TRUE(button(RostaneDlgId::Register)->isEnabled());

@@ -72,9 +72,9 @@ TEST(DeviceCatalogue, FindByNumber)
     EXPECT_EQ(shipped.findByNumber(0xFFFF), DeviceCatalogueEntry::terminator());
     EXPECT_EQ(shipped.findByNumber(0x0000).name, "Not Registered!");
 
-    const DeviceCatalogue twice = catalogueOf({entry(0x0005, "FIRST", 1, 2, 3, 4, 5),
-                                               entry(0x0005, "SECOND", 6, 7, 8, 9, 10),
-                                               DeviceCatalogueEntry::terminator()});
+    const DeviceCatalogue twice =
+        catalogueOf({entry(0x0005, "FIRST", 1, 2, 3, 4, 5), entry(0x0005, "SECOND", 6, 7, 8, 9, 10),
+                     DeviceCatalogueEntry::terminator()});
     EXPECT_EQ(twice.findByNumber(0x0005).name, "FIRST");
 }
 
@@ -121,8 +121,8 @@ TEST(DeviceCatalogue, NamesThatAreNotUtf8RoundTripByteForByte)
         read.name = "가";
         EXPECT_EQ(read.toRecord().mid(2, 4), QByteArray("가\0", 4));
     }
-    EXPECT_TRUE(DeviceCatalogueEntry::fromRecord(entry(1, "가나", 1, 2, 3, 4, 5).toRecord().constData())
-                    .storedName.isEmpty());
+    EXPECT_TRUE(
+        DeviceCatalogueEntry::fromRecord(entry(1, "가나", 1, 2, 3, 4, 5).toRecord().constData()).storedName.isEmpty());
 }
 
 TEST(DeviceCatalogue, LoadReadsTheBlockOrReportsWhyNot)

@@ -27,7 +27,8 @@ TEST_F(TallwickTest, OpensEmptyWithItsListSettings)
     EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
     const int half = (list->width() - 2) / 2;
-    const QList<std::pair<QString, int>> columns{{"No.", 35}, {"File Name", half}, {"CheckSum", half}, {"File Path", 700}};
+    const QList<std::pair<QString, int>> columns{
+        {"No.", 35}, {"File Name", half}, {"CheckSum", half}, {"File Path", 700}};
     ASSERT_EQ(list->columnCount(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(list->model()->headerData(i, Qt::Horizontal).toString(), columns[i].first);
@@ -59,7 +60,8 @@ TEST_F(TallwickTest, LoadFilesListsEachFileWithItsChecksum)
     QRandomGenerator random(7);
     for (char &b : bytes)
         b = char(random.bounded(256));
-    const QString onePiece = checksum::text(checksum::update(checksum::kInitial, bytes.constData(), size_t(bytes.size())));
+    const QString onePiece =
+        checksum::text(checksum::update(checksum::kInitial, bytes.constData(), size_t(bytes.size())));
 
     const QStringList paths{file("empty.bin", {}), file("abc.bin", "abc"), file("digits.txt", "123456789"),
                             file("large.bin", bytes)};
@@ -108,7 +110,8 @@ TEST_F(TallwickTest, RemoveFilesTakesTheSelectionAndRenumbers)
 
     selectRows({2, 1});
     QTest::mouseClick(remove, Qt::LeftButton);
-    const QStringList left{"1|a.bin|" + list->text(0, 2) + "|" + paths[0], "2|d.bin|" + list->text(1, 2) + "|" + paths[3],
+    const QStringList left{"1|a.bin|" + list->text(0, 2) + "|" + paths[0],
+                           "2|d.bin|" + list->text(1, 2) + "|" + paths[3],
                            "3|e.bin|" + list->text(2, 2) + "|" + paths[4]};
     EXPECT_EQ(rows(), left);
     EXPECT_EQ(before[3].section(u'|', 1), left[1].section(u'|', 1));

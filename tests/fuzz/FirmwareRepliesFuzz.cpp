@@ -68,8 +68,10 @@ QByteArray runOnce(const QByteArray &image, const QByteArray &script, uint8_t fi
     deviceImage.bytes = image;
     CurrentDevice device;
     BoxIdentity box;
-    const RunOutcome outcome = identifyBox(exchange, prompter, QStringLiteral("Varnel"), catalogue, deviceImage, device, box);
-    transcript.add(QStringLiteral("outcome %1 box %2 %3").arg(int(outcome)).arg(box.deviceNumber).arg(box.firmwareVersion));
+    const RunOutcome outcome =
+        identifyBox(exchange, prompter, QStringLiteral("Varnel"), catalogue, deviceImage, device, box);
+    transcript.add(
+        QStringLiteral("outcome %1 box %2 %3").arg(int(outcome)).arg(box.deviceNumber).arg(box.firmwareVersion));
     if (outcome == RunOutcome::LoadFirmware) {
         RecordingDisplay display(transcript, int(image.size()));
         const bool loaded = FirmwareLoader(exchange, prompter, QStringLiteral("Varnel"), display).load(image);

@@ -12,8 +12,8 @@
 
 namespace {
 constexpr qsizetype kTrailer = 20;
-constexpr std::array<uint32_t, 4> kIds = {ProgramBlocks::kDevVer, ProgramBlocks::kDevUpdate,
-                                          ProgramBlocks::kAutoUpdate, 7};
+constexpr std::array<uint32_t, 4> kIds = {ProgramBlocks::kDevVer, ProgramBlocks::kDevUpdate, ProgramBlocks::kAutoUpdate,
+                                          7};
 
 QByteArray contents(const QString &path)
 {

@@ -71,7 +71,5 @@ int Read(unsigned char *buffer, int capacity, unsigned int *transferred, unsigne
     return 1;
 }
 
-void Close()
-{
-}
+void Close() {}
 }

@@ -26,10 +26,7 @@ struct Settings {
 
 class RecordingDisplay : public SocketDisplay {
 public:
-    RecordingDisplay(Transcript &transcript, const Settings &settings)
-        : transcript_(transcript), settings_(settings)
-    {
-    }
+    RecordingDisplay(Transcript &transcript, const Settings &settings) : transcript_(transcript), settings_(settings) {}
 
     void setSocketText(int socket, const QString &text) override
     {
@@ -39,7 +36,8 @@ public:
     void setSocketColour(int socket, Rgb colour) override
     {
         checkSocket(socket);
-        transcript_.add(QStringLiteral("socket %1 colour %2,%3,%4").arg(socket).arg(colour.red).arg(colour.green).arg(colour.blue));
+        transcript_.add(
+            QStringLiteral("socket %1 colour %2,%3,%4").arg(socket).arg(colour.red).arg(colour.green).arg(colour.blue));
     }
     void setStepLine(const StepLine &line) override { transcript_.add(QStringLiteral("step ") + line.text()); }
     void setTotalProgress(int percent) override
@@ -92,12 +90,8 @@ QByteArray runOnce(Settings settings, const QByteArray &script, uint8_t fill)
     run.clock = [] { return qint64(1000); };
 
     switch (settings.operation) {
-    case 0:
-        downloadWorker(run, settings.job, settings.device);
-        break;
-    case 1:
-        eraseAllWorker(run, settings.device);
-        break;
+    case 0: downloadWorker(run, settings.job, settings.device); break;
+    case 1: eraseAllWorker(run, settings.device); break;
     default: {
         // Exactly the bytes asked for, so a chunk written past them is a heap overflow.
         std::vector<uint8_t> destination(settings.readLength);
@@ -110,12 +104,12 @@ QByteArray runOnce(Settings settings, const QByteArray &script, uint8_t fill)
         bool ended = false;
         masterReadWorker(run, settings.device, settings.readStart, settings.readLength, destination.data(), progress,
                          [&](ExchangeResult code) {
-                             ended = true;
-                             transcript.add(QStringLiteral("read ended %1").arg(uint32_t(code)));
-                             if (code == ExchangeResult::Finished)
-                                 transcript.text += QByteArray(reinterpret_cast<const char *>(destination.data()),
-                                                               qsizetype(destination.size()));
-                         });
+            ended = true;
+            transcript.add(QStringLiteral("read ended %1").arg(uint32_t(code)));
+            if (code == ExchangeResult::Finished)
+                transcript.text +=
+                    QByteArray(reinterpret_cast<const char *>(destination.data()), qsizetype(destination.size()));
+        });
         FUZZ_CHECK(ended);
         break;
     }

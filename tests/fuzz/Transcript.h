@@ -29,8 +29,8 @@ inline void checkSameRuns(const QByteArray &first, const QByteArray &second)
     while (at < first.size() && at < second.size() && first[at] == second[at])
         ++at;
     const qsizetype from = std::max<qsizetype>(0, at - 300);
-    std::fprintf(stderr, "runs differ at byte %lld\n--- first run:\n%s\n--- second run:\n%s\n", static_cast<long long>(at),
-                 first.mid(from, 400).constData(), second.mid(from, 400).constData());
+    std::fprintf(stderr, "runs differ at byte %lld\n--- first run:\n%s\n--- second run:\n%s\n",
+                 static_cast<long long>(at), first.mid(from, 400).constData(), second.mid(from, 400).constData());
     FUZZ_CHECK(first == second);
 }
 

@@ -18,8 +18,7 @@
 
 namespace {
 
-const QString toolTipFormat =
-    "Address: 0x%R%n------ Data -------%nHex:%t%H%nDec:%t%D%nOct:%t%O%nBin:%t%B%nAscii:%t%A";
+const QString toolTipFormat = "Address: 0x%R%n------ Data -------%nHex:%t%H%nDec:%t%D%nOct:%t%O%nBin:%t%B%nAscii:%t%A";
 
 QByteArray counting(int size)
 {
@@ -52,7 +51,8 @@ TEST(HexToolTip, ExpandsEveryCodeOfTheFormat)
 
 TEST(HexToolTip, OnlyPrintableAsciiIsShownAsItself)
 {
-    for (auto [byte, shown] : {std::pair{0x00, u'.'}, {0x1F, u'.'}, {0x20, u' '}, {0x7E, u'~'}, {0x7F, u'.'}, {0xFF, u'.'}})
+    for (auto [byte, shown] :
+         {std::pair{0x00, u'.'}, {0x1F, u'.'}, {0x20, u' '}, {0x7E, u'~'}, {0x7F, u'.'}, {0xFF, u'.'}})
         EXPECT_EQ(hexDisplayChar(byte, u'.'), QChar(shown)) << byte;
 }
 
@@ -119,7 +119,8 @@ TEST_F(HexViewTest, TooltipDescribesTheByteUnderThePointer)
     QHelpEvent hover(QEvent::ToolTip, centreOf(0x1F), view.viewport()->mapToGlobal(centreOf(0x1F)));
     QCoreApplication::sendEvent(view.viewport(), &hover);
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_TRUE(QToolTip::text().contains("Address: 0x0000001F\n------ Data -------\nHex:\t1F")) << QToolTip::text().toStdString();
+    EXPECT_TRUE(QToolTip::text().contains("Address: 0x0000001F\n------ Data -------\nHex:\t1F"))
+        << QToolTip::text().toStdString();
     EXPECT_TRUE(QToolTip::text().contains("Fixedsys"));
     QToolTip::hideText();
 }
@@ -194,7 +195,9 @@ TEST_F(HexViewTest, ScrollsToTheEndOfDataWithMoreRowsThanAnIntHolds)
     EXPECT_EQ(view.firstVisibleRow(), view.rowCount() - view.visibleRowCount());
     const QRect last = view.byteRect(size - 1);
     EXPECT_EQ(view.offsetAt(last.center()), size - 1);
-    EXPECT_TRUE(view.toolTipText(size - 1).startsWith("Address: 0x80000000" "4\n")) << view.toolTipText(size - 1).toStdString();
+    EXPECT_TRUE(view.toolTipText(size - 1).startsWith("Address: 0x80000000"
+                                                      "4\n"))
+        << view.toolTipText(size - 1).toStdString();
     view.viewport()->grab();
 
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, last.center());
@@ -209,7 +212,7 @@ TEST_F(HexViewTest, ScrollsToTheEndOfDataWithMoreRowsThanAnIntHolds)
     munmap(memory, size_t(size));
 }
 
-}
+} // namespace
 
 TEST(HexViewSize, ALayoutNeverNarrowsItBelowAWholeRowWithItsCharacters)
 {

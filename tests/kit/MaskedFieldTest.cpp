@@ -85,4 +85,4 @@ TEST(MaskedField, TypingFillsOnlyPromptPositionsWithTheirKindOfCharacter)
     EXPECT_EQ(address.promptNumber(16), 0xBE000000u);
 }
 
-}
+} // namespace

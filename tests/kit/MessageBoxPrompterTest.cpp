@@ -15,7 +15,8 @@ TEST(MessageBoxPrompter, EnterAnswersYesToAQuestionAndOkToOkCancel)
     struct Case {
         Prompter::Buttons buttons;
         Prompter::Answer answer;
-    } cases[] = {{Prompter::Buttons::YesNo, Prompter::Answer::Yes}, {Prompter::Buttons::OkCancel, Prompter::Answer::Ok}};
+    } cases[] = {{Prompter::Buttons::YesNo, Prompter::Answer::Yes},
+                 {Prompter::Buttons::OkCancel, Prompter::Answer::Ok}};
     for (const Case &c : cases) {
         QTimer::singleShot(0, [] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

@@ -19,8 +19,8 @@ class ReportListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        list.setColumns({{"No.", 35}, {"En", 50}, {"Sector No.", 85}, {"Progress", 160, Qt::AlignCenter},
-                         {"File Name", 220}});
+        list.setColumns(
+            {{"No.", 35}, {"En", 50}, {"Sector No.", 85}, {"Progress", 160, Qt::AlignCenter}, {"File Name", 220}});
         list.setHeaderCheckBox(1);
         list.setHeaderTextColor(QColor(0, 0, 255));
         list.setEmptyHint("[Load Files] button click to download\r\n\r\n[Mouse Drag & Drop] to download", hintBlue);
@@ -41,10 +41,7 @@ protected:
         return row;
     }
 
-    QPoint cellCentre(int row, int column)
-    {
-        return list.visualRect(list.model()->index(row, column)).center();
-    }
+    QPoint cellCentre(int row, int column) { return list.visualRect(list.model()->index(row, column)).center(); }
 
     QPoint headerCentre(int column)
     {
@@ -85,7 +82,8 @@ TEST_F(ReportListTest, ClickingACellBoxTogglesItThenTellsTheRowAndTheHeaderFollo
     addFile("b.bin");
     QSignalSpy clicked(&list, &ReportList::checkBoxClicked);
     bool checkedWhenTold = true;
-    QObject::connect(&list, &ReportList::checkBoxClicked, [&](int row, int column) { checkedWhenTold = list.isChecked(row, column); });
+    QObject::connect(&list, &ReportList::checkBoxClicked,
+                     [&](int row, int column) { checkedWhenTold = list.isChecked(row, column); });
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cellCentre(1, 1));
 
@@ -284,4 +282,4 @@ TEST_F(ReportListTest, DroppedFilesArePassedOnInDropOrder)
     EXPECT_EQ(dropped[0][0].toStringList(), QStringList({"/tmp/b.bin", "/tmp/a.bin"}));
 }
 
-}
+} // namespace

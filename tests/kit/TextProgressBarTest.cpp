@@ -55,4 +55,4 @@ TEST(TextProgressBar, DrawsADarkBlueBarOnWhite)
     EXPECT_TRUE(blueOnWhite);
 }
 
-}
+} // namespace

@@ -9,8 +9,8 @@ const char *const kStar = "\xE2\x98\x86";
 
 QByteArray banners(const char *step, const char *middle = "")
 {
-    return QByteArray("\r\nSTART(") + kStar + "). <" + step + "> Process\r\n" + middle + "END(" + kStar + "). <" +
-           step + "> Process\r\n\r\n";
+    return QByteArray("\r\nSTART(") + kStar + "). <" + step + "> Process\r\n" + middle + "END(" + kStar + "). <" + step
+           + "> Process\r\n\r\n";
 }
 } // namespace
 
@@ -50,22 +50,32 @@ TEST_F(NandCommandsTest, SendsEachRequestAndLogsItsBanners)
         QByteArray log;
     };
     const Case cases[] = {
-        {[&] { return nand.ndflProgramStart(); }, {0xAE, 0},
-         QByteArray("\r\nSTART(") + kStar + "). <NDFL Program Start> Process\r\nEND(" + kStar + "). <NDFL Program Start\r\n\r\n"},
-        {[&] { return nand.ndflProgramEnd(); }, {0xAF, 0},
-         QByteArray("\r\nSTART(") + kStar + "). <NDFL Program End> Process\r\nEND(" + kStar + "). <NDFL Program End\r\n\r\n"},
+        {[&] { return nand.ndflProgramStart(); },
+         {0xAE, 0},
+         QByteArray("\r\nSTART(") + kStar + "). <NDFL Program Start> Process\r\nEND(" + kStar
+             + "). <NDFL Program Start\r\n\r\n"},
+        {[&] { return nand.ndflProgramEnd(); },
+         {0xAF, 0},
+         QByteArray("\r\nSTART(") + kStar + "). <NDFL Program End> Process\r\nEND(" + kStar
+             + "). <NDFL Program End\r\n\r\n"},
         {[&] { return nand.readNandInfo(info); }, {0xA0, 0}, banners("Read NAND Flash Information")},
         {[&] { return nand.readBadBlockCount(value); }, {0xA1, 0}, banners("Read NAND Flash Bad Block Count")},
         {[&] { return nand.readBadBlockChunk(chunk); }, {0xA2, 0}, banners("Read NAND Flash Bad Block Information")},
         {[&] { return nand.readFatStartBlock(value); }, {0xA5, 0}, banners("Read FAT Start Block Number")},
-        {[&] { return nand.eraseBlock(300); }, {0xC0, 4, 0x2C, 0x01, 0, 0}, banners("Erase Block", "\t<300> Block Erased\r\n")},
-        {[&] { return nand.selectWriteBlock(70000); }, {0xD0, 4, 0x70, 0x11, 0x01, 0},
+        {[&] { return nand.eraseBlock(300); },
+         {0xC0, 4, 0x2C, 0x01, 0, 0},
+         banners("Erase Block", "\t<300> Block Erased\r\n")},
+        {[&] { return nand.selectWriteBlock(70000); },
+         {0xD0, 4, 0x70, 0x11, 0x01, 0},
          banners("Write Block Number", "\tWrite Block Number -> <70000>\r\n")},
         {[&] { return nand.writeBlockData(data, 3); }, {0xD1, 3, 1, 2, 3}, banners("Write Data")},
         {[&] { return nand.writeBlockData(nullptr, 0); }, {0xD1, 0}, banners("Write Data")},
-        {[&] { return nand.writeFatStartBlock(12); }, {0xD2, 4, 12, 0, 0, 0},
+        {[&] { return nand.writeFatStartBlock(12); },
+         {0xD2, 4, 12, 0, 0, 0},
          banners("Write FAT Start Block Number", "\tFAT Start Block Number -> <12>\r\n")},
-        {[&] { return nand.selectReadBlock(2); }, {0xA3, 4, 2, 0, 0, 0}, banners("Read Block Number", "\tRead Block Number -> <2>\r\n")},
+        {[&] { return nand.selectReadBlock(2); },
+         {0xA3, 4, 2, 0, 0, 0},
+         banners("Read Block Number", "\tRead Block Number -> <2>\r\n")},
         {[&] { return nand.readBlockData(chunk); }, {0xA4, 0}, banners("Read Data")},
     };
     for (const Case &c : cases) {
@@ -106,19 +116,25 @@ TEST_F(NandCommandsTest, BlockStatusRule)
         uint8_t status;
         ExchangeResult expected;
     };
-    const Case cases[] = {{0x00, ExchangeResult::Ok}, {0x01, ExchangeResult::Ok}, {0x7F, ExchangeResult::Ok},
-                          {0xFE, ExchangeResult::BadBlock}, {0xFF, ExchangeResult::CommFailed}};
+    const Case cases[] = {{0x00, ExchangeResult::Ok},
+                          {0x01, ExchangeResult::Ok},
+                          {0x7F, ExchangeResult::Ok},
+                          {0xFE, ExchangeResult::BadBlock},
+                          {0xFF, ExchangeResult::CommFailed}};
     for (const Case &c : cases) {
         for (uint8_t op : {0xC0, 0xD0, 0xA3}) {
             replyNext(op, {op, 1, c.status});
-            const ExchangeResult r = op == 0xC0 ? nand.eraseBlock(9) : op == 0xD0 ? nand.selectWriteBlock(9) : nand.selectReadBlock(9);
+            const ExchangeResult r = op == 0xC0   ? nand.eraseBlock(9)
+                                     : op == 0xD0 ? nand.selectWriteBlock(9)
+                                                  : nand.selectReadBlock(9);
             EXPECT_EQ(r, c.expected) << "opcode " << int(op) << " status " << int(c.status);
         }
     }
     // An erase answered 0x01 is logged as erased.
     replyNext(0xC0, {0xC0, 1, 0x01});
     nand.eraseBlock(41);
-    EXPECT_TRUE(logText().endsWith(QByteArray("\t<41> Block Erased\r\nEND(") + kStar + "). <Erase Block> Process\r\n\r\n"));
+    EXPECT_TRUE(
+        logText().endsWith(QByteArray("\t<41> Block Erased\r\nEND(") + kStar + "). <Erase Block> Process\r\n\r\n"));
 }
 
 TEST_F(NandCommandsTest, RefusedStatusEndsWithoutEndBanner)

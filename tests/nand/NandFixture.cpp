@@ -42,8 +42,7 @@ QByteArray scenarioOf(const SimulatedNand &sim)
                 replies.append(hexText(s.reply));
         scripts.append(QJsonObject{{"opcode", int(opcode)}, {"replies", replies}});
     }
-    const QJsonObject faults{
-        {"failWrite", sim.failWrite}, {"failRead", sim.failRead}, {"scriptedReplies", scripts}};
+    const QJsonObject faults{{"failWrite", sim.failWrite}, {"failRead", sim.failRead}, {"scriptedReplies", scripts}};
     // The box runs the KV208 NAND firmware and answers at once.
     const QJsonObject scenario{
         {"firmware", QJsonObject{{"device", 2}}}, {"latencyUs", 0}, {"nand", nand}, {"faults", faults}};

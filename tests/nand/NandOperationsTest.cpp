@@ -126,8 +126,14 @@ TEST_F(NandOperationsTest, ImpossibleCountsFromTheBoxAreCommunicationErrors)
         QByteArray logLine;
     };
     const Case cases[] = {
-        {16384, 0x80000000u, {}, "\tNAND Flash Information out of range: Block Size(16384), Total Block Count(2147483648)\r\n"},
-        {0xFFFFC000u, 64, {}, "\tNAND Flash Information out of range: Block Size(4294950912), Total Block Count(64)\r\n"},
+        {16384,
+         0x80000000u,
+         {},
+         "\tNAND Flash Information out of range: Block Size(16384), Total Block Count(2147483648)\r\n"},
+        {0xFFFFC000u,
+         64,
+         {},
+         "\tNAND Flash Information out of range: Block Size(4294950912), Total Block Count(64)\r\n"},
         {16384, 64, 0x80000005u, "\tBad Block Count out of range: 2147483653\r\n"},
     };
     for (const Case &c : cases) {
@@ -238,11 +244,8 @@ TEST_F(NandOperationsTest, DownloadChunksEveryFileAndWritesTheFat)
     twoBlocks.push_back(16);
     twoBlocks.push_back(1);
     const Case cases[] = {
-        {16384, 124, {62, 62, 0}, {3}},
-        {16384, 63, {62, 1}, {3}},
-        {16384, 16385, twoBlocks, {3, 4}},
-        {124, 124, {62, 62, 0}, {3}},
-        {100, 130, {62, 38, 30}, {3, 4}},
+        {16384, 124, {62, 62, 0}, {3}}, {16384, 63, {62, 1}, {3}},        {16384, 16385, twoBlocks, {3, 4}},
+        {124, 124, {62, 62, 0}, {3}},   {100, 130, {62, 38, 30}, {3, 4}},
     };
     for (const Case &c : cases) {
         resetBox();
@@ -294,8 +297,16 @@ TEST_F(NandOperationsTest, DownloadRefusesOverlapsBeforeErasingTheLaterFile)
         {{true, true, false}, {10, 5, 0}, {10, 3, 0}, {}, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 5, 6, 7}},
         // File2 spans all of File1.
         {{true, true, false}, {10, 5, 0}, {2, 20, 0}, over21, {10, 11}},
-        {{true, true, true}, {0, 4, 5}, {2, 2, 1}, "Start Block Number of File3 is wrong!\r\n(overlap with File2)", {0, 1, 4, 5}},
-        {{true, false, true}, {0, 0, 1}, {2, 0, 1}, "Start Block Number of File3 is wrong!\r\n(overlap with File1)", {0, 1}},
+        {{true, true, true},
+         {0, 4, 5},
+         {2, 2, 1},
+         "Start Block Number of File3 is wrong!\r\n(overlap with File2)",
+         {0, 1, 4, 5}},
+        {{true, false, true},
+         {0, 0, 1},
+         {2, 0, 1},
+         "Start Block Number of File3 is wrong!\r\n(overlap with File1)",
+         {0, 1}},
         // Only File2 takes part: nothing to overlap.
         {{false, true, false}, {10, 12, 0}, {10, 2, 0}, {}, {12, 13}},
     };
@@ -315,7 +326,9 @@ TEST_F(NandOperationsTest, DownloadRefusesOverlapsBeforeErasingTheLaterFile)
             EXPECT_TRUE(view.messages.value(0).endsWith("File2 Download\r\nComplete!"));
         } else {
             EXPECT_EQ(view.messages, QStringList{c.message});
-            EXPECT_TRUE(logText().endsWith("\t +  COMM Error!\r\n\r\nSTART(\xE2\x98\x86). <NDFL Program End> Process\r\nEND(\xE2\x98\x86). <NDFL Program End\r\n\r\n\t ->  Exit Download!\r\n"));
+            EXPECT_TRUE(
+                logText().endsWith("\t +  COMM Error!\r\n\r\nSTART(\xE2\x98\x86). <NDFL Program End> "
+                                   "Process\r\nEND(\xE2\x98\x86). <NDFL Program End\r\n\r\n\t ->  Exit Download!\r\n"));
         }
     }
 }
@@ -323,7 +336,8 @@ TEST_F(NandOperationsTest, DownloadRefusesOverlapsBeforeErasingTheLaterFile)
 TEST_F(NandOperationsTest, DownloadStopsAtABadBlockAndAsksForAnotherStart)
 {
     const QString file1Done = "File1 Download\r\n";
-    const QString stopped2 = "File2 Download stopped: Block Number <12> is Bad Block!\r\nChoose another Down Start Block for File2.";
+    const QString stopped2 =
+        "File2 Download stopped: Block Number <12> is Bad Block!\r\nChoose another Down Start Block for File2.";
     struct Case {
         std::vector<SimulatedNand::Scripted> scripted;
         std::vector<uint32_t> badBlocks;
@@ -335,8 +349,11 @@ TEST_F(NandOperationsTest, DownloadStopsAtABadBlockAndAsksForAnotherStart)
         // Met while erasing File2's blocks, after File1 is in.
         {{}, {12}, {true, true, false}, file1Done + stopped2, 12},
         // Met when selecting File1's block for writing.
-        {{{0xAE, {0xAE, 1, 0}}, {0xC0, {0xC0, 1, 0}}, {0xD0, {0xD0, 1, 0xFE}}}, {}, {true, false, false},
-         "File1 Download stopped: Block Number <2> is Bad Block!\r\nChoose another Down Start Block for File1.", 2},
+        {{{0xAE, {0xAE, 1, 0}}, {0xC0, {0xC0, 1, 0}}, {0xD0, {0xD0, 1, 0xFE}}},
+         {},
+         {true, false, false},
+         "File1 Download stopped: Block Number <2> is Bad Block!\r\nChoose another Down Start Block for File1.",
+         2},
     };
     for (const Case &c : cases) {
         resetBox();
@@ -355,13 +372,16 @@ TEST_F(NandOperationsTest, DownloadStopsAtABadBlockAndAsksForAnotherStart)
         nandDownload(j);
         EXPECT_EQ(view.messages, QStringList{c.message});
         EXPECT_EQ(view.events.filter("status:").last(),
-                  QStringLiteral("status:File%1 Download stopped at Bad Block <%2>").arg(c.checked[1] ? 2 : 1).arg(c.badBlock));
+                  QStringLiteral("status:File%1 Download stopped at Bad Block <%2>")
+                      .arg(c.checked[1] ? 2 : 1)
+                      .arg(c.badBlock));
         // Nothing is written past the bad block, into other blocks or as the FAT start block.
         const std::vector<uint8_t> sent = opcodes();
         EXPECT_EQ(countOf(sent, 0xD2), 0);
         EXPECT_EQ(blockArgs(0xD0), std::vector<uint32_t>{2});
         EXPECT_TRUE(logText().mid(logBefore).endsWith(
-            QStringLiteral("Process\r\n\t => Block Number <%1> is Bad Block!\r\n\t +  Error!\r\n\t ->  Exit Download!\r\n")
+            QStringLiteral(
+                "Process\r\n\t => Block Number <%1> is Bad Block!\r\n\t +  Error!\r\n\t ->  Exit Download!\r\n")
                 .arg(c.badBlock)
                 .toLatin1()));
         EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
@@ -439,10 +459,13 @@ TEST_F(NandOperationsTest, EraseSkipsBadBlocksAndNamesThemAtTheEnd)
         QString message;
     };
     const Case cases[] = {
-        {nandEraseAll, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+        {nandEraseAll,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
          "status:NAND Flash Erase All Complete! (3 bad blocks skipped)",
          "Erase All Complete!\r\n\r\nBad blocks skipped: 5, 7-8"},
-        {nandEraseRange, {3, 4, 5, 6, 7, 8, 9}, "status:NAND Flash Block Erase Complete! (3 bad blocks skipped)",
+        {nandEraseRange,
+         {3, 4, 5, 6, 7, 8, 9},
+         "status:NAND Flash Block Erase Complete! (3 bad blocks skipped)",
          "Erase Complete!\r\n\r\nBad blocks skipped: 5, 7-8"},
     };
     for (const Case &c : cases) {
@@ -466,9 +489,9 @@ TEST_F(NandOperationsTest, EraseSkipsBadBlocksAndNamesThemAtTheEnd)
         EXPECT_EQ(view.events.filter("status:").last(), c.status);
         EXPECT_EQ(view.messages, QStringList{c.message});
         const QByteArray log = logText().mid(logBefore);
-        for (const char *line : {"Process\r\n\t => Block Number <5> is Bad Block!\r\n",
-                                 "Process\r\n\t => Block Number <8> is Bad Block!\r\n",
-                                 "\tBad blocks skipped: 5, 7-8\r\n"})
+        for (const char *line :
+             {"Process\r\n\t => Block Number <5> is Bad Block!\r\n",
+              "Process\r\n\t => Block Number <8> is Bad Block!\r\n", "\tBad blocks skipped: 5, 7-8\r\n"})
             EXPECT_TRUE(log.contains(line)) << line;
         EXPECT_FALSE(log.contains("Error!"));
         EXPECT_TRUE(log.endsWith("Program End\r\n\r\n\t ->  Exit Download!\r\n"));
@@ -518,7 +541,8 @@ TEST_F(NandOperationsTest, EraseAllReadsBackTheCountsWhenDone)
     box().fatStartBlock = 2;
     NandJob j = job();
     nandEraseAll(j);
-    EXPECT_EQ(opcodes(), (std::vector<uint8_t>{0xAE, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xA1, 0xA5, 0xAF}));
+    EXPECT_EQ(opcodes(),
+              (std::vector<uint8_t>{0xAE, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xA1, 0xA5, 0xAF}));
     EXPECT_EQ(view.events.mid(view.events.size() - 5),
               (QStringList{"status:No.<7> Block Erased", "bad:0", "fat:2", "status:NAND Flash Erase All Complete!",
                            "message:Erase All Complete!"}));

@@ -21,13 +21,14 @@ const Id kOperationControls[] = {
     Id::ReadBlock,  Id::ReadStartBlock, Id::ReadCount,          Id::Download,     Id::Erase,
     Id::EraseFirst, Id::EraseLast,      Id::EraseAll,           Id::ReadBadBlock, Id::File1Check,
     Id::File2Check, Id::File3Check,     Id::WriteFatStartBlock, Id::Refresh};
-}
+} // namespace
 
 class NandWindowTest : public NandWindowFixture {};
 
 TEST_F(NandWindowTest, OpensWithOnlyRefreshEraseAllAndTheFirstTwoRows)
 {
-    EXPECT_EQ(window->windowTitle(), QString::fromUtf8(" \xE2\x98\x85 NAND Flash Management for [KV208 NAND] - Version 1.03"));
+    EXPECT_EQ(window->windowTitle(),
+              QString::fromUtf8(" \xE2\x98\x85 NAND Flash Management for [KV208 NAND] - Version 1.03"));
     EXPECT_EQ(control<QLabel>(Id::Status)->text(), "Ready!");
     for (Id id : {Id::Refresh, Id::EraseAll, Id::OpenFile1, Id::File1Name, Id::File1StartBlock, Id::OpenFile2,
                   Id::File2Name, Id::File2StartBlock})
@@ -47,7 +48,10 @@ TEST_F(NandWindowTest, OpensWithOnlyRefreshEraseAllAndTheFirstTwoRows)
 TEST_F(NandWindowTest, RefreshShowsTheInformationAndHandsBackTheControls)
 {
     for (const auto &[badBlocks, readBadBlockEnabled] : {std::pair{"[]", false}, std::pair{"[4, 9, 11]", true}}) {
-        useScenario(QStringLiteral(R"("nand": {"deviceName": "K9F NAND", "totalBlocks": 512, "fatStartBlock": 37, "badBlocks": %1})").arg(badBlocks));
+        useScenario(
+            QStringLiteral(
+                R"("nand": {"deviceName": "K9F NAND", "totalBlocks": 512, "fatStartBlock": 37, "badBlocks": %1})")
+                .arg(badBlocks));
         refresh();
         EXPECT_EQ(text(Id::DeviceName), "K9F NAND");
         EXPECT_EQ(text(Id::TotalBlocks), "512");
@@ -60,7 +64,7 @@ TEST_F(NandWindowTest, RefreshShowsTheInformationAndHandsBackTheControls)
               Id::EraseAll, Id::File1Check, Id::File2Check, Id::File3Check, Id::WriteFatStartBlock, Id::Refresh})
             EXPECT_TRUE(enabled(id)) << int(id);
         EXPECT_FALSE(enabled(Id::FatStartBlockToWrite)); // FAT unchecked
-        EXPECT_FALSE(enabled(Id::OpenFile3)); // row 3 unchecked
+        EXPECT_FALSE(enabled(Id::OpenFile3));            // row 3 unchecked
     }
     EXPECT_TRUE(trace().contains("TX ae 00"));
     EXPECT_TRUE(window->state().infoKnown);

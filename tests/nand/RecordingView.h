@@ -20,7 +20,11 @@ public:
     int lastProgress = -1;
 
     void setStatus(const QString &text) override { events << QStringLiteral("status:") + text; }
-    void resetProgress() override { events << QStringLiteral("reset"); lastProgress = 0; }
+    void resetProgress() override
+    {
+        events << QStringLiteral("reset");
+        lastProgress = 0;
+    }
     void setProgress(int percent) override { lastProgress = percent; }
     void showInformation(const QString &name, int32_t blockSize, int32_t totalBlocks) override
     {

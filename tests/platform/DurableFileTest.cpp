@@ -21,8 +21,8 @@ QStringList synced;
 QString pathOf(int fd)
 {
     char target[4096];
-    const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target,
-                                 sizeof target - 1);
+    const ssize_t n =
+        ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target, sizeof target - 1);
     return n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString();
 }
 } // namespace

@@ -27,7 +27,10 @@ TEST(GuiBridge, UpdatesArriveInOrderAndUnchangedValuesAreDropped)
         for (int i = 0; i < 100; ++i)
             bridge.post([&, i] { seen << QString::number(i); });
         for (int value : {1, 1, 1, 2, 2, 3})
-            bridge.postValue(7, value, [&](qint64 v) { ++shows; label.setText(QString::number(v)); });
+            bridge.postValue(7, value, [&](qint64 v) {
+                ++shows;
+                label.setText(QString::number(v));
+            });
     });
     worker.join();
     QCoreApplication::processEvents();

@@ -65,8 +65,8 @@ TEST(ProgramBlocks, BlocksAreFoundByTypeIdAndLanguage)
 TEST(ProgramBlocks, ReplaceKeepsEveryOtherByteAndThePermissions)
 {
     ProgramFile file;
-    const auto permissions = QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                | QFile::ReadGroup | QFile::ExeGroup);
+    const auto permissions =
+        QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
     ASSERT_TRUE(QFile::setPermissions(file.path, permissions));
     const auto permissionsBefore = QFile::permissions(file.path);
     const QByteArray before = readAll(file.path);

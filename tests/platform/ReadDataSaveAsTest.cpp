@@ -47,10 +47,9 @@ TEST_F(ReadDataSaveAs, ReplacesWholeFilesAndLeavesThemAloneOnFailure)
     EXPECT_EQ(contents("MasterRead.bin"), QByteArray("NA\xFF", 3));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"MasterRead.bin"}) << "no temporary file is left";
 
-    const QList<std::pair<QString, QString>> expected{
-        {"Read Data Save Fail!\r\n\r\nRead_Dmp_Data is empty!", "Varnel"},
-        {"Read Data Save Fail!", "Error!"},
-        {"<MasterRead.bin> File Save Complete!", "Save As"}};
+    const QList<std::pair<QString, QString>> expected{{"Read Data Save Fail!\r\n\r\nRead_Dmp_Data is empty!", "Varnel"},
+                                                      {"Read Data Save Fail!", "Error!"},
+                                                      {"<MasterRead.bin> File Save Complete!", "Save As"}};
     QList<std::pair<QString, QString>> shown;
     for (const auto &s : prompter.shown())
         shown.append({s.text, s.caption});

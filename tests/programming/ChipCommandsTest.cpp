@@ -18,8 +18,8 @@ TEST_F(ChipCommandsTest, ReadIdReplyLengths)
         ExchangeResult result;
         uint8_t withFlashIds;
     } cases[] = {
-        {9, ExchangeResult::Ok, 0},          {10, ExchangeResult::CommFailed, 0}, {22, ExchangeResult::CommFailed, 0},
-        {23, ExchangeResult::Ok, 1},         {24, ExchangeResult::CommFailed, 0},
+        {9, ExchangeResult::Ok, 0},  {10, ExchangeResult::CommFailed, 0}, {22, ExchangeResult::CommFailed, 0},
+        {23, ExchangeResult::Ok, 1}, {24, ExchangeResult::CommFailed, 0},
     };
     ChipCommands chip(*run);
     for (const auto &c : cases) {
@@ -58,7 +58,8 @@ TEST_F(ChipCommandsTest, EraseGathersStatusOverItsThreeReplies)
     ChipCommands chip(*run);
     EXPECT_EQ(chip.eraseSector(0x4000, status), ExchangeResult::Ok);
     EXPECT_EQ(status, (SocketStatus{0, 5, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(sent(), (std::vector<QByteArray>{bytes({0xC0, 0}), bytes({0xC1, 4, 0x00, 0x40, 0, 0}), bytes({0xC6, 0})}));
+    EXPECT_EQ(sent(),
+              (std::vector<QByteArray>{bytes({0xC0, 0}), bytes({0xC1, 4, 0x00, 0x40, 0, 0}), bytes({0xC6, 0})}));
     EXPECT_EQ(logText(), QByteArray("\r\nSTART(☆). <Sector Erase> Process\r\n\t ▶ Sector Erase Enable\r\n"
                                     "\t ▶ Sector Erase\r\n\t\tErase Address = 0x4000\r\n\t ▶ Sector Erase Disable\r\n"
                                     "END(☆). <Sector Erase> Process\r\n\r\n"));
@@ -113,8 +114,8 @@ TEST_F(ChipCommandsTest, IdentityComparesFlashIdsOnlyWhenTheBoxSendsThem)
     EXPECT_EQ(display.colours[6], colours::kSocketIdentified);
 
     // PACK-2 carries a wrong device id.
-    reply({0xA0, 21, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0xBF, 0x41, 0xBF, 0x41, 0xBF, 0x40, 0xBF, 0x41, 0xBF,
-           0x41, 0xBF, 0x41, 0xBF, 0x41});
+    reply({0xA0, 21,   0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0xBF, 0x41, 0xBF,
+           0x41, 0xBF, 0x40, 0xBF, 0x41, 0xBF, 0x41, 0xBF, 0x41, 0xBF, 0x41});
     EXPECT_EQ(chip.checkIdentity(0x22, 0xBF, 0x41), ExchangeResult::Ok);
     EXPECT_EQ(display.texts[1], "InterFlash Device ID  → OK!");
     EXPECT_EQ(display.texts[2], "InterFlash Device ID  → ERROR!");
@@ -138,7 +139,8 @@ TEST_F(ChipCommandsTest, FetchReadsChunksUntilAShortOne)
     uint8_t destination[124] = {};
     SocketStatus status{};
     std::vector<int> shown;
-    EXPECT_EQ(chip.fetchChipData(0x100, 124, destination, status, [&](int p) { shown.push_back(p); }), ExchangeResult::Ok);
+    EXPECT_EQ(chip.fetchChipData(0x100, 124, destination, status, [&](int p) { shown.push_back(p); }),
+              ExchangeResult::Ok);
     EXPECT_EQ(shown, (std::vector<int>{0, 50, 100, 100}));
     EXPECT_EQ(destination[123], 0x5A);
     const auto packets = sent();
@@ -157,9 +159,9 @@ TEST_F(ChipCommandsTest, FetchRefusesChunksThatWouldOverrunTheDestination)
     const struct {
         std::vector<uint8_t> second;
     } cases[] = {
-        {full},                  // 62 more bytes where only 38 were asked for
-        {{0xAA, 62, 1, 2, 3}},   // claims more than it carries
-        {{0xAA, 200, 1, 2, 3}},  // claims more than any packet holds
+        {full},                 // 62 more bytes where only 38 were asked for
+        {{0xAA, 62, 1, 2, 3}},  // claims more than it carries
+        {{0xAA, 200, 1, 2, 3}}, // claims more than any packet holds
     };
     for (const auto &c : cases) {
         reply({0xA1, 7, 0, 0, 0, 0, 0, 0, 0});

@@ -94,7 +94,8 @@ TEST_F(DownWindowTest, OpensWithTitleSocketsCountersAndButtons)
     device.version = 0x0105;
     open();
     EXPECT_EQ(window->windowTitle(), " ★ Chip Programmer for [MINI-ORIOLE-X] - Version 1.05");
-    EXPECT_EQ(socketTexts(), (QStringList{"Ready", "Ready", "Not Used!", "Not Used!", "Not Used!", "Not Used!", "Not Used!"}));
+    EXPECT_EQ(socketTexts(),
+              (QStringList{"Ready", "Ready", "Not Used!", "Not Used!", "Not Used!", "Not Used!", "Not Used!"}));
     EXPECT_EQ(textColour(label(DownWindowId::Pack6)), QColor(135, 205, 250));
     EXPECT_EQ(label(DownWindowId::Total)->text(), "14");
     EXPECT_EQ(label(DownWindowId::Success)->text(), "0");
@@ -158,7 +159,8 @@ TEST_F(DownWindowTest, FileListRules)
         emit delegate->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(list()->text(1, CDownWindow::ColSector), e.kept) << e.typed;
-        EXPECT_EQ(prompter.texts(), e.refused ? QStringList{"Wrong Number!!!\r\n\r\nCheck Download Address!"} : QStringList{});
+        EXPECT_EQ(prompter.texts(),
+                  e.refused ? QStringList{"Wrong Number!!!\r\n\r\nCheck Download Address!"} : QStringList{});
     }
 
     // The Sector No. header reorders: "" reads 0, so c.bin (row 2, sector 0) keeps its place after a.bin.
@@ -168,8 +170,8 @@ TEST_F(DownWindowTest, FileListRules)
     list()->horizontalHeader()->sectionClicked(CDownWindow::ColSector);
     QStringList order;
     for (int r = 0; r < 3; ++r)
-        order << list()->text(r, CDownWindow::ColNo) + ":" + list()->text(r, CDownWindow::ColName) + ":" +
-                     list()->text(r, CDownWindow::ColSector);
+        order << list()->text(r, CDownWindow::ColNo) + ":" + list()->text(r, CDownWindow::ColName) + ":"
+                     + list()->text(r, CDownWindow::ColSector);
     EXPECT_EQ(order, (QStringList{"1:c.bin:0", "2:a.bin:7", "3:d.bin:7"}));
 
     // The CheckSum header fills the column.
@@ -255,7 +257,8 @@ TEST_F(DownWindowTest, FailingPackIsMarkedAndCounted)
 // with, and a screen reader reads the result with the line's caption as its description.
 TEST_F(DownWindowTest, ResultsAreShownWholeAndReadByScreenReaders)
 {
-    scenario(R"({"latencyUs": 0, "faults": {"socketFaults": [{"socket": 3, "operation": "program", "address": 100}]}})");
+    scenario(
+        R"({"latencyUs": 0, "faults": {"socketFaults": [{"socket": 3, "operation": "program", "address": 100}]}})");
     open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const QSize size = window->size();
@@ -282,10 +285,24 @@ TEST_F(DownWindowTest, ResultsAreShownWholeAndReadByScreenReaders)
     EXPECT_EQ(accessibleText(label(DownWindowId::StepLine), QAccessible::Name), label(DownWindowId::StepLine)->text());
 
     // Every text a run can show, on every line, without the window changing its size.
-    QStringList steps{"Read ID", "InterFlash Manuf ID", "InterFlash Device ID", "Blank Check",
-                      "Blank Check Complete", "Sector Erase", "Sector Erase Complete", "Program Enable",
-                      "Auto Addr Prog", "Auto Prog", "Program Disable", "Program Complete", "Verify Set Addr",
-                      "Verify Data", "Verify Complete", "Flash Erase All", "Flash Erase All Complete", "Download"};
+    QStringList steps{"Read ID",
+                      "InterFlash Manuf ID",
+                      "InterFlash Device ID",
+                      "Blank Check",
+                      "Blank Check Complete",
+                      "Sector Erase",
+                      "Sector Erase Complete",
+                      "Program Enable",
+                      "Auto Addr Prog",
+                      "Auto Prog",
+                      "Program Disable",
+                      "Program Complete",
+                      "Verify Set Addr",
+                      "Verify Data",
+                      "Verify Complete",
+                      "Flash Erase All",
+                      "Flash Erase All Complete",
+                      "Download"};
     for (QChar digit : QStringLiteral("0123456789ABCDEF"))
         steps << "CheckSum(" + QString(8, digit) + ")";
     QStringList texts{"Ready", "Not Used!", "Flash Erasing~", "Blank Checking~"};

@@ -85,11 +85,11 @@ TEST_F(DownloadEngineTest, ProgramSendsTheFirstByteWithTheAddressThenFullAndLast
         EXPECT_EQ(requests(sent(), 0xD3).mid(0, c.data.size()), c.data) << c.size;
         const QByteArray first = sent()[size_t(requests(sent(), 0xA0).indexOf("D3:5"))];
         EXPECT_EQ(first.mid(2), QByteArray::fromHex("0008000001")) << "sector 2 of 1 KB, then the first byte";
-        const QStringList expected = c.finalAutoProg < 0
-            ? QStringList{"Read ID  → OK!", "Program Enable  → OK!", "Auto Addr Prog  → OK!", "Program Disable  → OK!",
-                          "Program Complete  → OK!"}
-            : QStringList{"Read ID  → OK!", "Program Enable  → OK!", "Auto Addr Prog  → OK!", "Auto Prog  → OK!",
-                          "Program Disable  → OK!", "Program Complete  → OK!"};
+        const QStringList expected =
+            c.finalAutoProg < 0 ? QStringList{"Read ID  → OK!", "Program Enable  → OK!", "Auto Addr Prog  → OK!",
+                                              "Program Disable  → OK!", "Program Complete  → OK!"}
+                                : QStringList{"Read ID  → OK!",   "Program Enable  → OK!",  "Auto Addr Prog  → OK!",
+                                              "Auto Prog  → OK!", "Program Disable  → OK!", "Program Complete  → OK!"};
         EXPECT_EQ(display.masterTexts, expected) << c.size;
         EXPECT_EQ(display.stepLines.last(), QString("Write: %1/%1[byte]").arg(c.size));
     }
@@ -104,8 +104,8 @@ TEST_F(DownloadEngineTest, VerifyOfWholeChunksHasNoPartialChunkAndComparesChecks
     runWith(&RunOptions::checkVerify);
     EXPECT_EQ(requests(sent(), 0xA5), (QStringList{"A5:8", "A6:62", "A6:62", "A7:0", "A8:0"}));
     const QString sumText = "CheckSum(" + checksum::text(sum) + ")  → OK!";
-    EXPECT_EQ(display.masterTexts.mid(1), (QStringList{"Verify Set Addr  → OK!", "Verify Data  → OK!", sumText,
-                                                       "Verify Complete  → OK!"}));
+    EXPECT_EQ(display.masterTexts.mid(1),
+              (QStringList{"Verify Set Addr  → OK!", "Verify Data  → OK!", sumText, "Verify Complete  → OK!"}));
     EXPECT_EQ(display.fileChecksums, (std::vector<std::pair<int, uint32_t>>{{0, sum}})) << "shown at the start";
     EXPECT_EQ(display.fileProgress, (std::vector<std::pair<int, int>>{{0, 0}, {0, 50}, {0, 100}}));
 }
@@ -153,8 +153,11 @@ TEST_F(DownloadEngineTest, StartSectorChecks)
          "Start Sector Number is over!\r\n\t2번째 Write File의 Start Sector Number는 2 이상이어야 함!!!\r\n\r\n"},
         {{{10, 8}}, "Start Sector Number를 기입하시오! (0~7)", "Start Sector Number is over!\r\n"},
         {{{10, -1}}, "Start Sector Number를 기입하시오! (0~7)", "Start Sector Number is over!\r\n"},
-        {{{8193, 0}}, "Download File Size is over!", "Download File Size is over!\r\n  -> File Size = 8193, Internal Flash Size = 8192\r\n"},
-        {{{5000, 0}, {4000, 5}}, "Download File runs past the end of the flash!\r\n",
+        {{{8193, 0}},
+         "Download File Size is over!",
+         "Download File Size is over!\r\n  -> File Size = 8193, Internal Flash Size = 8192\r\n"},
+        {{{5000, 0}, {4000, 5}},
+         "Download File runs past the end of the flash!\r\n",
          "  -> Start Sector = 5, File Size = 4000, Internal Flash Size = 8192\r\n"},
         {{{0, 0}}, "", "Download File is empty! <- "},
         {{{1025, 7}},

@@ -16,9 +16,9 @@ TEST(DownloadList, SectorTexts)
         bool accepted;
         int value;
     } cases[] = {
-        {"12", true, 12}, {" 12", true, 12}, {"+12", true, 12}, {"", true, 0},  {"007", true, 7},
-        {"12a", false, 12}, {"12 ", false, 12}, {"+", false, 0},  {" ", false, 0}, {"0x10", false, 0},
-        {"-3", true, -3},  {"99999999999", true, INT_MAX},
+        {"12", true, 12}, {" 12", true, 12},  {"+12", true, 12},  {"", true, 0},
+        {"007", true, 7}, {"12a", false, 12}, {"12 ", false, 12}, {"+", false, 0},
+        {" ", false, 0},  {"0x10", false, 0}, {"-3", true, -3},   {"99999999999", true, INT_MAX},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(sectorTextAccepted(c.text), c.accepted) << c.text;
@@ -36,7 +36,8 @@ TEST(DownloadList, ReorderIsStableAndPutsDisabledRowsLast)
         return entry;
     };
     const std::vector<DownloadEntry> rows = {
-        row(false, 0, "off1"), row(true, 5, "a"), row(true, 2, "b"), row(false, 1, "off2"), row(true, 5, "c"), row(true, 2, "d"),
+        row(false, 0, "off1"), row(true, 5, "a"), row(true, 2, "b"),
+        row(false, 1, "off2"), row(true, 5, "c"), row(true, 2, "d"),
     };
     QStringList names;
     for (const DownloadEntry &e : reorder(rows))

@@ -65,7 +65,8 @@ protected:
         runAndWait(w, DownWindowId::Verify);
         EXPECT_EQ(socketTexts(w), QStringList(7, "Verify Complete  → OK!"));
 
-        setScenario(R"({"latencyUs": 0, "faults": {"socketFaults": [{"socket": 3, "operation": "program", "address": 0}]}})");
+        setScenario(
+            R"({"latencyUs": 0, "faults": {"socketFaults": [{"socket": 3, "operation": "program", "address": 0}]}})");
         findControl<QPushButton>(w, DownWindowId::Reset)->click();
         runAndWait(w, DownWindowId::Program);
         const QLabel *pack3 = findControl<QLabel>(w, DownWindowId::Pack3);
@@ -96,7 +97,8 @@ TEST_F(EndToEnd, ImageToProgrammedChips)
     control<QPushButton>(VarnelDlgId::Run)->click(); // RUN; the box runs 1.02, so the image is loaded first
     ASSERT_TRUE(QTest::qWaitFor([&] { return worked && !QApplication::activeModalWidget(); }, 60000));
 
-    EXPECT_TRUE(prompter.texts().contains("Varnel의 버전은 1.02\r\nPC Program의 버전은 1.03\r\n업데이트 하시겠습니까?"));
+    EXPECT_TRUE(
+        prompter.texts().contains("Varnel의 버전은 1.02\r\nPC Program의 버전은 1.03\r\n업데이트 하시겠습니까?"));
     const QByteArray text = log();
     EXPECT_TRUE(text.contains("\r\nEND(☆). <Flash Verify> Process\r\n\r\n"));
     EXPECT_TRUE(text.contains("--------  Start File Download  --------\r\n"));

@@ -9,8 +9,8 @@ std::vector<uint32_t> erasedAddresses(const std::vector<QByteArray> &packets)
     std::vector<uint32_t> out;
     for (const QByteArray &p : packets)
         if (uint8_t(p[0]) == 0xC1)
-            out.push_back(uint32_t(uint8_t(p[2])) | uint32_t(uint8_t(p[3])) << 8 | uint32_t(uint8_t(p[4])) << 16 |
-                          uint32_t(uint8_t(p[5])) << 24);
+            out.push_back(uint32_t(uint8_t(p[2])) | uint32_t(uint8_t(p[3])) << 8 | uint32_t(uint8_t(p[4])) << 16
+                          | uint32_t(uint8_t(p[5])) << 24);
     return out;
 }
 } // namespace

@@ -13,7 +13,8 @@ TEST(MasterReadFields, LengthAndRangeAreCheckedAgainstTheFlash)
     CurrentDevice device;
     device.flashSizeKB = 128;
     EXPECT_EQ(masterReadRefusal(0, 0, device), "Read Length has to be over 1");
-    EXPECT_EQ(masterReadRefusal(0, 128 * 1024 + 1, device), "Read Length is over!\r\nUnder Internal Flash Size = 128[KB]");
+    EXPECT_EQ(masterReadRefusal(0, 128 * 1024 + 1, device),
+              "Read Length is over!\r\nUnder Internal Flash Size = 128[KB]");
     EXPECT_EQ(masterReadRefusal(0, 128 * 1024, device), std::nullopt);
     EXPECT_EQ(masterReadRefusal(0x1FFF0, 16, device), std::nullopt);
     EXPECT_EQ(masterReadRefusal(0x1FFF0, 17, device),
@@ -53,9 +54,9 @@ protected:
         destination.assign(length, 0);
         ExchangeResult code = ExchangeResult(0x777);
         asOperation([&] {
-            masterReadWorker(*run, device, start, length, destination.data(),
-                             [this](int percent) { progress.push_back(percent); },
-                             [&code](ExchangeResult ended) { code = ended; });
+            masterReadWorker(
+                *run, device, start, length, destination.data(), [this](int percent) { progress.push_back(percent); },
+                [&code](ExchangeResult ended) { code = ended; });
         });
         EXPECT_FALSE(gate.isBusy());
         return code;
@@ -91,10 +92,12 @@ TEST_F(MasterReadTest, ReadsInChunksWithTheBarAtItsThresholds)
     for (int i = 0; i < 1024; ++i)
         ASSERT_EQ(destination[size_t(i)], uint8_t(i)) << i;
     const std::vector<QByteArray> packets = sent();
-    const auto request = std::find_if(packets.begin(), packets.end(), [](const QByteArray &p) { return uint8_t(p[0]) == 0xA4; });
+    const auto request =
+        std::find_if(packets.begin(), packets.end(), [](const QByteArray &p) { return uint8_t(p[0]) == 0xA4; });
     ASSERT_NE(request, packets.end());
     EXPECT_EQ(request->toHex(' '), "a4 08 00 a0 00 00 00 04 00 00");
-    EXPECT_EQ(std::count_if(packets.begin(), packets.end(), [](const QByteArray &p) { return uint8_t(p[0]) == 0xAA; }), 17);
+    EXPECT_EQ(std::count_if(packets.begin(), packets.end(), [](const QByteArray &p) { return uint8_t(p[0]) == 0xAA; }),
+              17);
     EXPECT_EQ(uint8_t(packets.back()[0]), 0xA8) << "COMM End closes the read";
     const QByteArray log = logText();
     EXPECT_TRUE(log.contains("☞ Master Chip Read Start = 0xa000\r\n☞ Master Chip Read Length = 1024 [byte]\r\n"));
@@ -112,15 +115,18 @@ TEST_F(MasterReadTest, AWrongMasterOrAFailedReadEndsWithItsMessage)
     } cases[] = {
         {{{0xA0, 7, 0x21, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22}}, "Read ID → ERROR!"},
         // 23 bytes: manufacturer and device id pairs follow the chip ids.
-        {{{0xA0, 21, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x1C, 0x6F, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E,
-           0x1C, 0x6E, 0x1C, 0x6E}},
+        {{{0xA0, 21,   0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x1C, 0x6F, 0x1C,
+           0x6E, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E}},
          "Internal Flash Device ID → ERROR!"},
-        {{{0xA0, 21, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x1D, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E,
-           0x1C, 0x6E, 0x1C, 0x6E}},
+        {{{0xA0, 21,   0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x1D, 0x6E, 0x1C,
+           0x6E, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E, 0x1C, 0x6E}},
          "Internal Flash Manufacturer ID → ERROR!"},
         // Read Enable answered, the start, one short chunk, then a MASTER failure at Read Disable.
-        {{{0xA0, 7, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22}, {0xA1, 7, 0, 0, 0, 0, 0, 0, 0}, {0xA4, 7, 0, 0, 0, 0, 0, 0, 0},
-          {0xAA, 4, 1, 2, 3, 4}, {0xA2, 7, 1, 0, 0, 0, 0, 0, 0}},
+        {{{0xA0, 7, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22},
+          {0xA1, 7, 0, 0, 0, 0, 0, 0, 0},
+          {0xA4, 7, 0, 0, 0, 0, 0, 0, 0},
+          {0xAA, 4, 1, 2, 3, 4},
+          {0xA2, 7, 1, 0, 0, 0, 0, 0, 0}},
          "Read Master Chip → ERROR!"},
     };
     for (const auto &c : cases) {

@@ -76,8 +76,7 @@ int Read(unsigned char *buffer, int capacity, unsigned int *transferred, unsigne
     std::vector<unsigned char> reply{lastOpcode, 7, 0, 0, 0, 0, 0, 0, 0};
     // Verify End carries a checksum per socket, not a status.
     if (lastOpcode == 0xA7)
-        reply = {0xA7, 28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                 0,    0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        reply = {0xA7, 28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     if (!answers[lastOpcode].empty())
         reply = answers[lastOpcode];
     if (!replies.empty()) {

@@ -88,18 +88,21 @@ TEST_F(CompanionLaunchTest, FailuresAreShownThenTheLaunchFailsAndNothingStarts)
         const char *name;
         std::function<void()> arrange;
         QStringList texts;
-    } cases[] = {
-        {"no program file", [this] { QFile::remove(programFile); },
-         {"LoadLibrary Error!(Varnel)", "DevUpdateExeLoad Fail!"}},
-        {"no editor block",
-         [this] {
-             QFile file(programFile);
-             file.open(QIODevice::WriteOnly);
-             file.write("program without blocks");
-         },
-         {"FindResource Error!(IDR_DEV_UPDATE)", "DevUpdateExeLoad Fail!"}},
-        {"no working folder", [this] { QDir(workingFolder).removeRecursively(); },
-         {"WriteFile Error!(IDR_DEV_UPDATE)", "DevUpdateExeLoad Fail!"}},
+    } cases[] =
+        {
+            {"no program file",
+             [this] { QFile::remove(programFile); },
+             {"LoadLibrary Error!(Varnel)", "DevUpdateExeLoad Fail!"}},
+            {"no editor block",
+             [this] {
+        QFile file(programFile);
+        file.open(QIODevice::WriteOnly);
+        file.write("program without blocks");
+             },
+             {"FindResource Error!(IDR_DEV_UPDATE)", "DevUpdateExeLoad Fail!"}},
+            {"no working folder",
+             [this] { QDir(workingFolder).removeRecursively(); },
+             {"WriteFile Error!(IDR_DEV_UPDATE)", "DevUpdateExeLoad Fail!"}},
     };
     for (const auto &c : cases) {
         SetUp();

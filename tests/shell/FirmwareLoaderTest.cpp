@@ -165,7 +165,8 @@ TEST_F(FirmwareLoading, ReplyShorterThanWhatAStepReadsIsAReadFailure)
         const QByteArray opcode = QByteArray(c.opcode).mid(2).toLower();
         const QList<QByteArray> sent = requests();
         EXPECT_EQ(sent.last().left(2), opcode);
-        EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [&](const QByteArray &r) { return r.startsWith(opcode); }), 1);
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [&](const QByteArray &r) { return r.startsWith(opcode); }),
+                  1);
         EXPECT_EQ(display.statuses.last(), " Execute Binary File Loading Error!");
     }
 }

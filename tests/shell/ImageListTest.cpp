@@ -66,8 +66,8 @@ TEST(ImageList, EntryTextAndRestoredSelection)
         int stored;
         const char *name;
         int selected;
-    } named[] = {{1, "b.bin", 1}, {1, "c.bin", 2}, {5, "a.bin", 0}, {-1, "c.bin", 2},
-                 {2, "gone.bin", 2}, {5, "gone.bin", -1}, {1, "", 1}, {5, "", -1}};
+    } named[] = {{1, "b.bin", 1},    {1, "c.bin", 2},     {5, "a.bin", 0}, {-1, "c.bin", 2},
+                 {2, "gone.bin", 2}, {5, "gone.bin", -1}, {1, "", 1},      {5, "", -1}};
     for (const auto &c : named)
         EXPECT_EQ(restoredSelection(c.stored, c.name, images), c.selected) << c.stored << " " << c.name;
 }

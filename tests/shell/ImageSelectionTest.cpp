@@ -38,9 +38,12 @@ TEST(ImageSelection, SelectingAnImageFillsTheDeviceFromHeaderAndCatalogue)
     EXPECT_EQ(fx.status.second, " [ORIOLE-512K] - Version 1.02");
     EXPECT_EQ(state.image.fileName, "x.y.bin");
     EXPECT_EQ(state.image.size(), 8u);
-    EXPECT_EQ(fx.takeLog(), "Load Binary File Name = " + fx.deviceFolder.toUtf8() + "/x.y.bin\r\n"
-                                " ☞<" + fx.deviceFolder.toUtf8() + "/x.y.bin> File Size = 8\r\n"
-                                "Binary File < x.y.bin > Selected!\r\n");
+    EXPECT_EQ(fx.takeLog(), "Load Binary File Name = " + fx.deviceFolder.toUtf8()
+                                + "/x.y.bin\r\n"
+                                  " ☞<"
+                                + fx.deviceFolder.toUtf8()
+                                + "/x.y.bin> File Size = 8\r\n"
+                                  "Binary File < x.y.bin > Selected!\r\n");
     EXPECT_TRUE(fx.prompter.shown().isEmpty());
 }
 
@@ -90,13 +93,28 @@ TEST(ImageSelection, AFailedSelectionIsReportedAndKeepsTheDeviceAndImage)
         QByteArray afterSize; // log text after the size line, before the selection's own line
     } cases[] = {
         {"vanished since the scan", false, {}, 1, "gone.bin", {"Cannot Open File!", "Binary File Can't Select!"}, {}},
-        {"header cut short", true, QByteArray("\x06\x00\x02", 3), 1, "short.bin",
-         {"Failed to read file!", "Binary File Can't Select!"}, "Failed to read file!"},
-        {"empty file", true, QByteArray(), 1, "empty.bin", {"Failed to read file!", "Binary File Can't Select!"},
+        {"header cut short",
+         true,
+         QByteArray("\x06\x00\x02", 3),
+         1,
+         "short.bin",
+         {"Failed to read file!", "Binary File Can't Select!"},
+         "Failed to read file!"},
+        {"empty file",
+         true,
+         QByteArray(),
+         1,
+         "empty.bin",
+         {"Failed to read file!", "Binary File Can't Select!"},
          "Failed to read file!"},
         {"nothing selected", false, {}, -1, "", {"Cannot Open File!", "Binary File Can't Select!"}, {}},
-        {"larger than any flash and its header", true, QByteArray(512 * 1024 + 5, '\x06'), 1, "huge.bin",
-         {"Failed to read file!", "Binary File Can't Select!"}, "Failed to read file!"},
+        {"larger than any flash and its header",
+         true,
+         QByteArray(512 * 1024 + 5, '\x06'),
+         1,
+         "huge.bin",
+         {"Failed to read file!", "Binary File Can't Select!"},
+         "Failed to read file!"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -66,7 +66,10 @@ protected:
         return QTest::qWaitFor([&] { return opened == windows; }, 20000);
     }
 
-    static QString versionText() { return "Varnel의 버전은 1.02\r\nPC Program의 버전은 1.03\r\n업데이트 하시겠습니까?"; }
+    static QString versionText()
+    {
+        return "Varnel의 버전은 1.02\r\nPC Program의 버전은 1.03\r\n업데이트 하시겠습니까?";
+    }
 
     std::unique_ptr<QTimer> closer;
     QStringList opened;
@@ -81,12 +84,13 @@ TEST_F(Run, SameDeviceAndVersionOpensTheDownloadWindowWithoutAQuestion)
     EXPECT_EQ(opened, QStringList{kDownWindow});
     EXPECT_TRUE(prompter.shown().isEmpty());
     const QByteArray text = log();
-    EXPECT_TRUE(text.contains("\r\nSTART(☆). <Get Device Name & Version> Process\r\n>> TX :f0 00 \r\n<< RX :f0 04 05 00 03 01 \r\n"
-                              "\r\nEND(☆). <Get Device Name & Version> Process\r\n\r\n"
-                              "현재 Varnel는 <ORIOLE-128K> 용으로 설정되어 있습니다.\r\n"
-                              "현재 선택된 디바이스는 <ORIOLE-128K> 용 입니다.\r\n\r\n"
-                              "현재 Varnel의 버전은 < 0x103 > 입니다.\r\n"
-                              "현재 선택된 디바이스의 버전은 < 1.03 > 입니다.\r\n\r\n"))
+    EXPECT_TRUE(text.contains(
+        "\r\nSTART(☆). <Get Device Name & Version> Process\r\n>> TX :f0 00 \r\n<< RX :f0 04 05 00 03 01 \r\n"
+        "\r\nEND(☆). <Get Device Name & Version> Process\r\n\r\n"
+        "현재 Varnel는 <ORIOLE-128K> 용으로 설정되어 있습니다.\r\n"
+        "현재 선택된 디바이스는 <ORIOLE-128K> 용 입니다.\r\n\r\n"
+        "현재 Varnel의 버전은 < 0x103 > 입니다.\r\n"
+        "현재 선택된 디바이스의 버전은 < 1.03 > 입니다.\r\n\r\n"))
         << text.toStdString();
 }
 
@@ -108,9 +112,11 @@ TEST_F(Run, QuestionsAndAnswers)
         QString caption, text;
         QStringList windows;
     };
-    const QString unregistered = "현재 Varnel의 동작 프로그램은 등록되지 않은 디바이스용입니다.\r\n선택된 디바이스로 교체하시겠습니까?";
-    const QString swap = "현재 Varnel는 <ORIOLE-512K> 용으로 설정되어 있습니다.\r\n현재 선택된 디바이스는 <ORIOLE-128K> 용 입니다.\r\n"
-                         "선택된 디바이스 이름이 Varnel와 다릅니다.\r\n디바이스를 교체하시겠습니까?";
+    const QString unregistered =
+        "현재 Varnel의 동작 프로그램은 등록되지 않은 디바이스용입니다.\r\n선택된 디바이스로 교체하시겠습니까?";
+    const QString swap =
+        "현재 Varnel는 <ORIOLE-512K> 용으로 설정되어 있습니다.\r\n현재 선택된 디바이스는 <ORIOLE-128K> 용 입니다.\r\n"
+        "선택된 디바이스 이름이 Varnel와 다릅니다.\r\n디바이스를 교체하시겠습니까?";
     const Case cases[] = {
         {"older version, No", 0x0005, 0x0102, 0x0005, Prompter::Answer::No, "버전 체크?", versionText(), {kDownWindow}},
         {"unknown box device, No", 0x0042, 0x0100, 0x0005, Prompter::Answer::No, "디바이스 교체?", unregistered, {}},

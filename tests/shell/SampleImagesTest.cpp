@@ -13,9 +13,9 @@ TEST(SampleImages, TheBuildWritesTheDeviceFolder)
         uint16_t version;
         int sizeKB;
     } images[] = {
-        {"KV208.bin", 0x0001, 0x0100, 48},           {"ORIOLE-128K.bin", 0x0005, 0x0103, 64},
-        {"ORIOLE-512K.bin", 0x0006, 0x0102, 96},     {"MINI-ORIOLE-128K.bin", 0x1005, 0x0100, 40},
-        {"ORIOLE NAND.bin", 0x0007, 0x0101, 80},     {"Unknown-0042.bin", 0x0042, 0x0100, 16},
+        {"KV208.bin", 0x0001, 0x0100, 48},       {"ORIOLE-128K.bin", 0x0005, 0x0103, 64},
+        {"ORIOLE-512K.bin", 0x0006, 0x0102, 96}, {"MINI-ORIOLE-128K.bin", 0x1005, 0x0100, 40},
+        {"ORIOLE NAND.bin", 0x0007, 0x0101, 80}, {"Unknown-0042.bin", 0x0042, 0x0100, 16},
     };
     QList<QByteArray> bodies;
     for (const auto &image : images) {

@@ -13,8 +13,8 @@
 inline bool showsWholeText(const QLabel *label)
 {
     const QFontMetrics metrics(label->font());
-    const QRect area = label->contentsRect().marginsRemoved(QMargins(label->margin(), label->margin(),
-                                                                     label->margin(), label->margin()));
+    const QRect area = label->contentsRect().marginsRemoved(
+        QMargins(label->margin(), label->margin(), label->margin(), label->margin()));
     return metrics.horizontalAdvance(label->text()) <= area.width() && metrics.height() <= area.height();
 }
 

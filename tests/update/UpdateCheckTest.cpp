@@ -55,12 +55,13 @@ protected:
             .programFile = programFile,
             .programFolder = programFolder,
             .wait = wait,
-            .startProgram = [this](const QString &program, const QString &folder) {
-                started << program + " in " + folder;
-                return startSucceeds;
+            .startProgram =
+                [this](const QString &program, const QString &folder) {
+            started << program + " in " + folder;
+            return startSucceeds;
             },
             .timeout = timeout,
-        };
+            };
         return checkForUpdate(context);
     }
 
@@ -79,10 +80,12 @@ protected:
 
 TEST_F(UpdateCheck, InstalledFilesListedAsNotOlderAreTheLatest)
 {
-    serve(R"(<update><file name="Varnel" version="1.9" exec="1"/><group><file name="Device/a.bin" version="1.18.2187.9"/></group></update>)");
+    serve(
+        R"(<update><file name="Varnel" version="1.9" exec="1"/><group><file name="Device/a.bin" version="1.18.2187.9"/></group></update>)");
     install("Varnel");
     install("Device/a.bin");
-    writeLocal(R"(<update><file name="Varnel" version="1.10"/><file name="Device/a.bin" version="1.18.2187.66"/></update>)");
+    writeLocal(
+        R"(<update><file name="Varnel" version="1.10"/><file name="Device/a.bin" version="1.18.2187.66"/></update>)");
 
     EXPECT_EQ(run(), UpdateOutcome::KeepRunning);
     ASSERT_EQ(prompter.shown().size(), 1);
@@ -101,20 +104,29 @@ TEST_F(UpdateCheck, MissingOlderOrUnlistedEntriesAskToUpgrade)
         QStringList installed;
         QByteArray local; // empty: no local update.xml
     };
-    const QByteArray listed = R"(<update><file name="a.bin" version="2.0"/><file name="b.bin" version="2.0"/></update>)";
+    const QByteArray listed =
+        R"(<update><file name="a.bin" version="2.0"/><file name="b.bin" version="2.0"/></update>)";
     const Case cases[] = {
         {"no file element", "<update><item name='a.bin' version='1'/></update>", {"a.bin"}, listed},
         {"every entry lacks name or version",
-         "<update><file name='a.bin'/><file version='1'/><file name='' version='1'/></update>", {"a.bin"}, listed},
+         "<update><file name='a.bin'/><file version='1'/><file name='' version='1'/></update>",
+         {"a.bin"},
+         listed},
         {"file missing although listed", "<update><file name='b.bin' version='1.0'/></update>", {"a.bin"}, listed},
         {"no local description", "<update><file name='a.bin' version='1.0'/></update>", {"a.bin"}, {}},
         {"local description not XML", "<update><file name='a.bin' version='1.0'/></update>", {"a.bin"}, "<update"},
-        {"listed older (1.10 > 1.9)", "<update><file name='a.bin' version='2.10'/></update>", {"a.bin"},
+        {"listed older (1.10 > 1.9)",
+         "<update><file name='a.bin' version='2.10'/></update>",
+         {"a.bin"},
          "<update><file name='a.bin' version='2.9'/></update>"},
         {"not listed locally", "<update><file name='c.bin' version='1'/></update>", {"c.bin"}, listed},
         {"first failing entry ends the walk",
-         "<update><file name='b.bin' version='1'/><file name='a.bin' version='1'/></update>", {"a.bin"}, listed},
-        {"backslash spelling not listed", "<update><file name='sub\\a.bin' version='1'/></update>", {"sub/a.bin"},
+         "<update><file name='b.bin' version='1'/><file name='a.bin' version='1'/></update>",
+         {"a.bin"},
+         listed},
+        {"backslash spelling not listed",
+         "<update><file name='sub\\a.bin' version='1'/></update>",
+         {"sub/a.bin"},
          "<update><file name='sub/a.bin' version='9'/></update>"},
     };
     for (const Case &c : cases) {

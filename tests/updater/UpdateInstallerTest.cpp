@@ -49,9 +49,9 @@ protected:
         program = root.filePath("program");
         QDir().mkpath(remote);
         writeFile(QDir(program).filePath("Varnel"), "old varnel");
-        QFile::setPermissions(QDir(program).filePath("Varnel"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
-                                  | QFile::WriteUser | QFile::ExeUser);
+        QFile::setPermissions(QDir(program).filePath("Varnel"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                    | QFile::ReadUser | QFile::WriteUser
+                                                                    | QFile::ExeUser);
     }
 
     // Publishes a file in the remote folder and returns its element.
@@ -168,7 +168,8 @@ TEST_F(UpdateInstall, AFailedUpdateStartsTheMainProgramAgainAndShowsWhy)
     const QUrl location = describe(publish("Varnel", "new varnel", "1") + fileElement("gone.bin", sha256("x")));
     const Case cases[] = {
         {"started again", true, "\n\nVarnel has been started again."},
-        {"can't be started", false, "\n\n" + QDir(program).filePath("Varnel") + " can't be started; start it yourself."},
+        {"can't be started", false,
+         "\n\n" + QDir(program).filePath("Varnel") + " can't be started; start it yourself."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

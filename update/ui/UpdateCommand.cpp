@@ -18,9 +18,8 @@ UpdateOutcome runUpdateCheck(const Workbench &bench, const QString &programFile,
         .programFolder = programFolder,
         .wait = indicator,
         // Started by its full path, never looked up on the search path.
-        .startProgram = [](const QString &program, const QString &folder) {
-            return QProcess::startDetached(program, {}, folder);
-        },
+        .startProgram = [](const QString &program,
+                           const QString &folder) { return QProcess::startDetached(program, {}, folder); },
     };
     return checkForUpdate(context);
 }

@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     window.show();
     runFreshet(installer, window, programFolder, UpdateLocation::read(SettingsStore(QStringLiteral("Varnel"))),
                [](const QString &program, const QString &folder) {
-                   return QProcess::startDetached(program, {}, folder);
-               });
+        return QProcess::startDetached(program, {}, folder);
+    });
     return app.exec();
 }
