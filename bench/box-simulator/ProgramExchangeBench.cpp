@@ -1,3 +1,4 @@
+#include "box-simulator/SimulatedBoxEnvironment.h"
 #include "link/LinkDriver.h"
 
 #include <QFile>
@@ -67,15 +68,10 @@ public:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir dir;
-    const QString scenario = dir.filePath("scenario.json");
-    QFile file(scenario);
-    if (!file.open(QIODevice::WriteOnly) || file.write(R"({"latencyUs": 0})") < 0)
+    SimulatedBoxEnvironment box;
+    if (!box.isValid())
         return 1;
-    file.close();
-    qputenv("QUELLINK_SIM_CONFIG", QFile::encodeName(scenario));
-    qputenv("QUELLINK_SIM_STATE", QFile::encodeName(dir.filePath("state")));
-    qunsetenv("QUELLINK_SIM_TRACE");
+    box.stopTracing();
 
     static LinkDriver driver;
     if (!driver.bind({}, QStringLiteral(QUELLINK_LIBRARY))) {

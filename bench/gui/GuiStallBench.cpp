@@ -1,6 +1,7 @@
 // How long the GUI thread goes without processing events while the real windows work offscreen
 // over the simulated box at zero latency, and how long what the operator watches (progress,
 // counters, the step and status lines) stays unchanged meanwhile.
+#include "box-simulator/SimulatedBoxEnvironment.h"
 #include "programming/ui/CDownWindow.h"
 #include "programming/ui/DownWindowIds.h"
 #include "nand/ui/CNandFlashManagement.h"
@@ -71,17 +72,15 @@ QString dist()
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../dist")).absolutePath();
 }
 
-// A box of this scenario, with its own state, settings and log in `folder`.
-void useBox(const QString &folder, const QByteArray &scenario)
+// A box of this scenario, untraced, with its own state, settings and log in `folder`, for as long
+// as what this gives lives.
+std::unique_ptr<SimulatedBoxEnvironment> useBox(const QString &folder, const QByteArray &scenario)
 {
     QDir().mkpath(folder);
-    QFile file(folder + QStringLiteral("/scenario.json"));
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(scenario);
-    qputenv("QUELLINK_SIM_CONFIG", QFile::encodeName(file.fileName()));
-    qputenv("QUELLINK_SIM_STATE", QFile::encodeName(folder + QStringLiteral("/state")));
-    qunsetenv("QUELLINK_SIM_TRACE");
+    auto box = std::make_unique<SimulatedBoxEnvironment>(scenario, folder);
+    box->stopTracing();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder + QStringLiteral("/settings"));
+    return box;
 }
 
 QString writeFile(const QString &path, qint64 size)
@@ -162,7 +161,7 @@ QString barValue(QWidget *window, Id id)
 // A Program run and a Verify run of 512 KB in all seven sockets.
 Figures programVerify(const QString &folder, int rounds)
 {
-    useBox(folder, R"({"firmware": {"device": 6}, "latencyUs": 0})");
+    const auto box = useBox(folder, R"({"firmware": {"device": 6}, "latencyUs": 0})");
     LinkDriver driver;
     if (!driver.bind(folder, dist() + QStringLiteral("/libQuellink.so")))
         return Figures::failed();
@@ -205,7 +204,7 @@ Figures firmwareLoad(const QString &folder, int rounds)
     Figures figures;
     for (int round = 0; round < rounds; ++round) {
         const QString roundFolder = folder + QStringLiteral("/%1").arg(round);
-        useBox(roundFolder, R"({"latencyUs": 0, "boxFlash": {"sizeKB": 2048}})");
+        const auto box = useBox(roundFolder, R"({"latencyUs": 0, "boxFlash": {"sizeKB": 2048}})");
         const QString program = roundFolder + QStringLiteral("/program/Varnel");
         QDir().mkpath(roundFolder + QStringLiteral("/program/Device"));
         QFile::copy(dist() + QStringLiteral("/Varnel"), program);
@@ -242,7 +241,8 @@ Figures firmwareLoad(const QString &folder, int rounds)
 // Read Block of 256 blocks of 16 KB, ending with the read view of the 4 MB read.
 Figures nandRead(const QString &folder, int rounds)
 {
-    useBox(folder, R"({"firmware": {"device": 2}, "latencyUs": 0, "nand": {"blockSize": 16384, "totalBlocks": 512}})");
+    const auto box = useBox(
+        folder, R"({"firmware": {"device": 2}, "latencyUs": 0, "nand": {"blockSize": 16384, "totalBlocks": 512}})");
     LinkDriver driver;
     if (!driver.bind(folder, dist() + QStringLiteral("/libQuellink.so")))
         return Figures::failed();

@@ -2,6 +2,7 @@
 // latency, each compared with a bare loop of the same exchanges. The loop writes the same log
 // lines, as plain texts, since every NAND command must log them; it checks nothing and shows
 // nothing.
+#include "box-simulator/SimulatedBoxEnvironment.h"
 #include "link/Exchange.h"
 #include "link/LinkDriver.h"
 #include "link/MessageLog.h"
@@ -130,14 +131,9 @@ void bareRead(const Exchange &exchange, QByteArray &out)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    QFile scenario(dir.filePath("scenario.json"));
-    scenario.open(QIODevice::WriteOnly);
-    scenario.write(R"({"firmware": {"device": 2}, "latencyUs": 0, "nand": {"blockSize": 16384, "totalBlocks": 2048}})");
-    scenario.close();
-    qputenv("QUELLINK_SIM_CONFIG", scenario.fileName().toUtf8());
-    qputenv("QUELLINK_SIM_STATE", dir.filePath("state").toUtf8());
-    qunsetenv("QUELLINK_SIM_TRACE");
+    SimulatedBoxEnvironment dir(
+        R"({"firmware": {"device": 2}, "latencyUs": 0, "nand": {"blockSize": 16384, "totalBlocks": 2048}})");
+    dir.stopTracing();
 
     const QString dist = QCoreApplication::applicationDirPath() + QStringLiteral("/../dist");
     LinkDriver driver;

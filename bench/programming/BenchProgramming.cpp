@@ -1,5 +1,6 @@
 // Speed figures of target programming: the download engine against a bare exchange loop,
 // and the file checksum against libdeflate's CRC-32 over the same bytes in memory.
+#include "box-simulator/SimulatedBoxEnvironment.h"
 #include "programming/ui/CDownWindow.h"
 #include "programming/ui/DownWindowIds.h"
 #include "kit/ControlId.h"
@@ -115,14 +116,8 @@ struct EngineTimes {
 std::optional<EngineTimes> engineTimes(const QString &folder)
 {
     QDir(folder).mkpath(QStringLiteral("."));
-    qputenv("QUELLINK_SIM_CONFIG", QFile::encodeName(folder + "/scenario.json"));
-    qputenv("QUELLINK_SIM_STATE", QFile::encodeName(folder + "/state"));
-    qputenv("QUELLINK_SIM_TRACE", QByteArray());
-    {
-        QFile scenario(folder + "/scenario.json");
-        scenario.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        scenario.write(R"({"firmware": {"device": 6}, "latencyUs": 0})");
-    }
+    SimulatedBoxEnvironment box(R"({"firmware": {"device": 6}, "latencyUs": 0})", folder);
+    box.stopTracing();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder + "/settings");
 
     LinkDriver driver;

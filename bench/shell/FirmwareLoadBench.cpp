@@ -1,5 +1,6 @@
 // Loading a 1 MB image into the simulated box: the whole loading (log, display, checks) against
 // a bare loop of the same exchanges through the binding.
+#include "box-simulator/SimulatedBoxEnvironment.h"
 #include "shell/FirmwareLoader.h"
 #include "platform/GuiBridge.h"
 
@@ -85,15 +86,8 @@ long bareLoop(const LinkDriver &driver, const QByteArray &image)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    {
-        QFile scenario(dir.filePath("sim.json"));
-        scenario.open(QIODevice::WriteOnly);
-        scenario.write(R"({"latencyUs": 0, "boxFlash": {"sizeKB": 1024}})");
-    }
-    qputenv("QUELLINK_SIM_CONFIG", QFile::encodeName(dir.filePath("sim.json")));
-    qputenv("QUELLINK_SIM_STATE", QFile::encodeName(dir.filePath("state")));
-    qunsetenv("QUELLINK_SIM_TRACE");
+    SimulatedBoxEnvironment dir(R"({"latencyUs": 0, "boxFlash": {"sizeKB": 1024}})");
+    dir.stopTracing();
 
     LinkDriver driver;
     if (!driver.bind(dir.path(), QStringLiteral(VARNEL_QUELLINK_PATH))) {

@@ -32,7 +32,7 @@ TEST_F(SimulatorTest, StaleReplyAtOpenIsWhatTheBufferClearThrowsAway)
 {
     writeScenario(R"({"faults": {"staleReplyAtOpen": true}})");
     MessageLog log;
-    ASSERT_TRUE(log.open(dir_.filePath("log.txt")));
+    ASSERT_TRUE(log.open(box_.filePath("log.txt")));
     Exchange link(driver(), log);
     ASSERT_TRUE(link.open());
     link.clearReceiveBuffer();
@@ -43,7 +43,7 @@ TEST_F(SimulatorTest, StaleReplyAtOpenIsWhatTheBufferClearThrowsAway)
     ASSERT_TRUE(open());
     EXPECT_EQ(exchange(request(0xF0)), Bytes({0xA8, 7, 0, 0, 0, 0, 0, 0, 0}));
     log.close();
-    QFile file(dir_.filePath("log.txt"));
+    QFile file(box_.filePath("log.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "USB Buffer Data Clear[size = 9]\r\n");
 }

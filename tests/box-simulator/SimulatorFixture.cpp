@@ -37,11 +37,7 @@ QByteArray firmwareImage(uint16_t device, uint16_t version, int size)
 
 void SimulatorTest::SetUp()
 {
-    ASSERT_TRUE(dir_.isValid());
-    qputenv("QUELLINK_SIM_CONFIG", QFile::encodeName(dir_.filePath("scenario.json")));
-    qputenv("QUELLINK_SIM_STATE", QFile::encodeName(dir_.filePath("state")));
-    qputenv("QUELLINK_SIM_TRACE", QFile::encodeName(dir_.filePath("trace.txt")));
-    writeScenario("{}");
+    ASSERT_TRUE(box_.isValid());
     ASSERT_TRUE(driver().isBound());
 }
 
@@ -54,9 +50,7 @@ void SimulatorTest::TearDown()
 
 void SimulatorTest::writeScenario(const QByteArray &json)
 {
-    QFile file(dir_.filePath("scenario.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(json);
+    ASSERT_TRUE(box_.setScenario(json));
 }
 
 bool SimulatorTest::open()
@@ -108,30 +102,27 @@ bool SimulatorTest::loadFirmware(const LinkDriver &link, const QByteArray &image
 
 QStringList SimulatorTest::traceLines() const
 {
-    QFile file(dir_.filePath("trace.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    return box_.traceLines();
 }
 
 QString SimulatorTest::statePath(const QString &name) const
 {
-    return dir_.filePath("state/" + name);
+    return box_.statePath(name);
 }
 
 const LinkDriver &SimulatorTest::driver()
 {
     static LinkDriver bound;
-    static const bool once = bound.bind({}, qEnvironmentVariable("VARNEL_DIST_DIR") + "/libQuellink.so");
+    static const bool once = bound.bind({}, SimulatedBoxEnvironment::driverPath());
     Q_UNUSED(once);
     return bound;
 }
 
 const LinkDriver &SimulatorTest::freshLoad()
 {
-    const QString copy = dir_.filePath(QStringLiteral("load-%1/libQuellink.so").arg(extraLoads_.size()));
+    const QString copy = box_.filePath(QStringLiteral("load-%1/libQuellink.so").arg(extraLoads_.size()));
     QDir().mkpath(QFileInfo(copy).absolutePath());
-    QFile::copy(qEnvironmentVariable("VARNEL_DIST_DIR") + "/libQuellink.so", copy);
+    QFile::copy(SimulatedBoxEnvironment::driverPath(), copy);
     auto load = std::make_unique<LinkDriver>();
     EXPECT_TRUE(load->bind({}, copy));
     extraLoads_.push_back(std::move(load));

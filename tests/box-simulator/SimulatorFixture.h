@@ -1,10 +1,10 @@
 #pragma once
 
+#include "box-simulator/SimulatedBoxEnvironment.h"
 #include "link/LinkDriver.h"
 
 #include <QByteArray>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ protected:
     // Another load of the library, from a copy, so it starts with nothing in memory.
     const LinkDriver &freshLoad();
 
-    QTemporaryDir dir_;
+    SimulatedBoxEnvironment box_{"{}"};
 
 private:
     std::vector<std::unique_ptr<LinkDriver>> extraLoads_;

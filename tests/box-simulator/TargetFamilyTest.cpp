@@ -34,7 +34,7 @@ TEST_F(TargetFamilyTest, ReadIdCarriesInternalFlashIdsOnlyForDevicesThatHaveThem
 
     writeScenario(R"({"firmware": {"device": 1, "version": 256},
                       "sockets": [{}, {"present": false}, {"chipId": "0x11"}]})");
-    qputenv("QUELLINK_SIM_STATE", QFile::encodeName(dir_.filePath("kv208")));
+    box_.useNewState();
     ASSERT_TRUE(open());
     EXPECT_EQ(exchange(request(0xA0)), Bytes({0xA0, 7, 0xAC, 0xFF, 0x11, 0xAC, 0xAC, 0xAC, 0xAC}));
     EXPECT_EQ(exchange(request(0xD0)), statuses(0xD0, {0, 0xFF, 0, 0, 0, 0, 0}))

@@ -18,7 +18,7 @@ TEST_F(SimulatorTest, TraceHasOneLinePerCallWithExactlyTheBytesTransferred)
 
 TEST_F(SimulatorTest, NoTraceFileIsWrittenWhenNoneIsNamed)
 {
-    qunsetenv("QUELLINK_SIM_TRACE");
+    box_.stopTracing();
     ASSERT_TRUE(open());
     exchange(request(0xF0));
     driver().close();

@@ -1,6 +1,7 @@
 #include "catalogue-editor/ui/CRostaneDlg.h"
 #include "catalogue-editor/ui/RostaneDlgIds.h"
 #include "catalogue-editor/CatalogueFile.h"
+#include "box-simulator/SimulatedBoxEnvironment.h"
 #include "catalogue/DeviceCatalogue.h"
 #include "catalogue-editor/ExitProcessing.h"
 #include "platform/ProgramBlocks.h"
@@ -52,11 +53,7 @@ protected:
         for (const char *name : {"Varnel", "Rostane", "libQuellink.so"})
             ASSERT_TRUE(QFile::copy(dist(name), QDir(folder()).filePath(name))) << name;
         for (const auto &[name, value] : std::initializer_list<std::pair<const char *, QString>>{
-                 {"XDG_CONFIG_HOME", dir.filePath("config")},
-                 {"XDG_RUNTIME_DIR", dir.filePath("runtime")},
-                 {"QUELLINK_SIM_STATE", dir.filePath("state")},
-                 {"QUELLINK_SIM_TRACE", dir.filePath("trace.txt")},
-                 {"QUELLINK_SIM_CONFIG", dir.filePath("none.json")}}) {
+                 {"XDG_CONFIG_HOME", dir.filePath("config")}, {"XDG_RUNTIME_DIR", dir.filePath("runtime")}}) {
             saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
             qputenv(name, value.toUtf8());
         }
@@ -86,6 +83,7 @@ protected:
         bool wasSet;
     };
     QTemporaryDir dir;
+    SimulatedBoxEnvironment simulated{"{}"};
     QList<Saved> saved;
     QString previousFolder;
     qint64 started = 0;

@@ -1,5 +1,7 @@
 #include "tests/nand/NandFixture.h"
 
+#include "tests/support/LogText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -9,10 +11,6 @@
 #include <algorithm>
 
 namespace {
-const char kConfig[] = "QUELLINK_SIM_CONFIG";
-const char kState[] = "QUELLINK_SIM_STATE";
-const char kTrace[] = "QUELLINK_SIM_TRACE";
-
 QString hexText(const Bytes &bytes)
 {
     const QByteArray raw(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
@@ -52,45 +50,33 @@ QByteArray scenarioOf(const SimulatedNand &sim)
 
 void NandFixture::SetUp()
 {
-    ASSERT_TRUE(dir.isValid());
-    qputenv(kConfig, QFile::encodeName(dir.filePath("scenario.json")));
-    qputenv(kTrace, QFile::encodeName(dir.filePath("trace.txt")));
+    ASSERT_TRUE(simulated.isValid());
     resetBox();
-    const QString dist = qEnvironmentVariable("VARNEL_DIST_DIR");
-    ASSERT_TRUE(driver.bind(dist, QDir(dist).filePath(LinkDriver::libraryFileName())));
-    ASSERT_TRUE(log.open(dir.filePath("Varnel Log.txt")));
+    ASSERT_TRUE(driver.bind({}, SimulatedBoxEnvironment::driverPath()));
+    ASSERT_TRUE(log.open(simulated.filePath("Varnel Log.txt")));
 }
 
 void NandFixture::TearDown()
 {
     driver.close();
-    qunsetenv(kConfig);
-    qunsetenv(kState);
-    qunsetenv(kTrace);
 }
 
 void NandFixture::applyBox()
 {
-    QFile file(dir.filePath("scenario.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(scenarioOf(sim_));
+    ASSERT_TRUE(simulated.setScenario(scenarioOf(sim_)));
 }
 
 void NandFixture::resetBox()
 {
     sim_ = SimulatedNand{};
-    // The simulator keeps a state folder's box in memory, so a new box takes a new folder.
-    qputenv(kState, QFile::encodeName(dir.filePath(QStringLiteral("state-%1").arg(++boxes_))));
+    simulated.useNewState();
     applyBox();
     markTrace();
 }
 
 void NandFixture::unplugBox()
 {
-    QFile file(dir.filePath("scenario.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(R"({"firmware": {"device": 2}, "latencyUs": 0, "faults": {"unplugAfter": 1}})");
-    file.close();
+    ASSERT_TRUE(simulated.setScenario(R"({"firmware": {"device": 2}, "latencyUs": 0, "faults": {"unplugAfter": 1}})"));
     ASSERT_TRUE(exchange.open());
     // The box goes when the request after the allowed one comes.
     ask({0xAE, 0});
@@ -159,23 +145,15 @@ uint32_t NandFixture::fatStartBlock()
     return uint32_t(reply[2]) | uint32_t(reply[3]) << 8 | uint32_t(reply[4]) << 16 | uint32_t(reply[5]) << 24;
 }
 
-QStringList NandFixture::traceLines() const
-{
-    QFile file(dir.filePath("trace.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
 void NandFixture::markTrace()
 {
-    traceMark_ = traceLines().size();
+    traceMark_ = simulated.traceLines().size();
 }
 
 std::vector<Bytes> NandFixture::requests() const
 {
     std::vector<Bytes> out;
-    for (const QString &line : traceLines().mid(traceMark_))
+    for (const QString &line : simulated.traceLines().mid(traceMark_))
         if (line.startsWith(QLatin1String("TX ")) && line != QLatin1String("TX none")) {
             const QByteArray bytes = QByteArray::fromHex(line.mid(3).toLatin1());
             out.emplace_back(bytes.begin(), bytes.end());
@@ -193,14 +171,14 @@ std::vector<uint8_t> NandFixture::opcodes() const
 
 int NandFixture::opens() const
 {
-    const QStringList lines = traceLines().mid(traceMark_);
+    const QStringList lines = simulated.traceLines().mid(traceMark_);
     return int(std::count_if(lines.begin(), lines.end(),
                              [](const QString &line) { return line.startsWith(QLatin1String("OPEN ")); }));
 }
 
 bool NandFixture::boxOpen() const
 {
-    const QStringList lines = traceLines();
+    const QStringList lines = simulated.traceLines();
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         if (*it == QLatin1String("CLOSE"))
             return false;
@@ -212,8 +190,5 @@ bool NandFixture::boxOpen() const
 
 QByteArray NandFixture::logText()
 {
-    log.flush();
-    QFile f(dir.filePath("Varnel Log.txt"));
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
+    return ::logText(log, simulated.filePath("Varnel Log.txt"));
 }

@@ -2,13 +2,13 @@
 
 #include "tests/nand/RecordingView.h"
 
+#include "box-simulator/SimulatedBoxEnvironment.h"
 #include "link/Exchange.h"
 #include "link/LinkDriver.h"
 #include "link/MessageLog.h"
 #include "nand/NandJob.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ protected:
         return NandJob{exchange, state, view, inputs, {}};
     }
 
-    QTemporaryDir dir;
+    SimulatedBoxEnvironment simulated;
     LinkDriver driver;
     MessageLog log;
     Exchange exchange{driver, log};
@@ -80,10 +80,8 @@ protected:
     RecordingView view;
 
 private:
-    QStringList traceLines() const;
     Bytes ask(const Bytes &request);
 
     SimulatedNand sim_;
-    int boxes_ = 0;
     qsizetype traceMark_ = 0;
 };

@@ -4,13 +4,7 @@
 #include "nand/ui/NandFlashManagementIds.h"
 
 #include "kit/ControlId.h"
-#include "link/LinkDriver.h"
-#include "link/MessageLog.h"
-#include "platform/OperationGate.h"
-#include "tests/support/ScriptedFileChooser.h"
-#include "tests/support/ScriptedPrompter.h"
-#include "platform/SettingsStore.h"
-#include "workbench/Workbench.h"
+#include "tests/support/SimulatedWorkbench.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,45 +28,22 @@ protected:
     void SetUp() override
     {
         useScenario(R"("nand": {"badBlocks": [4, 9, 11]})");
-        const QString dist = qEnvironmentVariable("VARNEL_DIST_DIR");
-        ASSERT_TRUE(driver.bind(dist, QDir(dist).filePath(LinkDriver::libraryFileName())));
-        ASSERT_TRUE(log.open(dir.filePath("Varnel Log.txt")));
+        ASSERT_TRUE(sim.ready);
         device.name = QStringLiteral("KV208 NAND");
         device.version = 0x0103;
         window = std::make_unique<CNandFlashManagement>(bench, nullptr);
         window->show();
     }
-    void TearDown() override
-    {
-        window.reset();
-        qunsetenv("QUELLINK_SIM_TRACE");
-    }
+    void TearDown() override { window.reset(); }
 
     // Scenario fields besides the NAND firmware and zero latency, as JSON members.
     void useScenario(const QString &members)
     {
-        QFile file(dir.filePath("scenario.json"));
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(QStringLiteral(R"({"firmware": {"device": 2}, "latencyUs": 0, %1})").arg(members).toUtf8());
-        file.close();
-        qputenv("QUELLINK_SIM_CONFIG", file.fileName().toUtf8());
-        qputenv("QUELLINK_SIM_STATE", dir.filePath("state").toUtf8());
-        qputenv("QUELLINK_SIM_TRACE", dir.filePath("trace.txt").toUtf8());
+        sim.box.setScenario(QStringLiteral(R"({"firmware": {"device": 2}, "latencyUs": 0, %1})").arg(members).toUtf8());
     }
 
-    QStringList trace() const
-    {
-        QFile f(dir.filePath("trace.txt"));
-        f.open(QIODevice::ReadOnly);
-        return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    QByteArray logText()
-    {
-        log.flush();
-        QFile f(dir.filePath("Varnel Log.txt"));
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
+    QStringList trace() const { return sim.box.traceLines(); }
+    QByteArray logText() { return sim.logText(); }
 
     template <class T = QWidget>
     T *control(NandFlashManagementId id) const
@@ -115,22 +86,18 @@ protected:
         });
         timer->start(10);
     }
-    QString makeFile(const QString &name, const QByteArray &data)
-    {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(data);
-        return f.fileName();
-    }
+    QString makeFile(const QString &name, const QByteArray &data) { return sim.file(name, data); }
 
-    QTemporaryDir dir;
-    LinkDriver driver;
-    MessageLog log;
-    ScriptedPrompter prompter;
-    ScriptedFileChooser files;
-    OperationGate gate;
-    SettingsStore settings{QStringLiteral("VarnelNandTest")};
-    CurrentDevice device;
-    Workbench bench{driver, log, prompter, files, gate, settings, device, QStringLiteral("Varnel")};
+    SimulatedWorkbench sim{R"({"firmware": {"device": 2}, "latencyUs": 0})"};
+    // The workbench's parts under the names the tests use.
+    const SimulatedBoxEnvironment &dir = sim.box;
+    LinkDriver &driver = sim.driver;
+    MessageLog &log = sim.log;
+    ScriptedPrompter &prompter = sim.prompter;
+    ScriptedFileChooser &files = sim.files;
+    OperationGate &gate = sim.gate;
+    SettingsStore &settings = sim.settings;
+    CurrentDevice &device = sim.device;
+    Workbench &bench = sim.bench;
     std::unique_ptr<CNandFlashManagement> window;
 };

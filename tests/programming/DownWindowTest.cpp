@@ -30,12 +30,7 @@ QColor textColour(const QLabel *label)
 // active window for key input, and list, socket and button helpers.
 class DownWindowTest : public SimulatedWindowFixture {
 protected:
-    void scenario(const QByteArray &json)
-    {
-        QFile f(dir.filePath("scenario.json"));
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(json);
-    }
+    void scenario(const QByteArray &json) { sim.box.setScenario(json); }
     void open()
     {
         SimulatedWindowFixture::open();
@@ -64,12 +59,7 @@ protected:
             texts << label(socketLineId(socket))->text();
         return texts;
     }
-    QStringList trace()
-    {
-        QFile f(dir.filePath("trace.txt"));
-        f.open(QIODevice::ReadOnly);
-        return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList trace() { return sim.box.traceLines(); }
     bool enabled(std::initializer_list<DownWindowId> ids)
     {
         for (DownWindowId id : ids)

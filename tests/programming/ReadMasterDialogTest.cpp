@@ -269,10 +269,7 @@ TEST_F(ReadMasterDialogTest, ReadRunWhileAnotherRunHoldsTheBoxSaysSo)
 
 TEST_F(ReadMasterDialogTest, ClosingIsRefusedWhileAReadRuns)
 {
-    QFile scenario(dir.filePath("scenario.json"));
-    scenario.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    scenario.write(R"({"latencyUs": 20000})");
-    scenario.close();
+    sim.box.setScenario(R"({"latencyUs": 20000})");
     control<MaskedField>(ReadMasterDlgId::ReadLength, dialog)->setText("001024 [byte]");
     dlgButton(ReadMasterDlgId::ReadRun)->click();
     ASSERT_TRUE(dialog->isReading());

@@ -3,8 +3,7 @@
 #include "programming/ui/CDownWindow.h"
 #include "programming/ui/DownWindowIds.h"
 #include "kit/ControlId.h"
-#include "tests/support/ScriptedFileChooser.h"
-#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/SimulatedWorkbench.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -22,16 +21,7 @@ class SimulatedWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("QUELLINK_SIM_CONFIG", QFile::encodeName(dir.filePath("scenario.json")));
-        qputenv("QUELLINK_SIM_STATE", QFile::encodeName(dir.filePath("state")));
-        qputenv("QUELLINK_SIM_TRACE", QFile::encodeName(dir.filePath("trace.txt")));
-        QFile scenario(dir.filePath("scenario.json"));
-        scenario.open(QIODevice::WriteOnly);
-        scenario.write(R"({"latencyUs": 0})");
-        scenario.close();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("settings"));
-        ASSERT_TRUE(driver.bind(dir.path(), qEnvironmentVariable("VARNEL_DIST_DIR") + "/libQuellink.so"));
-        log.open(dir.filePath("Varnel Log.txt"));
+        ASSERT_TRUE(sim.ready);
         device.number = 0x0005;
         device.version = 0x0102;
         device.name = "ORIOLE-128K";
@@ -41,11 +31,7 @@ protected:
         device.interFlashManufId = 0x1C;
         device.interFlashDevId = 0x6E;
     }
-    void TearDown() override
-    {
-        window.reset();
-        driver.close();
-    }
+    void TearDown() override { window.reset(); }
 
     void open()
     {
@@ -63,46 +49,26 @@ protected:
     {
         return control<QPushButton>(id, in);
     }
-    QString file(const QString &name, const QByteArray &bytes)
-    {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return f.fileName();
-    }
+    QString file(const QString &name, const QByteArray &bytes) { return sim.file(name, bytes); }
     void waitForRun()
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !gate.isBusy(); }, 30000));
         QCoreApplication::processEvents();
     }
     // The requests sent to the box, as their hex text.
-    QStringList requests()
-    {
-        QFile f(dir.filePath("trace.txt"));
-        QStringList out;
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QString &line : QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts))
-            if (line.startsWith("TX "))
-                out << line.mid(3);
-        return out;
-    }
-    QByteArray logText()
-    {
-        log.flush();
-        QFile f(dir.filePath("Varnel Log.txt"));
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
+    QStringList requests() const { return sim.box.requests(); }
+    QByteArray logText() { return sim.logText(); }
 
-    QTemporaryDir dir;
-    LinkDriver driver;
-    MessageLog log;
-    ScriptedPrompter prompter;
-    ScriptedFileChooser files;
-    OperationGate gate;
-    SettingsStore settings{"Varnel"};
-    CurrentDevice device;
-    Workbench bench{driver, log, prompter, files, gate, settings, device, "Varnel"};
+    SimulatedWorkbench sim{R"({"latencyUs": 0})"};
+    // The workbench's parts under the names the tests use.
+    const SimulatedBoxEnvironment &dir = sim.box;
+    LinkDriver &driver = sim.driver;
+    MessageLog &log = sim.log;
+    ScriptedPrompter &prompter = sim.prompter;
+    ScriptedFileChooser &files = sim.files;
+    OperationGate &gate = sim.gate;
+    SettingsStore &settings = sim.settings;
+    CurrentDevice &device = sim.device;
+    Workbench &bench = sim.bench;
     std::unique_ptr<CDownWindow> window;
 };

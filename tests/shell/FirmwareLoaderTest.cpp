@@ -1,4 +1,6 @@
 #include "shell/FirmwareLoader.h"
+#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/support/LogText.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "shell/LoaderDisplay.h"
 
@@ -40,47 +42,25 @@ class FirmwareLoading : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setScenario(R"({"latencyUs": 0, "boxFlash": {"sizeKB": 512}})");
-        qputenv("QUELLINK_SIM_CONFIG", dir.filePath("sim.json").toUtf8());
-        qputenv("QUELLINK_SIM_STATE", dir.filePath("state").toUtf8());
-        qputenv("QUELLINK_SIM_TRACE", dir.filePath("trace.txt").toUtf8());
-        ASSERT_TRUE(driver.bind(dir.path(), qEnvironmentVariable("VARNEL_DIST_DIR") + "/libQuellink.so"));
+        ASSERT_TRUE(driver.bind({}, SimulatedBoxEnvironment::driverPath()));
         log.open(dir.filePath("Varnel Log.txt"));
     }
-    void TearDown() override
-    {
-        driver.close();
-        qunsetenv("QUELLINK_SIM_CONFIG");
-        qunsetenv("QUELLINK_SIM_STATE");
-        qunsetenv("QUELLINK_SIM_TRACE");
-    }
+    void TearDown() override { driver.close(); }
 
-    void setScenario(const QByteArray &json)
-    {
-        QFile scenario(dir.filePath("sim.json"));
-        ASSERT_TRUE(scenario.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        scenario.write(json);
-    }
-    QByteArray logText()
-    {
-        log.flush();
-        QFile text(dir.filePath("Varnel Log.txt"));
-        text.open(QIODevice::ReadOnly);
-        return text.readAll();
-    }
+    void setScenario(const QByteArray &json) { ASSERT_TRUE(box.setScenario(json)); }
+    QByteArray logText() { return ::logText(log, dir.filePath("Varnel Log.txt")); }
 
+    // Each request's opcode and length byte, as hex text.
     QList<QByteArray> requests()
     {
-        QFile trace(dir.filePath("trace.txt"));
-        trace.open(QIODevice::ReadOnly);
         QList<QByteArray> out;
-        for (const QByteArray &line : trace.readAll().split('\n'))
-            if (line.startsWith("TX "))
-                out << line.mid(3, 5);
+        for (const QString &request : box.requests())
+            out << request.left(5).toLatin1();
         return out;
     }
 
-    QTemporaryDir dir;
+    SimulatedBoxEnvironment box{R"({"latencyUs": 0, "boxFlash": {"sizeKB": 512}})"};
+    const SimulatedBoxEnvironment &dir = box;
     LinkDriver driver;
     MessageLog log;
     ScriptedPrompter prompter;

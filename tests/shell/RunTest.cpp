@@ -135,7 +135,7 @@ TEST_F(Run, QuestionsAndAnswers)
         window.reset();
         opened.clear();
         prompter.clear();
-        qputenv("QUELLINK_SIM_STATE", dir.filePath(QString("state-") + c.name).toUtf8());
+        simulated.useNewState();
         QDir(dir.filePath("program/Device")).removeRecursively();
         QDir().mkpath(dir.filePath("program/Device"));
         boxRuns(c.boxDevice, c.boxVersion);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/ui/CVarnelDlg.h"
+#include "box-simulator/SimulatedBoxEnvironment.h"
 #include "shell/ui/VarnelDlgIds.h"
 #include "kit/ControlId.h"
 #include "tests/support/ScriptedFileChooser.h"
@@ -26,29 +27,15 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("settings"));
         QDir().mkpath(dir.filePath("program/Device"));
         ASSERT_TRUE(QFile::copy(dist("Varnel"), programPath()));
-        qputenv("QUELLINK_SIM_STATE", dir.filePath("state").toUtf8());
-        qputenv("QUELLINK_SIM_TRACE", dir.filePath("trace.txt").toUtf8());
-        qputenv("QUELLINK_SIM_CONFIG", dir.filePath("sim.json").toUtf8());
-        setScenario(R"({"latencyUs": 0})");
+        ASSERT_TRUE(simulated.isValid());
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        qunsetenv("QUELLINK_SIM_STATE");
-        qunsetenv("QUELLINK_SIM_TRACE");
-        qunsetenv("QUELLINK_SIM_CONFIG");
-    }
+    void TearDown() override { window.reset(); }
 
     static QString dist(const QString &name) { return QDir(qEnvironmentVariable("VARNEL_DIST_DIR")).filePath(name); }
     QString programPath() const { return dir.filePath("program/Varnel"); }
 
-    void setScenario(const QByteArray &json)
-    {
-        QFile file(dir.filePath("sim.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(json);
-    }
+    void setScenario(const QByteArray &json) { ASSERT_TRUE(simulated.setScenario(json)); }
 
     // An image whose header is `number`, `version`; the body is a simple byte pattern.
     void addImage(const QString &name, uint16_t number, uint16_t version, int size)
@@ -84,7 +71,7 @@ protected:
 
     QByteArray trace()
     {
-        QFile file(dir.filePath("trace.txt"));
+        QFile file(simulated.filePath("trace.txt"));
         file.open(QIODevice::ReadOnly);
         return file.readAll();
     }
@@ -96,6 +83,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    SimulatedBoxEnvironment simulated;
     ScriptedPrompter prompter;
     ScriptedFileChooser files;
     std::unique_ptr<CVarnelDlg> window;

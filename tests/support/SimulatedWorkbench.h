@@ -1,0 +1,48 @@
+#pragma once
+
+#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "link/LinkDriver.h"
+#include "link/MessageLog.h"
+#include "platform/OperationGate.h"
+#include "platform/SettingsStore.h"
+#include "tests/support/LogText.h"
+#include "tests/support/ScriptedFileChooser.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "workbench/Workbench.h"
+
+#include <QFile>
+#include <QSettings>
+
+// The services a device window works with, over a simulated box of its own: the driver bound to
+// the simulator built with the tests, the log, the settings and the test's files in the box's
+// folder, prompts and file dialogs scripted.
+struct SimulatedWorkbench {
+    explicit SimulatedWorkbench(const QByteArray &scenario) : box(scenario)
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, box.filePath("settings"));
+        ready = box.isValid() && driver.bind({}, SimulatedBoxEnvironment::driverPath())
+                && log.open(box.filePath("Varnel Log.txt"));
+    }
+    ~SimulatedWorkbench() { driver.close(); }
+
+    QByteArray logText() { return ::logText(log, box.filePath("Varnel Log.txt")); }
+    // A file of the test's, in the box's folder.
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(box.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+
+    SimulatedBoxEnvironment box;
+    bool ready = false;
+    LinkDriver driver;
+    MessageLog log;
+    ScriptedPrompter prompter;
+    ScriptedFileChooser files;
+    OperationGate gate;
+    SettingsStore settings{"Varnel"};
+    CurrentDevice device;
+    Workbench bench{driver, log, prompter, files, gate, settings, device, "Varnel"};
+};
