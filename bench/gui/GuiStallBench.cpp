@@ -198,7 +198,8 @@ Figures programVerify(const QString &folder, int rounds)
     return figures;
 }
 
-// RUN loading a 1 MB image into a box that runs another one, from the main window.
+// RUN loading the largest image the Device folder takes (the largest flash, 512 KB) into a box
+// that runs another one, from the main window.
 Figures firmwareLoad(const QString &folder, int rounds)
 {
     Figures figures;
@@ -208,7 +209,7 @@ Figures firmwareLoad(const QString &folder, int rounds)
         const QString program = roundFolder + QStringLiteral("/program/Varnel");
         QDir().mkpath(roundFolder + QStringLiteral("/program/Device"));
         QFile::copy(dist() + QStringLiteral("/Varnel"), program);
-        QByteArray image(1024 * 1024, '\0');
+        QByteArray image(512 * 1024, '\0');
         for (int i = 0; i < image.size(); ++i)
             image[i] = char(i * 31 + (i >> 9));
         image.replace(0, 4, QByteArray("\x06\x00\x03\x01", 4)); // ORIOLE-512K version 1.03
@@ -338,7 +339,7 @@ int main(int argc, char **argv)
     QTemporaryDir work(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_gui-XXXXXX"));
     constexpr int kRounds = 5;
     print("program_verify_512k", programVerify(work.filePath(QStringLiteral("program")), kRounds));
-    print("firmware_load_1mb", firmwareLoad(work.filePath(QStringLiteral("loading")), kRounds));
+    print("firmware_load_512k", firmwareLoad(work.filePath(QStringLiteral("loading")), kRounds));
     print("nand_read_256_blocks", nandRead(work.filePath(QStringLiteral("nand")), kRounds));
     print("tallwick_1gb", tallwick(work.path(), kRounds));
     return 0;
