@@ -23,12 +23,14 @@
 
 // The NAND window over the box simulator, bound through the real driver binding, with a box
 // running the NAND firmware, a fresh box state and a packet trace per test.
-class NandWindowFixture : public ::testing::Test {
+class NandWindowFixture : public ::testing::Test, protected SimulatedWorkbench {
 protected:
+    NandWindowFixture() : SimulatedWorkbench(R"({"firmware": {"device": 2}, "latencyUs": 0})") {}
+
     void SetUp() override
     {
         useScenario(R"("nand": {"badBlocks": [4, 9, 11]})");
-        ASSERT_TRUE(sim.ready);
+        ASSERT_TRUE(ready);
         device.name = QStringLiteral("KV208 NAND");
         device.version = 0x0103;
         window = std::make_unique<CNandFlashManagement>(bench, nullptr);
@@ -39,11 +41,10 @@ protected:
     // Scenario fields besides the NAND firmware and zero latency, as JSON members.
     void useScenario(const QString &members)
     {
-        sim.box.setScenario(QStringLiteral(R"({"firmware": {"device": 2}, "latencyUs": 0, %1})").arg(members).toUtf8());
+        box.setScenario(QStringLiteral(R"({"firmware": {"device": 2}, "latencyUs": 0, %1})").arg(members).toUtf8());
     }
 
-    QStringList trace() const { return sim.box.traceLines(); }
-    QByteArray logText() { return sim.logText(); }
+    QStringList trace() const { return box.traceLines(); }
 
     template <class T = QWidget>
     T *control(NandFlashManagementId id) const
@@ -86,18 +87,9 @@ protected:
         });
         timer->start(10);
     }
-    QString makeFile(const QString &name, const QByteArray &data) { return sim.file(name, data); }
+    QString makeFile(const QString &name, const QByteArray &data) { return file(name, data); }
 
-    SimulatedWorkbench sim{R"({"firmware": {"device": 2}, "latencyUs": 0})"};
-    // The workbench's parts under the names the tests use.
-    const SimulatedBoxEnvironment &dir = sim.box;
-    LinkDriver &driver = sim.driver;
-    MessageLog &log = sim.log;
-    ScriptedPrompter &prompter = sim.prompter;
-    ScriptedFileChooser &files = sim.files;
-    OperationGate &gate = sim.gate;
-    SettingsStore &settings = sim.settings;
-    CurrentDevice &device = sim.device;
-    Workbench &bench = sim.bench;
+    // The box's folder, where the tests keep their files.
+    const SimulatedBoxEnvironment &dir = box;
     std::unique_ptr<CNandFlashManagement> window;
 };

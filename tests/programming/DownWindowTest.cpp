@@ -30,7 +30,7 @@ QColor textColour(const QLabel *label)
 // active window for key input, and list, socket and button helpers.
 class DownWindowTest : public SimulatedWindowFixture {
 protected:
-    void scenario(const QByteArray &json) { sim.box.setScenario(json); }
+    void scenario(const QByteArray &json) { box.setScenario(json); }
     void open()
     {
         SimulatedWindowFixture::open();
@@ -59,7 +59,7 @@ protected:
             texts << label(socketLineId(socket))->text();
         return texts;
     }
-    QStringList trace() { return sim.box.traceLines(); }
+    QStringList trace() { return box.traceLines(); }
     bool enabled(std::initializer_list<DownWindowId> ids)
     {
         for (DownWindowId id : ids)

@@ -269,7 +269,7 @@ TEST_F(ReadMasterDialogTest, ReadRunWhileAnotherRunHoldsTheBoxSaysSo)
 
 TEST_F(ReadMasterDialogTest, ClosingIsRefusedWhileAReadRuns)
 {
-    sim.box.setScenario(R"({"latencyUs": 20000})");
+    box.setScenario(R"({"latencyUs": 20000})");
     control<MaskedField>(ReadMasterDlgId::ReadLength, dialog)->setText("001024 [byte]");
     dlgButton(ReadMasterDlgId::ReadRun)->click();
     ASSERT_TRUE(dialog->isReading());

@@ -17,11 +17,13 @@
 
 // The download window over the simulated box (ORIOLE-128K), with its own scenario, box state,
 // trace, settings and log in a temporary folder.
-class SimulatedWindowFixture : public ::testing::Test {
+class SimulatedWindowFixture : public ::testing::Test, protected SimulatedWorkbench {
 protected:
+    SimulatedWindowFixture() : SimulatedWorkbench(R"({"latencyUs": 0})") {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(sim.ready);
+        ASSERT_TRUE(ready);
         device.number = 0x0005;
         device.version = 0x0102;
         device.name = "ORIOLE-128K";
@@ -49,26 +51,15 @@ protected:
     {
         return control<QPushButton>(id, in);
     }
-    QString file(const QString &name, const QByteArray &bytes) { return sim.file(name, bytes); }
     void waitForRun()
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !gate.isBusy(); }, 30000));
         QCoreApplication::processEvents();
     }
     // The requests sent to the box, as their hex text.
-    QStringList requests() const { return sim.box.requests(); }
-    QByteArray logText() { return sim.logText(); }
+    QStringList requests() const { return box.requests(); }
 
-    SimulatedWorkbench sim{R"({"latencyUs": 0})"};
-    // The workbench's parts under the names the tests use.
-    const SimulatedBoxEnvironment &dir = sim.box;
-    LinkDriver &driver = sim.driver;
-    MessageLog &log = sim.log;
-    ScriptedPrompter &prompter = sim.prompter;
-    ScriptedFileChooser &files = sim.files;
-    OperationGate &gate = sim.gate;
-    SettingsStore &settings = sim.settings;
-    CurrentDevice &device = sim.device;
-    Workbench &bench = sim.bench;
+    // The box's folder, where the tests keep their files.
+    const SimulatedBoxEnvironment &dir = box;
     std::unique_ptr<CDownWindow> window;
 };
