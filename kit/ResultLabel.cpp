@@ -1,5 +1,7 @@
 #include "kit/ResultLabel.h"
 
+#include <QEvent>
+
 #include <algorithm>
 
 ResultLabel::ResultLabel(const QString &text, const QString &caption, QWidget *parent) : QLabel(text, parent)
@@ -12,6 +14,7 @@ ResultLabel::ResultLabel(const QString &text, const QString &caption, QWidget *p
 void ResultLabel::reserveRoomFor(const QStringList &texts)
 {
     reserved_ = texts;
+    widestReserved_.reset();
     updateGeometry();
 }
 
@@ -23,15 +26,27 @@ QStringList ResultLabel::everyDigit(const QString &pattern, QStringView digits)
     return texts;
 }
 
+void ResultLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        widestReserved_.reset();
+    QLabel::changeEvent(event);
+}
+
 int ResultLabel::reservedWidth() const
 {
-    int widest = 0;
-    const QFontMetrics metrics = fontMetrics();
-    // Measured as QLabel measures its own text, whose rounding may add a pixel to the advance.
-    for (const QString &text : reserved_)
-        widest = std::max(widest, metrics.boundingRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, 0, text).width());
+    // Measured once per font: layouts ask on every text change, and shaping every reserved text
+    // each time cost the GUI thread more than a run's packets cost the worker.
+    if (!widestReserved_) {
+        int widest = 0;
+        const QFontMetrics metrics = fontMetrics();
+        // Measured as QLabel measures its own text, whose rounding may add a pixel to the advance.
+        for (const QString &text : reserved_)
+            widest = std::max(widest, metrics.boundingRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, 0, text).width());
+        widestReserved_ = widest;
+    }
     const QMargins frame = contentsMargins();
-    return widest + 2 * margin() + frame.left() + frame.right();
+    return *widestReserved_ + 2 * margin() + frame.left() + frame.right();
 }
 
 QSize ResultLabel::minimumSizeHint() const

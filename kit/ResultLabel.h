@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QStringList>
 
+#include <optional>
+
 // A label that shows a result the operator reads: a status, a count, a step. Screen readers
 // take its text as its name, so they read the result, and its caption as its description.
 // It keeps room for the widest of the texts it is told to expect, so none of them is cut off
@@ -20,8 +22,12 @@ public:
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     int reservedWidth() const;
 
     QStringList reserved_;
+    mutable std::optional<int> widestReserved_;
 };

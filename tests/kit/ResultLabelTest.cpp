@@ -58,6 +58,21 @@ TEST(ResultLabel, ReservedTextsFitWithoutChangingTheWindowAndLongerOnesWidenIt)
     EXPECT_GT(window.width(), size.width());
 }
 
+TEST(ResultLabel, RoomReservedBeforeAFontChangeGrowsWithTheFont)
+{
+    ResultLabel label(QStringLiteral("0"), QStringLiteral("Total"));
+    const QString widest = QStringLiteral("Flash Erase All Complete  → ERROR!");
+    label.reserveRoomFor({widest});
+    const int before = label.minimumSizeHint().width();
+    QFont big = label.font();
+    big.setPixelSize(3 * QFontInfo(big).pixelSize());
+    label.setFont(big);
+    EXPECT_GE(label.minimumSizeHint().width(), 2 * before);
+    label.resize(label.sizeHint());
+    label.setText(widest);
+    EXPECT_TRUE(showsWhole(&label));
+}
+
 TEST(ResultLabel, ShowsTagsAsText)
 {
     ResultLabel label(QStringLiteral("<b>x</b>.bin"), QStringLiteral("Message"));
