@@ -3,7 +3,7 @@
 #include "box-simulator/SimulatedBoxEnvironment.h"
 #include "link/Exchange.h"
 #include "tests/support/ScriptedPrompter.h"
-#include "tests/usb-driver/EmulatedUsbBox.h"
+#include "usb-driver/EmulatedUsbBox.h"
 
 #include <QFile>
 #include <QRegularExpression>

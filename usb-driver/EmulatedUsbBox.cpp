@@ -1,4 +1,4 @@
-#include "tests/usb-driver/EmulatedUsbBox.h"
+#include "usb-driver/EmulatedUsbBox.h"
 
 #include <umockdev.h>
 
