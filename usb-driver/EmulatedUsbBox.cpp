@@ -24,12 +24,14 @@ QByteArray littleEndian(uint16_t value)
            + QByteArray::number(value >> 8, 16).rightJustified(2, '0');
 }
 
+constexpr uint8_t kSerialIndex = 3;
+
 // A full-speed vendor device: one configuration, interface 0 with a bulk OUT endpoint 0x01 and
-// a bulk IN endpoint 0x81 of 64 bytes.
-QByteArray descriptors(uint16_t vendorId, uint16_t productId)
+// a bulk IN endpoint 0x81 of 64 bytes; string 3 is the serial number when there is one.
+QByteArray descriptors(uint16_t vendorId, uint16_t productId, bool serial)
 {
-    return "12010002ff000040" + littleEndian(vendorId) + littleEndian(productId) + "000100000001"
-           + "0902200001010080320904000002ff000000" + "07050102400000" + "07058102400000";
+    return "12010002ff000040" + littleEndian(vendorId) + littleEndian(productId) + "01000000" + (serial ? "03" : "00")
+           + "01" + "0902200001010080320904000002ff000000" + "07050102400000" + "07058102400000";
 }
 
 void complete(UMockdevIoctlClient *client, int error = 0)
@@ -48,7 +50,8 @@ bool EmulatedUsbBox::busEmulated()
     return qgetenv("LD_PRELOAD").contains("libumockdev-preload");
 }
 
-EmulatedUsbBox::EmulatedUsbBox(uint16_t vendorId, uint16_t productId) : vendorId_(vendorId), productId_(productId)
+EmulatedUsbBox::EmulatedUsbBox(uint16_t vendorId, uint16_t productId, const QString &serial)
+    : vendorId_(vendorId), productId_(productId), serial_(serial)
 {
     if (!busEmulated())
         return;
@@ -89,7 +92,7 @@ void EmulatedUsbBox::addDevice()
                               "A: devnum=2\\n\n"
                               "A: speed=12\\n\n"
                               "H: descriptors="
-                              + descriptors(vendorId_, productId_) + "\n";
+                              + descriptors(vendorId_, productId_, !serial_.isEmpty()) + "\n";
     valid_ = valid_ && umockdev_testbed_add_from_string(testbed_, record.constData(), nullptr);
 }
 
@@ -200,7 +203,13 @@ void EmulatedUsbBox::submit(UMockdevIoctlClient *client)
     urb->actual_length = 0;
     urb->status = 0;
     unsigned int moved = 0;
-    if (!(urb->endpoint & kEndpointIn)) {
+    if (urb->type == USBDEVFS_URB_TYPE_CONTROL) {
+        const int answered = control(bytes, length);
+        if (answered < 0)
+            urb->status = -EPIPE;
+        else
+            urb->actual_length = answered;
+    } else if (!(urb->endpoint & kEndpointIn)) {
         if (outHeld_) {
             pending_.push_back(data);
             return complete(client);
@@ -225,6 +234,25 @@ void EmulatedUsbBox::submit(UMockdevIoctlClient *client)
     }
     done_.push_back(data);
     complete(client);
+}
+
+int EmulatedUsbBox::control(unsigned char *bytes, int length) const
+{
+    constexpr int kSetup = 8;
+    if (length < kSetup || bytes[0] != 0x80 || bytes[1] != 0x06 || bytes[3] != 0x03)
+        return -1;
+    QByteArray string;
+    if (bytes[2] == 0)
+        string = QByteArray::fromHex("04030904"); // English (United States) only
+    else if (bytes[2] == kSerialIndex && !serial_.isEmpty())
+        string = char(2 + 2 * serial_.size()) + QByteArray("\x03", 1)
+                 + QByteArray(reinterpret_cast<const char *>(serial_.utf16()), 2 * serial_.size());
+    else
+        return -1;
+    const int asked = bytes[6] | bytes[7] << 8;
+    const int answered = std::min({int(string.size()), asked, length - kSetup});
+    std::copy_n(string.constData(), answered, bytes + kSetup);
+    return answered;
 }
 
 void EmulatedUsbBox::reap(UMockdevIoctlClient *client)

@@ -2,6 +2,8 @@
 
 #include "box-simulator/SimulatedBox.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -17,7 +19,8 @@ typedef struct _UMockdevIoctlData UMockdevIoctlData;
 // every request that arrives on its OUT endpoint. The process must run under umockdev-wrapper.
 class EmulatedUsbBox {
 public:
-    EmulatedUsbBox(uint16_t vendorId = 0x1209, uint16_t productId = 0x0001);
+    // `serial`, when given, is the box's serial number string; without it the box has none.
+    EmulatedUsbBox(uint16_t vendorId = 0x1209, uint16_t productId = 0x0001, const QString &serial = {});
     ~EmulatedUsbBox();
     EmulatedUsbBox(const EmulatedUsbBox &) = delete;
     EmulatedUsbBox &operator=(const EmulatedUsbBox &) = delete;
@@ -40,6 +43,8 @@ private:
     static int onIoctl(UMockdevIoctlBase *handler, UMockdevIoctlClient *client, void *self);
     bool handle(UMockdevIoctlClient *client);
     void submit(UMockdevIoctlClient *client);
+    // A string descriptor request on the control endpoint, answered into `bytes` after the setup.
+    int control(unsigned char *bytes, int length) const;
     void reap(UMockdevIoctlClient *client);
     void discard(UMockdevIoctlClient *client);
     void addDevice();
@@ -49,6 +54,7 @@ private:
     UMockdevIoctlBase *handler_ = nullptr;
     uint16_t vendorId_;
     uint16_t productId_;
+    QString serial_;
     bool valid_ = false;
 
     mutable std::mutex lock_;

@@ -191,3 +191,20 @@ TEST_F(UsbDriver, BoxWithOtherIdsIsOpenedOnlyWhenNamed)
     ASSERT_TRUE(exchange.open());
     EXPECT_EQ(exchangeOnce({0xF0, 0x00}).toHex(' '), "f0 04 05 00 02 01");
 }
+
+TEST_F(UsbDriver, SerialNamesTheOneBoxToOpen)
+{
+    usb.reset();
+    usb = std::make_unique<EmulatedUsbBox>(0x1209, 0x0001, "Q-17");
+    ASSERT_TRUE(usb->isValid());
+    const struct {
+        const char *device;
+        int opened;
+    } cases[] = {{"1209:0001:Q-18", 0}, {"1209:0001:Q-17", 1}, {"1209:0001", 1}};
+    for (const auto &c : cases) {
+        qputenv("QUELLINK_USB_DEVICE", c.device);
+        EXPECT_EQ(driver.openDevice(), c.opened) << c.device;
+        driver.close();
+    }
+    EXPECT_EQ(usbTrace().filter("OPEN"), (QStringList{"OPEN 21 0 LIBUSB_ERROR_NOT_FOUND", "OPEN 21 1", "OPEN 21 1"}));
+}
