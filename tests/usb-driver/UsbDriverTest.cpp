@@ -144,6 +144,9 @@ TEST_F(UsbDriver, TimeOutsFailTheCallAndTheLinkGoesOn)
     EXPECT_EQ(driver.read(buffer, 64, &moved, 50), 0);
     EXPECT_EQ(moved, 0u);
     EXPECT_EQ(usbTrace().last(), "RX none LIBUSB_ERROR_TIMEOUT");
+    // libusb would wait for ever on a time-out of 0.
+    EXPECT_EQ(driver.read(buffer, 64, &moved, 0), 0);
+    EXPECT_EQ(usbTrace().last(), "RX none LIBUSB_ERROR_TIMEOUT");
 
     usb->holdOut(true);
     EXPECT_EQ(driver.write(buffer, 2, &moved, 50), 0);
@@ -192,6 +195,7 @@ TEST_F(UsbDriver, BoxWithOtherIdsIsOpenedOnlyWhenNamed)
     EXPECT_EQ(exchangeOnce({0xF0, 0x00}).toHex(' '), "f0 04 05 00 02 01");
 }
 
+// A malformed name opens nothing, not the box the default ids would find.
 TEST_F(UsbDriver, SerialNamesTheOneBoxToOpen)
 {
     usb.reset();
@@ -200,11 +204,12 @@ TEST_F(UsbDriver, SerialNamesTheOneBoxToOpen)
     const struct {
         const char *device;
         int opened;
-    } cases[] = {{"1209:0001:Q-18", 0}, {"1209:0001:Q-17", 1}, {"1209:0001", 1}};
+    } cases[] = {{"1209:0001:Q-18", 0}, {"1209:0001:Q-17", 1}, {"1209:0001", 1}, {"1209-0001", 0}};
     for (const auto &c : cases) {
         qputenv("QUELLINK_USB_DEVICE", c.device);
         EXPECT_EQ(driver.openDevice(), c.opened) << c.device;
         driver.close();
     }
-    EXPECT_EQ(usbTrace().filter("OPEN"), (QStringList{"OPEN 21 0 LIBUSB_ERROR_NOT_FOUND", "OPEN 21 1", "OPEN 21 1"}));
+    EXPECT_EQ(usbTrace().filter("OPEN"), (QStringList{"OPEN 21 0 LIBUSB_ERROR_NOT_FOUND", "OPEN 21 1", "OPEN 21 1",
+                                                      "OPEN 21 0 LIBUSB_ERROR_INVALID_PARAM"}));
 }
