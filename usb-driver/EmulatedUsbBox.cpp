@@ -17,6 +17,8 @@ namespace {
 const char kDevice[] = "/dev/bus/usb/001/002";
 const char kSysPath[] = "/sys/devices/usb1/1-1";
 constexpr unsigned char kEndpointIn = 0x80;
+// More than any transfer to this box carries: a 64-byte packet, or a setup and a string.
+constexpr int kLargestTransfer = 4096;
 
 QByteArray littleEndian(uint16_t value)
 {
@@ -196,7 +198,7 @@ void EmulatedUsbBox::submit(UMockdevIoctlClient *client)
     UMockdevIoctlData *data =
         umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, sizeof(usbdevfs_urb), nullptr);
     usbdevfs_urb *urb = urbOf(data);
-    const int length = std::clamp(urb->buffer_length, 0, 4096);
+    const int length = std::clamp(urb->buffer_length, 0, kLargestTransfer);
     umockdev_ioctl_data_unref(
         umockdev_ioctl_data_resolve(data, offsetof(usbdevfs_urb, buffer), size_t(length), nullptr));
     auto *bytes = static_cast<unsigned char *>(urb->buffer);
