@@ -1,5 +1,6 @@
 #include "box-simulator/Scenario.h"
 
+#include "box-simulator/JsonNumber.h"
 #include "box-simulator/Reply.h"
 
 #include <QJsonArray>
@@ -15,37 +16,17 @@ namespace {
 // Keeps a mistyped scenario from asking for an absurd amount of memory per block.
 constexpr uint32_t kMaxNandBlockSize = 16 * 1024 * 1024;
 
-// Numbers may be written as JSON numbers or as "0x.." text, which reads better for ids.
-// A JSON number past the 64-bit range is no number here: converting it would be undefined.
-std::optional<uint64_t> number(const QJsonValue &value)
-{
-    constexpr double kPast64Bits = 18446744073709551616.0; // 2^64
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (d >= 0 && d < kPast64Bits)
-            return uint64_t(d);
-        return std::nullopt;
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const uint64_t parsed = value.toString().toULongLong(&ok, 0);
-        if (ok)
-            return parsed;
-    }
-    return std::nullopt;
-}
-
 template <typename T>
 void readNumber(const QJsonObject &object, const char *key, T &target)
 {
-    if (auto value = number(object.value(QLatin1String(key))); value && *value <= std::numeric_limits<T>::max())
+    if (auto value = jsonNumber(object.value(QLatin1String(key))); value && *value <= std::numeric_limits<T>::max())
         target = T(*value);
 }
 
 template <typename T>
 void readOptional(const QJsonObject &object, const char *key, std::optional<T> &target)
 {
-    if (auto value = number(object.value(QLatin1String(key))); value && *value <= std::numeric_limits<T>::max())
+    if (auto value = jsonNumber(object.value(QLatin1String(key))); value && *value <= std::numeric_limits<T>::max())
         target = T(*value);
 }
 
@@ -101,7 +82,7 @@ void readNand(const QJsonObject &object, NandGeometry &nand)
     if (object.contains(QLatin1String("badBlocks"))) {
         nand.badBlocks.clear();
         for (const QJsonValue &block : object.value(QLatin1String("badBlocks")).toArray())
-            if (auto value = number(block); value && *value <= std::numeric_limits<uint32_t>::max())
+            if (auto value = jsonNumber(block); value && *value <= std::numeric_limits<uint32_t>::max())
                 nand.badBlocks.push_back(uint32_t(*value));
     }
 }

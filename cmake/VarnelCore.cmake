@@ -19,10 +19,14 @@ endfunction()
 
 # One GoogleTest executable per test program. varnel_core_test: core code only, inside a
 # QCoreApplication; varnel_test: windows too, inside a QApplication on the offscreen platform.
+# RUNNER, when given, starts the program, for its discovery and each of its tests.
 function(varnel_test_program name support)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "RUNNER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(T_RUNNER)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${T_RUNNER})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${support} GTest::gtest Qt6::Test)
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "VARNEL_DIST_DIR=${VARNEL_DIST_DIR}" LABELS ${name}

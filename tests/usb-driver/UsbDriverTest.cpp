@@ -1,0 +1,215 @@
+#include "tests/usb-driver/UsbDriverFixture.h"
+
+#include "programming/DownloadEngine.h"
+#include "shell/FirmwareLoader.h"
+#include "tests/programming/RecordingDisplay.h"
+
+namespace {
+struct SilentLoaderDisplay : LoaderDisplay {
+    void setStatus(const QString &) override {}
+    void setCounter(const char *, int, int) override {}
+    void setProgressRange(int) override {}
+    void setProgress(int) override {}
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+using UsbDriver = UsbDriverFixture;
+
+// The real protocol over the real libusb path: the bytes of every request and reply are those
+// the simulated box traced on its side of the bus.
+TEST_F(UsbDriver, IdentificationCarriesTheBoxReplyOverTheBus)
+{
+    ASSERT_TRUE(exchange.open());
+    EXPECT_EQ(exchangeOnce({0xF0, 0x00}).toHex(' '), "f0 04 05 00 02 01");
+    exchange.close();
+
+    const QStringList trace = usbTrace();
+    ASSERT_FALSE(trace.isEmpty());
+    EXPECT_EQ(trace.filter("OPEN"), QStringList{"OPEN 21 1"});
+    EXPECT_EQ(packets(trace), (QStringList{"TX f0 00", "RX f0 04 05 00 02 01"}));
+    EXPECT_EQ(packets(trace), packets(sim.traceLines()));
+    EXPECT_EQ(trace.last(), "CLOSE");
+}
+
+TEST_F(UsbDriver, FirmwareLoadWritesTheImageIntoTheBox)
+{
+    QByteArray image(3000, '\0');
+    image[0] = 0x05, image[2] = 0x03, image[3] = 0x01; // ORIOLE-128K, version 1.03
+    for (int i = 4; i < image.size(); ++i)
+        image[i] = char(i * 13);
+    SilentLoaderDisplay display;
+    FirmwareLoader loader(exchange, prompter, "Varnel", display);
+    ASSERT_TRUE(exchange.open());
+    ASSERT_TRUE(loader.load(image)) << prompter.texts().join('\n').toStdString();
+
+    EXPECT_TRUE(fileBytes(sim.statePath("firmware.bin")).startsWith(image));
+    EXPECT_EQ(packets(usbTrace()), packets(sim.traceLines()));
+    ASSERT_TRUE(exchange.open());
+    EXPECT_EQ(exchangeOnce({0xF0, 0x00}).toHex(' '), "f0 04 05 00 03 01");
+}
+
+// The download engine's Program and Verify over the bus, every socket with a chip.
+class UsbDriverRun : public UsbDriverFixture {
+protected:
+    void SetUp() override
+    {
+        UsbDriverFixture::SetUp();
+        device.number = 0x0005;
+        device.version = 0x0102;
+        device.name = "ORIOLE-128K";
+        device.sectorSizeKB = 16;
+        device.flashSizeKB = 128;
+        device.chipId = 0x22;
+        device.interFlashManufId = 0x1C;
+        device.interFlashDevId = 0x6E;
+        content = QByteArray(20000, '\0');
+        for (int i = 0; i < content.size(); ++i)
+            content[i] = char(i * 7 + 1);
+        QFile file(sim.filePath("program.bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        job.append(file.fileName(), 1);
+    }
+    void run()
+    {
+        RunContext context(driver, log, prompter, "Varnel", display, tally);
+        context.beginRun();
+        context.exchange.open();
+        downloadWorker(context, job, device);
+    }
+
+    CurrentDevice device;
+    DownloadJob job;
+    QByteArray content;
+    RecordingDisplay display;
+    ResultTally tally;
+};
+
+TEST_F(UsbDriverRun, ProgramAndVerifyOnSevenSockets)
+{
+    run();
+
+    EXPECT_EQ(tally.counts(), (TallyCounts{7, 7, 0})) << prompter.texts().join('\n').toStdString();
+    for (int socket = 0; socket < 7; ++socket) {
+        const QByteArray chip = fileBytes(sim.statePath(QString("socket-%1.bin").arg(socket)));
+        EXPECT_EQ(chip.mid(16 * 1024, content.size()), content) << "socket " << socket;
+    }
+    EXPECT_EQ(packets(usbTrace()), packets(sim.traceLines()));
+}
+
+TEST_F(UsbDriverRun, UnplugInTheMiddleFailsTheRunAndTheBoxOpensAgainOnceBack)
+{
+    usb->unplugAfter(40);
+    run();
+
+    EXPECT_EQ(tally.counts().success, 0u);
+    EXPECT_FALSE(prompter.texts().isEmpty());
+    const QStringList failures = usbTrace().filter("LIBUSB_ERROR_NO_DEVICE");
+    ASSERT_FALSE(failures.isEmpty());
+    EXPECT_EQ(driver.openDevice(), 0);
+    EXPECT_EQ(usbTrace().filter("OPEN").last(), "OPEN 21 0 LIBUSB_ERROR_NOT_FOUND");
+
+    usb->plugIn();
+    ASSERT_TRUE(exchange.open());
+    EXPECT_EQ(exchangeOnce({0xF0, 0x00}).toHex(' '), "f0 04 05 00 02 01");
+}
+
+TEST_F(UsbDriver, StalledRequestIsClearedOnceAndFails)
+{
+    ASSERT_TRUE(exchange.open());
+    usb->haltOut();
+    uint8_t request[] = {0xF0, 0x00};
+    unsigned int moved = 99;
+    EXPECT_EQ(driver.write(request, 2, &moved), 0);
+    EXPECT_EQ(moved, 0u);
+    EXPECT_EQ(usbTrace().last(), "TX none LIBUSB_ERROR_PIPE");
+    EXPECT_EQ(usb->clearedHalts(), 1);
+
+    // Cleared, the endpoint takes the next request.
+    EXPECT_EQ(exchangeOnce({0xF0, 0x00}).toHex(' '), "f0 04 05 00 02 01");
+    EXPECT_EQ(usb->clearedHalts(), 1);
+}
+
+TEST_F(UsbDriver, TimeOutsFailTheCallAndTheLinkGoesOn)
+{
+    ASSERT_TRUE(exchange.open());
+    uint8_t buffer[64] = {0xF0, 0x00};
+    unsigned int moved = 0;
+    EXPECT_EQ(driver.read(buffer, 64, &moved, 50), 0);
+    EXPECT_EQ(moved, 0u);
+    EXPECT_EQ(usbTrace().last(), "RX none LIBUSB_ERROR_TIMEOUT");
+    // libusb would wait for ever on a time-out of 0.
+    EXPECT_EQ(driver.read(buffer, 64, &moved, 0), 0);
+    EXPECT_EQ(usbTrace().last(), "RX none LIBUSB_ERROR_TIMEOUT");
+
+    usb->holdOut(true);
+    EXPECT_EQ(driver.write(buffer, 2, &moved, 50), 0);
+    EXPECT_EQ(usbTrace().last(), "TX none LIBUSB_ERROR_TIMEOUT");
+
+    usb->holdOut(false);
+    EXPECT_EQ(exchangeOnce({0xF0, 0x00}).toHex(' '), "f0 04 05 00 02 01");
+}
+
+TEST_F(UsbDriver, ReadNeverWritesPastTheCapacity)
+{
+    ASSERT_TRUE(exchange.open());
+    uint8_t request[] = {0xF0, 0x00};
+    unsigned int moved = 0;
+    ASSERT_EQ(driver.write(request, 2, &moved), 1);
+    uint8_t buffer[8];
+    std::fill(std::begin(buffer), std::end(buffer), 0xEE);
+    EXPECT_EQ(driver.read(buffer, 4, &moved), 1);
+    EXPECT_EQ(moved, 4u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(buffer), 8).toHex(' '), "f0 04 05 00 ee ee ee ee");
+}
+
+TEST_F(UsbDriver, OpensOnlyWith21AndClosesTwice)
+{
+    EXPECT_EQ(driver.openDevice(20), 0);
+    EXPECT_EQ(driver.openDevice(21), 1);
+    driver.close();
+    driver.close();
+    uint8_t request[] = {0xF0, 0x00};
+    unsigned int moved = 0;
+    EXPECT_EQ(driver.write(request, 2, &moved), 0);
+    EXPECT_EQ(usbTrace(), (QStringList{"OPEN 20 0 LIBUSB_ERROR_INVALID_PARAM", "OPEN 21 1", "CLOSE", "CLOSE",
+                                       "TX none LIBUSB_ERROR_NO_DEVICE"}));
+}
+
+TEST_F(UsbDriver, BoxWithOtherIdsIsOpenedOnlyWhenNamed)
+{
+    usb.reset();
+    usb = std::make_unique<EmulatedUsbBox>(0x04B4, 0x1004);
+    ASSERT_TRUE(usb->isValid());
+    EXPECT_EQ(driver.openDevice(), 0);
+    EXPECT_EQ(usbTrace().last(), "OPEN 21 0 LIBUSB_ERROR_NOT_FOUND");
+
+    qputenv("QUELLINK_USB_DEVICE", "04b4:1004");
+    ASSERT_TRUE(exchange.open());
+    EXPECT_EQ(exchangeOnce({0xF0, 0x00}).toHex(' '), "f0 04 05 00 02 01");
+}
+
+// A malformed name opens nothing, not the box the default ids would find.
+TEST_F(UsbDriver, SerialNamesTheOneBoxToOpen)
+{
+    usb.reset();
+    usb = std::make_unique<EmulatedUsbBox>(0x1209, 0x0001, "Q-17");
+    ASSERT_TRUE(usb->isValid());
+    const struct {
+        const char *device;
+        int opened;
+    } cases[] = {{"1209:0001:Q-18", 0}, {"1209:0001:Q-17", 1}, {"1209:0001", 1}, {"1209-0001", 0}};
+    for (const auto &c : cases) {
+        qputenv("QUELLINK_USB_DEVICE", c.device);
+        EXPECT_EQ(driver.openDevice(), c.opened) << c.device;
+        driver.close();
+    }
+    EXPECT_EQ(usbTrace().filter("OPEN"), (QStringList{"OPEN 21 0 LIBUSB_ERROR_NOT_FOUND", "OPEN 21 1", "OPEN 21 1",
+                                                      "OPEN 21 0 LIBUSB_ERROR_INVALID_PARAM"}));
+}

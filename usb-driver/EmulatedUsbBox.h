@@ -1,0 +1,71 @@
+#pragma once
+
+#include "box-simulator/SimulatedBox.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+typedef struct _UMockdevTestbed UMockdevTestbed;
+typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
+typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
+typedef struct _UMockdevIoctlData UMockdevIoctlData;
+
+// A programmer box on a USB bus that umockdev emulates at the usbdevfs level: libusb finds it in
+// the test bed's sysfs and talks to it through the real ioctls, and the simulated box answers
+// every request that arrives on its OUT endpoint. The process must run under umockdev-wrapper.
+class EmulatedUsbBox {
+public:
+    // `serial`, when given, is the box's serial number string; without it the box has none.
+    EmulatedUsbBox(uint16_t vendorId = 0x1209, uint16_t productId = 0x0001, const QString &serial = {});
+    ~EmulatedUsbBox();
+    EmulatedUsbBox(const EmulatedUsbBox &) = delete;
+    EmulatedUsbBox &operator=(const EmulatedUsbBox &) = delete;
+
+    // Whether libumockdev's preload sends this process's device calls to a test bed.
+    static bool busEmulated();
+    bool isValid() const { return valid_; }
+
+    // The OUT endpoint stalls every transfer until the host clears it.
+    void haltOut();
+    int clearedHalts() const;
+    // The OUT endpoint takes nothing: each transfer waits until the host gives it up.
+    void holdOut(bool on);
+    // The box goes from the bus after this many more requests went out (0: now).
+    void unplugAfter(int requests);
+    // Back on the bus, as the same box.
+    void plugIn();
+
+private:
+    static int onIoctl(UMockdevIoctlBase *handler, UMockdevIoctlClient *client, void *self);
+    bool handle(UMockdevIoctlClient *client);
+    void submit(UMockdevIoctlClient *client);
+    // A string descriptor request on the control endpoint, answered into `bytes` after the setup.
+    int control(unsigned char *bytes, int length) const;
+    void reap(UMockdevIoctlClient *client);
+    void discard(UMockdevIoctlClient *client);
+    void addDevice();
+    void unplug();
+
+    UMockdevTestbed *testbed_ = nullptr;
+    UMockdevIoctlBase *handler_ = nullptr;
+    uint16_t vendorId_;
+    uint16_t productId_;
+    QString serial_;
+    bool valid_ = false;
+
+    mutable std::mutex lock_;
+    SimulatedBox box_;
+    // Transfers done and waiting for the host to reap them, oldest first.
+    std::deque<UMockdevIoctlData *> done_;
+    // Transfers the box has not answered yet: an IN with no reply, an OUT it holds.
+    std::vector<UMockdevIoctlData *> pending_;
+    bool outHalted_ = false;
+    bool outHeld_ = false;
+    bool unplugged_ = false;
+    int requestsUntilUnplug_ = -1;
+    int clearedHalts_ = 0;
+};
