@@ -2,12 +2,41 @@
 
 #include "checksum/FileChecksum.h"
 
+#include "firmware-file/FirmwareImage.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
 FileRow unreadable()
 {
-    return FileRow{QString(), checksum::text(checksum::kInitial)};
+    return FileRow{QString(), checksum::text(checksum::kInitial), QString(), false};
+}
+
+FileRow recordFileRow(const QString &path)
+{
+    const firmware::Loaded loaded = firmware::load(path);
+    const QString name = QFileInfo(path).fileName();
+    switch (loaded.result) {
+    case firmware::Loaded::Result::Loaded: {
+        const QByteArray &bytes = loaded.image->bytes;
+        return FileRow{name,
+                       checksum::text(checksum::update(checksum::kInitial, bytes.constData(), size_t(bytes.size()))),
+                       firmware::formatName(loaded.image->format), false};
+    }
+    case firmware::Loaded::Result::Refused: return FileRow{name, loaded.refusal, QString(), true};
+    case firmware::Loaded::Result::Unreadable: break;
+    }
+    return unreadable();
+}
+
+// Record files are told by their extension or first line; everything else streams as a binary.
+bool isRecordFile(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return firmware::formatOf(path, file.read(1100)) != firmware::Format::Bin;
 }
 } // namespace
 
@@ -18,11 +47,15 @@ FileRow computeFileRow(const QString &path)
 
 std::optional<FileRow> computeFileRow(const QString &path, const ReadProgress &progress)
 {
+    if (isRecordFile(path))
+        return recordFileRow(path);
     // A value over part of a file would pass for the file's checksum: anything short of the whole
     // file (not a regular file, unreadable, shortened meanwhile) gives the unreadable row.
     uint32_t reg = checksum::kInitial;
     switch (checksum::ofFile(path, reg, progress)) {
-    case checksum::FileRead::Read: return FileRow{QFileInfo(path).fileName(), checksum::text(reg)};
+    case checksum::FileRead::Read:
+        return FileRow{QFileInfo(path).fileName(), checksum::text(reg), firmware::formatName(firmware::Format::Bin),
+                       false};
     case checksum::FileRead::Abandoned: return std::nullopt;
     case checksum::FileRead::Unreadable: break;
     }

@@ -16,6 +16,9 @@ enum class Format { Bin, Hex, Srec };
 // "BIN", "HEX" or "SREC".
 QString formatName(Format format);
 
+// The file dialogs' filter for every format, offered before their other filters.
+inline constexpr char kFileFilter[] = "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot)";
+
 // The file's bytes from its lowest address up to its highest, gaps filled with 0xFF (erased
 // flash). A binary starts at address 0.
 struct Image {
