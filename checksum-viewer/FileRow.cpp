@@ -4,7 +4,6 @@
 
 #include "firmware-file/FirmwareImage.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -30,14 +29,6 @@ FileRow recordFileRow(const QString &path)
     return unreadable();
 }
 
-// Record files are told by their extension or first line; everything else streams as a binary.
-bool isRecordFile(const QString &path)
-{
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return false;
-    return firmware::formatOf(path, file.read(1100)) != firmware::Format::Bin;
-}
 } // namespace
 
 FileRow computeFileRow(const QString &path)
@@ -47,7 +38,8 @@ FileRow computeFileRow(const QString &path)
 
 std::optional<FileRow> computeFileRow(const QString &path, const ReadProgress &progress)
 {
-    if (isRecordFile(path))
+    // Record files are read whole; everything else streams as a binary.
+    if (firmware::formatOfFile(path) != firmware::Format::Bin)
         return recordFileRow(path);
     // A value over part of a file would pass for the file's checksum: anything short of the whole
     // file (not a regular file, unreadable, shortened meanwhile) gives the unreadable row.

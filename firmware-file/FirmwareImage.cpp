@@ -10,6 +10,9 @@
 
 namespace firmware {
 namespace {
+// Enough of a file to hold its first record line.
+constexpr qsizetype kHeadBytes = 1100;
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -70,6 +73,14 @@ Format formatOf(const QString &path, QByteArrayView head)
     return recordFormatOfFirstLine(head).value_or(Format::Bin);
 }
 
+Format formatOfFile(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return Format::Bin;
+    return formatOf(path, file.read(kHeadBytes));
+}
+
 Loaded parse(QByteArrayView text, Format format, const QString &name)
 {
     if (format == Format::Bin) {
@@ -96,7 +107,7 @@ Loaded load(const QString &path)
     }
     if (text.size() != file.size())
         return {};
-    const Format format = formatOf(path, QByteArrayView(text).first(std::min<qsizetype>(text.size(), 1100)));
+    const Format format = formatOf(path, QByteArrayView(text).first(std::min(text.size(), kHeadBytes)));
     if (format == Format::Bin) {
         Loaded loaded;
         loaded.result = Loaded::Result::Loaded;

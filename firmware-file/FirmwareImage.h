@@ -43,6 +43,8 @@ struct Loaded {
 // A known extension decides (.bin; .hex .ihex; .s19 .s28 .s37 .srec .mot); any other file is a
 // record file only when its first line reads like one, so raw binaries stay binaries.
 Format formatOf(const QString &path, QByteArrayView head);
+// The same for a file on disk; a file that can't be read is a binary, for its reader to refuse.
+Format formatOfFile(const QString &path);
 
 // Reads a regular file whole and builds its image; `name` is what refusals call the file.
 Loaded load(const QString &path);
