@@ -4,6 +4,7 @@
 #include "nand/ui/CBadBlkList.h"
 #include "nand/ui/NandFlashManagementIds.h"
 #include "nand/ui/CReadNdFlash.h"
+#include "firmware-file/FirmwareImage.h"
 #include "nand/DownloadPreparation.h"
 #include "nand/NandOperations.h"
 
@@ -305,8 +306,9 @@ void CNandFlashManagement::chooseFile(int row)
 {
     for (int k = 0; k < 3; ++k)
         state_.fileSlots[k].name = fileName_[k]->text();
-    const QString path =
-        bench_.files.openFile(QStringLiteral("Open"), QString(), QStringLiteral("bin 파일(*.bin);;모든파일(*.*)"));
+    const QString path = bench_.files.openFile(QStringLiteral("Open"), QString(),
+                                               QString::fromUtf8(firmware::kFileFilter)
+                                                   + QStringLiteral(";;bin 파일(*.bin);;모든파일(*.*)"));
     if (path.isEmpty())
         return;
     NandFileSlot &slot = state_.fileSlots[row];
