@@ -139,9 +139,9 @@ void CTallwickDlg::addAccelerator()
     addAction(open);
 }
 
-int CTallwickDlg::addFileRow(const QString &name, const QString &checksum, const QString &path)
+int CTallwickDlg::addFileRow(const FileRow &row, const QString &path)
 {
-    const int index = rows_.add(FileRow{name, checksum, QString(), false}, path);
+    const int index = rows_.add(row, path);
     showRow(index);
     return index;
 }
@@ -167,7 +167,7 @@ void CTallwickDlg::addFiles(const QStringList &paths)
             showRow(index);
             large_.enqueue(rows_.at(index).id, path);
         } else {
-            showRow(rows_.add(computeFileRow(path), path));
+            addFileRow(computeFileRow(path), path);
         }
     }
     updateStates();
