@@ -297,6 +297,13 @@ void CNandFlashManagement::showFileSize(int row)
     // Only a regular file is opened: a pipe or a device could block the window. Its whole
     // length is shown, so a file too large to download does not pass for a small one.
     const QString &path = state_.fileSlots[row].path;
+    // A record file goes down as its image, so that is the size shown; a refused one shows 0
+    // and is named at Download.
+    if (firmware::formatOfFile(path) != firmware::Format::Bin) {
+        const firmware::Loaded loaded = firmware::load(path);
+        fileSize_[row]->setText(loaded.image ? QString::number(loaded.image->bytes.size()) : QStringLiteral("0"));
+        return;
+    }
     QFile file(path);
     const bool readable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
     fileSize_[row]->setText(readable ? QString::number(file.size()) : QStringLiteral("0"));
