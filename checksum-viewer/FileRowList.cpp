@@ -16,7 +16,7 @@ int FileRowList::add(const FileRow &row, const QString &path)
 
 int FileRowList::addPending(const QString &name, const QString &path)
 {
-    return append({0, FileRow{name, QString()}, path, true});
+    return append({0, FileRow{name, QString(), QString(), false}, path, true});
 }
 
 int FileRowList::complete(quint64 id, const FileRow &row)

@@ -1,5 +1,7 @@
 #include "nand/DownloadPreparation.h"
 
+#include "firmware-file/FirmwareImage.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,6 +23,17 @@ QString prepareNandDownload(NandState &state, const std::array<bool, 3> &fileChe
         QFile file(slot.path);
         if (slot.path.isEmpty() || !file.open(QIODevice::ReadOnly))
             return QStringLiteral("File%1 Open Error!").arg(k + 1);
+        // A record file's image goes down from its lowest address, at the chosen block.
+        if (firmware::formatOfFile(slot.path) != firmware::Format::Bin) {
+            firmware::Loaded loaded = firmware::load(slot.path);
+            if (loaded.result == firmware::Loaded::Result::Refused)
+                return QStringLiteral("File%1 is refused!\r\n\r\n").arg(k + 1) + loaded.refusal;
+            if (!loaded.image)
+                return QStringLiteral("File%1 Read Error!").arg(k + 1);
+            slot.content = std::move(loaded.image->bytes);
+            slot.size = uint32_t(slot.content.size());
+            continue;
+        }
         // The box takes a 32-bit size; a larger file would be cut to its low 32 bits.
         const qint64 length = file.size();
         if (length > qint64(std::numeric_limits<uint32_t>::max()))

@@ -2,7 +2,10 @@
 
 #include "programming/EraseAll.h"
 #include "checksum/FileChecksum.h"
+#include "programming/DownloadImage.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <vector>
@@ -78,7 +81,12 @@ private:
     ExchangeResult sendChunks(int i, uint32_t size, uint32_t sent, const ChunkPass &pass);
     ExchangeResult closing();
 
-    ExchangeResult openFile(const QString &path);
+    // Opens file i; a HEX or S-record file is read into its image, which also gives its start
+    // sector.
+    ExchangeResult openFile(int i);
+    ExchangeResult openRecordFile(int i);
+    ExchangeResult cannotOpen(const QString &path);
+    bool placedByFile(int i) const { return firmware::formatOfFile(job_.paths[i]) != firmware::Format::Bin; }
     // The checksum of file i as it is now, for the verify step and the list.
     ExchangeResult takeChecksum(int i);
     // Fills exactly `count` bytes; a short read is a failed read.
@@ -170,14 +178,30 @@ ExchangeResult DownloadRun::checkFiles()
 {
     int minimum = 0;
     for (int j = 1; j <= job_.size(); ++j) {
+        const QString &path = job_.paths[j - 1];
+        // A record file's data sit at its own addresses: its start sector is known once it is read,
+        // and a start past the flash is told as data running past its end.
+        const bool placed = placedByFile(j - 1);
+        if (placed)
+            if (const auto r = openFile(j - 1); r != kOk)
+                return r;
         const int start = job_.startSectors[size_t(j - 1)];
-        if (start < 0 || uint32_t(start) >= geometry_.sectorCount) {
+        if (!placed && (start < 0 || uint32_t(start) >= geometry_.sectorCount)) {
             run_.message(QStringLiteral("Start Sector Number를 기입하시오! (")
                          + QString::asprintf("0~%d", int(geometry_.sectorCount) - 1) + QStringLiteral(")"));
             run_.log.print("Start Sector Number is over!\r\n");
             return ExchangeResult::CommFailed;
         }
         if (start < minimum) {
+            if (placed) {
+                run_.message(QStringLiteral("Download Files overlap!\r\n") + path
+                             + QString::asprintf("\r\n\r\nIts data start in sector %d, where the file before it "
+                                                 "ends (sector %d).",
+                                                 start, minimum - 1));
+                run_.log.print("Download Files overlap! <- %s\r\n", path.toUtf8().constData());
+                run_.log.print("  -> Start Sector = %d, previous file ends in sector %d\r\n", start, minimum - 1);
+                return ExchangeResult::CommFailed;
+            }
             run_.message(
                 QStringLiteral("Start Sector Number를 기입하시오!")
                 + QString::asprintf("\r\n(%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!)", j, minimum));
@@ -185,9 +209,9 @@ ExchangeResult DownloadRun::checkFiles()
             run_.log.print("\t%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!\r\n\r\n", j, minimum);
             return ExchangeResult::CommFailed;
         }
-        const QString &path = job_.paths[j - 1];
-        if (const auto r = openFile(path); r != kOk)
-            return r;
+        if (!placed)
+            if (const auto r = openFile(j - 1); r != kOk)
+                return r;
         const qint64 size = run_.file->size();
         run_.log.print(" ☞ File Size = %d\r\n", int(size));
         if (size > qint64(geometry_.flashBytes)) {
@@ -227,7 +251,11 @@ ExchangeResult DownloadRun::checkFiles()
 
 ExchangeResult DownloadRun::takeChecksum(int i)
 {
-    const auto value = checksum::ofFile(job_.paths[i]);
+    // A record file is checked against the image it programs, not its text.
+    const auto *image = qobject_cast<const QBuffer *>(run_.file.get());
+    const auto value =
+        image ? std::optional(checksum::update(checksum::kInitial, image->data().constData(), size_t(image->size())))
+              : checksum::ofFile(job_.paths[i]);
     if (!value)
         return readFailed(nullptr);
     job_.checksums[size_t(i)] = *value;
@@ -235,12 +263,40 @@ ExchangeResult DownloadRun::takeChecksum(int i)
     return kOk;
 }
 
-ExchangeResult DownloadRun::openFile(const QString &path)
+ExchangeResult DownloadRun::openFile(int i)
 {
+    const QString &path = job_.paths[i];
+    if (placedByFile(i))
+        return openRecordFile(i);
     run_.file = std::make_unique<QFile>(path);
     // A pipe or device could block the run for good; only regular files are read.
     if (QFileInfo(path).isFile() && run_.file->open(QIODevice::ReadOnly))
         return kOk;
+    return cannotOpen(path);
+}
+
+ExchangeResult DownloadRun::openRecordFile(int i)
+{
+    const QString &path = job_.paths[i];
+    firmware::Loaded loaded = loadSectorAligned(path, geometry_.sectorBytes);
+    switch (loaded.result) {
+    case firmware::Loaded::Result::Loaded: break;
+    case firmware::Loaded::Result::Refused:
+        run_.message(QStringLiteral("Download File is refused!\r\n\r\n") + loaded.refusal);
+        run_.log.print("Download File is refused! <- %s\r\n", loaded.refusal.toUtf8().constData());
+        return ExchangeResult::CommFailed;
+    case firmware::Loaded::Result::Unreadable: return cannotOpen(path);
+    }
+    job_.startSectors[size_t(i)] = startSectorOf(*loaded.image, geometry_.sectorBytes);
+    auto image = std::make_unique<QBuffer>();
+    image->setData(loaded.image->bytes);
+    image->open(QIODevice::ReadOnly);
+    run_.file = std::move(image);
+    return kOk;
+}
+
+ExchangeResult DownloadRun::cannotOpen(const QString &path)
+{
     run_.file.reset();
     run_.message(QStringLiteral("Cannot Open File!"));
     run_.log.print("Cannot Open File! <- %s\r\n", path.toUtf8().constData());
@@ -270,8 +326,12 @@ ExchangeResult DownloadRun::fileSteps(int i)
 {
     const QString &path = job_.paths[i];
     run_.log.print("\r\n\r\n\r\n <<<<<<<< %dth File Write >>>>>>>> \r\n", i + 1);
-    if (const auto r = openFile(path); r != kOk)
+    const int checkedSector = job_.startSectors[size_t(i)];
+    if (const auto r = openFile(i); r != kOk)
         return r;
+    // A record file rewritten since the checks could have moved its data over another file's.
+    if (job_.startSectors[size_t(i)] != checkedSector)
+        return readFailed(nullptr);
     run_.log.print("\r\n ☞ <%s> File Open!\r\n", path.toUtf8().constData());
     const qint64 size = run_.file->size();
     run_.log.print(" ☞ File Size = %d\r\n", int(size));

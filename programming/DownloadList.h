@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/CurrentDevice.h"
+#include "firmware-file/FirmwareImage.h"
 
 #include <QString>
 
@@ -13,6 +14,11 @@ struct DownloadEntry {
     QString name;
     QString checksum;
     QString path;
+    // A HEX or S-record file places its data itself: its start sector follows from its lowest
+    // address and is not the operator's to edit.
+    firmware::Format format = firmware::Format::Bin;
+
+    bool placedByFile() const { return format != firmware::Format::Bin; }
 };
 
 namespace downloadlist {

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-void DownloadRows::add(const QString &path, const QString &name)
+void DownloadRows::add(const QString &path, const QString &name, firmware::Format format)
 {
     DownloadEntry row;
     row.name = name;
     row.path = path;
+    row.format = format;
     rows_.push_back(row);
 }
 

@@ -15,7 +15,7 @@ public:
     const DownloadEntry &at(int row) const { return rows_.at(size_t(row)); }
 
     // A new row: enabled, start sector 0, no checksum yet.
-    void add(const QString &path, const QString &name);
+    void add(const QString &path, const QString &name, firmware::Format format = firmware::Format::Bin);
     // Rows at these indexes, in any order.
     void remove(const QList<int> &rows);
     void clear() { rows_.clear(); }

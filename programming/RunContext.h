@@ -5,7 +5,7 @@
 #include "programming/RunRecords.h"
 #include "programming/SocketDisplay.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QString>
 
 #include <array>
@@ -31,8 +31,8 @@ struct RunContext {
     int socketCount = kSocketSlots;
     std::array<bool, kSocketSlots> socketGood{};
     RunOptions options;
-    // The file the engine has open; closed by the run's ending.
-    std::unique_ptr<QFile> file;
+    // The file the engine has open, or a record file's image; closed by the run's ending.
+    std::unique_ptr<QIODevice> file;
     // Set once the run has judged its closing check: only then can a chip count as good.
     bool closingCheckDone = false;
     // Set when the first erase, program, verify or blank check goes out: a run that ends before

@@ -3,6 +3,7 @@
 #include "checksum-viewer/ui/TallwickDlgIds.h"
 #include "kit/ControlId.h"
 #include "checksum-viewer/ui/TallwickAboutDialog.h"
+#include "firmware-file/FirmwareImage.h"
 #include "platform/FileChooser.h"
 #include "kit/ProgramIcon.h"
 #include "kit/ReportList.h"
@@ -23,10 +24,10 @@
 #include <QVBoxLayout>
 
 namespace {
-enum Column { NumberColumn, NameColumn, ChecksumColumn, PathColumn };
+enum Column { NumberColumn, NameColumn, ChecksumColumn, FormatColumn, PathColumn };
 
 const char kHint[] = "[Load Files] button click to view checksum \r\n\r\n[Mouse Drag & Drop] to view checksum";
-const char kFilter[] = "bin 파일(*.bin);;모든파일(*.*)";
+const char kOtherFilters[] = ";;bin 파일(*.bin);;모든파일(*.*)";
 
 // The list's size in dialog units, turned into pixels with the dialog font's base units.
 QSize listSize(const QFont &font)
@@ -119,6 +120,7 @@ void CTallwickDlg::setUpList()
     list_->setColumns({{QStringLiteral("No."), 35},
                        {QStringLiteral("File Name"), half},
                        {QStringLiteral("CheckSum"), half},
+                       {QStringLiteral("Format"), 60},
                        {QStringLiteral("File Path"), 700}});
     list_->setHeaderTextColor(QColor(0, 0, 255));
     list_->setEmptyHint(QString::fromUtf8(kHint), QColor(0, 70, 220));
@@ -137,9 +139,9 @@ void CTallwickDlg::addAccelerator()
     addAction(open);
 }
 
-int CTallwickDlg::addFileRow(const QString &name, const QString &checksum, const QString &path)
+int CTallwickDlg::addFileRow(const FileRow &row, const QString &path)
 {
-    const int index = rows_.add(FileRow{name, checksum}, path);
+    const int index = rows_.add(row, path);
     showRow(index);
     return index;
 }
@@ -152,6 +154,8 @@ void CTallwickDlg::showRow(int index)
     list_->setText(index, NumberColumn, FileRowList::number(index));
     list_->setText(index, NameColumn, entry.row.name);
     list_->setText(index, ChecksumColumn, entry.row.checksum);
+    list_->setTextColor(index, ChecksumColumn, entry.row.refused ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    list_->setText(index, FormatColumn, entry.row.format);
     list_->setText(index, PathColumn, entry.path);
 }
 
@@ -163,8 +167,7 @@ void CTallwickDlg::addFiles(const QStringList &paths)
             showRow(index);
             large_.enqueue(rows_.at(index).id, path);
         } else {
-            const FileRow row = computeFileRow(path);
-            addFileRow(row.name, row.checksum, path);
+            addFileRow(computeFileRow(path), path);
         }
     }
     updateStates();
@@ -180,7 +183,8 @@ void CTallwickDlg::checksumArrived(quint64 id, const FileRow &row)
 
 void CTallwickDlg::loadFiles()
 {
-    const QStringList paths = files_.openFiles(QString(), QString(), QString::fromUtf8(kFilter));
+    const QStringList paths = files_.openFiles(
+        QString(), QString(), QString::fromUtf8(firmware::kFileFilter) + QString::fromUtf8(kOtherFilters));
     if (paths.isEmpty())
         return;
     addFiles(paths);

@@ -20,8 +20,9 @@ public:
     explicit CTallwickDlg(FileChooser &files, QWidget *parent = nullptr);
     ~CTallwickDlg() override;
 
-    // Appends a row after the last one, numbered with the new row count; gives its index.
-    int addFileRow(const QString &name, const QString &checksum, const QString &path);
+    // Appends a row after the last one, numbered with the new row count; gives its index. The row
+    // carries the file's format besides its name and checksum.
+    int addFileRow(const FileRow &row, const QString &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

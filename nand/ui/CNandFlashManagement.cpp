@@ -4,6 +4,7 @@
 #include "nand/ui/CBadBlkList.h"
 #include "nand/ui/NandFlashManagementIds.h"
 #include "nand/ui/CReadNdFlash.h"
+#include "firmware-file/FirmwareImage.h"
 #include "nand/DownloadPreparation.h"
 #include "nand/NandOperations.h"
 
@@ -296,6 +297,13 @@ void CNandFlashManagement::showFileSize(int row)
     // Only a regular file is opened: a pipe or a device could block the window. Its whole
     // length is shown, so a file too large to download does not pass for a small one.
     const QString &path = state_.fileSlots[row].path;
+    // A record file goes down as its image, so that is the size shown; a refused one shows 0
+    // and is named at Download.
+    if (firmware::formatOfFile(path) != firmware::Format::Bin) {
+        const firmware::Loaded loaded = firmware::load(path);
+        fileSize_[row]->setText(loaded.image ? QString::number(loaded.image->bytes.size()) : QStringLiteral("0"));
+        return;
+    }
     QFile file(path);
     const bool readable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
     fileSize_[row]->setText(readable ? QString::number(file.size()) : QStringLiteral("0"));
@@ -305,8 +313,9 @@ void CNandFlashManagement::chooseFile(int row)
 {
     for (int k = 0; k < 3; ++k)
         state_.fileSlots[k].name = fileName_[k]->text();
-    const QString path =
-        bench_.files.openFile(QStringLiteral("Open"), QString(), QStringLiteral("bin 파일(*.bin);;모든파일(*.*)"));
+    const QString path = bench_.files.openFile(QStringLiteral("Open"), QString(),
+                                               QString::fromUtf8(firmware::kFileFilter)
+                                                   + QStringLiteral(";;bin 파일(*.bin);;모든파일(*.*)"));
     if (path.isEmpty())
         return;
     NandFileSlot &slot = state_.fileSlots[row];

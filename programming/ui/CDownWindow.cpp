@@ -3,6 +3,7 @@
 #include "programming/ui/DownWindowIds.h"
 #include "kit/ControlId.h"
 #include "programming/DownloadEngine.h"
+#include "programming/DownloadImage.h"
 #include "programming/DownloadList.h"
 #include "checksum/FileChecksum.h"
 #include "kit/ReportList.h"
@@ -13,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -27,6 +29,7 @@ namespace {
 const QColor kWhite(255, 255, 255);
 const QColor kGrey(200, 200, 200);
 const QColor kBlack(0, 0, 0);
+const QColor kGreyText(128, 128, 128);
 
 const char *const kCounterKeys[3] = {"SumTotal", "SumSuccess", "SumFail"};
 
@@ -126,8 +129,9 @@ void CDownWindow::saveCounters()
 
 void CDownWindow::loadFiles()
 {
-    const QStringList paths =
-        bench_.files.openFiles(QString(), QString(), QStringLiteral("bin 파일(*.bin);;모든파일(*.*)"));
+    const QStringList paths = bench_.files.openFiles(QString(), QString(),
+                                                     QString::fromUtf8(firmware::kFileFilter)
+                                                         + QStringLiteral(";;bin 파일(*.bin);;모든파일(*.*)"));
     if (!paths.isEmpty())
         addFiles(paths);
 }
@@ -153,16 +157,21 @@ void CDownWindow::addFiles(const QStringList &paths)
 {
     // A pipe or device file could block the window for good; only regular files are listed.
     QStringList refused;
+    QStringList unreadableRecords;
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (info.exists() && !info.isFile())
             refused << path;
         else
-            addPath(path);
+            addPath(path, unreadableRecords);
     }
     if (!refused.isEmpty())
         bench_.prompter.message(QStringLiteral("Only regular files can be downloaded!\r\n\r\n")
                                     + refused.join(QStringLiteral("\r\n")),
+                                bench_.caption);
+    if (!unreadableRecords.isEmpty())
+        bench_.prompter.message(QStringLiteral("Download File is refused!\r\n\r\n")
+                                    + unreadableRecords.join(QStringLiteral("\r\n")),
                                 bench_.caption);
     if (list_->rowCount() == 0)
         return;
@@ -174,8 +183,21 @@ void CDownWindow::addFiles(const QStringList &paths)
     filesLoaded_ = true;
 }
 
-void CDownWindow::addPath(const QString &path)
+void CDownWindow::addPath(const QString &path, QStringList &refusals)
 {
+    const firmware::Format format = firmware::formatOfFile(path);
+    if (format != firmware::Format::Bin) {
+        const uint32_t sectorBytes = FlashGeometry::of(device_).sectorBytes;
+        const firmware::Loaded loaded = loadSectorAligned(path, sectorBytes);
+        if (!loaded.image) {
+            refusals << (loaded.refusal.isEmpty() ? QDir::toNativeSeparators(path) : loaded.refusal);
+            return;
+        }
+        rows_.add(path, QFileInfo(path).fileName(), format);
+        rows_.setStartSector(rows_.size() - 1, startSectorOf(*loaded.image, sectorBytes));
+        showRow(list_->addRow());
+        return;
+    }
     QFile file(path);
     const QString name = file.open(QIODevice::ReadOnly) ? QFileInfo(path).fileName() : QString();
     rows_.add(path, name);
@@ -188,13 +210,15 @@ void CDownWindow::showRow(int row)
     list_->setText(row, ColNo, QString::number(row + 1));
     list_->setCheckBox(row, ColEn, entry.enabled);
     list_->setText(row, ColSector, QString::number(entry.startSector));
-    list_->setEditable(row, ColSector, true);
+    list_->setEditable(row, ColSector, !entry.placedByFile());
     list_->setProgress(row, ColProgress, 0);
     list_->setText(row, ColName, entry.name);
     list_->setText(row, ColChecksum, entry.checksum);
     list_->setText(row, ColPath, entry.path);
     if (!entry.enabled)
         list_->setRowColors(row, kBlack, kGrey);
+    if (entry.placedByFile())
+        list_->setTextColor(row, ColSector, kGreyText);
 }
 
 void CDownWindow::removeFiles()
@@ -281,9 +305,23 @@ void CDownWindow::computeChecksums()
 {
     if (checksumsValid_)
         return;
+    const uint32_t sectorBytes = FlashGeometry::of(device_).sectorBytes;
     for (int row = 0; row < rows_.size(); ++row) {
         QString text = rows_.at(row).checksum;
-        fileChecksum(rows_.at(row).path, text, bench_.prompter, bench_.caption);
+        if (rows_.at(row).placedByFile()) {
+            // What the run programs and verifies: the image from its sector's start.
+            const firmware::Loaded loaded = loadSectorAligned(rows_.at(row).path, sectorBytes);
+            if (loaded.image)
+                text = checksum::text(checksum::update(checksum::kInitial, loaded.image->bytes.constData(),
+                                                       size_t(loaded.image->bytes.size())));
+            else
+                bench_.prompter.message(loaded.refusal.isEmpty()
+                                            ? QStringLiteral("Cannot Open File!")
+                                            : QStringLiteral("Download File is refused!\r\n\r\n") + loaded.refusal,
+                                        bench_.caption);
+        } else {
+            fileChecksum(rows_.at(row).path, text, bench_.prompter, bench_.caption);
+        }
         rows_.setChecksum(row, text);
         list_->setText(row, ColChecksum, text);
     }
@@ -308,6 +346,9 @@ void CDownWindow::startDownloadRun(const RunOptions &options)
     OperationGate::Ticket ticket = bench_.gate.tryEnter();
     if (!ticket)
         return;
+    // A refused record file is told before anything goes to the box.
+    if (!placeRecordFiles())
+        return;
     reorder();
     // Without an enabled file there is nothing to erase, program or verify: no run, no count.
     if (rows_.enabledCount() == 0 && (options.checkErase || options.checkProgram || options.checkVerify)) {
@@ -321,6 +362,26 @@ void CDownWindow::startDownloadRun(const RunOptions &options)
     job_ = rows_.job();
     run_.options = options;
     startOperation(std::move(ticket), [this] { downloadWorker(run_, job_, device_); });
+}
+
+bool CDownWindow::placeRecordFiles()
+{
+    const uint32_t sectorBytes = FlashGeometry::of(device_).sectorBytes;
+    for (int row = 0; row < rows_.size(); ++row) {
+        const DownloadEntry &entry = rows_.at(row);
+        if (!entry.enabled || !entry.placedByFile())
+            continue;
+        const firmware::Loaded loaded = loadSectorAligned(entry.path, sectorBytes);
+        if (!loaded.image) {
+            bench_.prompter.message(loaded.refusal.isEmpty()
+                                        ? QStringLiteral("Cannot Open File!\r\n") + entry.path
+                                        : QStringLiteral("Download File is refused!\r\n\r\n") + loaded.refusal,
+                                    bench_.caption);
+            return false;
+        }
+        rows_.setStartSector(row, startSectorOf(*loaded.image, sectorBytes));
+    }
+    return true;
 }
 
 void CDownWindow::autoRun()

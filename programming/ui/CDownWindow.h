@@ -62,7 +62,10 @@ private:
     void stopRun();
     void prepareShowing();
     void loadFiles();
-    void addPath(const QString &path);
+    // Adds a row for the path; a record file that can't be read adds none and tells why.
+    void addPath(const QString &path, QStringList &refusals);
+    // Reads an enabled record file's image again before a run: its place, or why it is refused.
+    bool placeRecordFiles();
     // Shows row `row` of the file list in the list control.
     void showRow(int row);
     void removeFiles();

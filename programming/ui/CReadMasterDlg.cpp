@@ -2,6 +2,7 @@
 
 #include "programming/ui/ReadMasterDlgIds.h"
 #include "kit/ControlId.h"
+#include "firmware-file/FirmwareImage.h"
 #include "platform/FileChooser.h"
 #include "platform/GuiBridge.h"
 #include "kit/HexView.h"
@@ -250,7 +251,9 @@ void CReadMasterDlg::clearData()
 
 void CReadMasterDlg::compareOpen()
 {
-    const QString path = bench_.files.openFile(QString(), QString(), QStringLiteral("bin 파일(*.bin);;모든파일(*.*)"));
+    const QString path = bench_.files.openFile(QString(), QString(),
+                                               QString::fromUtf8(firmware::kFileFilter)
+                                                   + QStringLiteral(";;bin 파일(*.bin);;모든파일(*.*)"));
     if (path.isEmpty())
         return;
     compareName_->setText(QFileInfo(path).fileName());
@@ -258,7 +261,8 @@ void CReadMasterDlg::compareOpen()
     clear_->setEnabled(false);
     compareRun_->setEnabled(false);
     compareOpen_->setEnabled(false);
-    switch (loadCompareFile(path, compareData_)) {
+    QString refusal;
+    switch (loadCompareFile(path, compareData_, refusal)) {
     case CompareLoadResult::Loaded:
         right_->setData(compareData_, compareData_);
         compareLoaded_ = true;
@@ -274,12 +278,15 @@ void CReadMasterDlg::compareOpen()
             QStringLiteral("File Open Error!\r\n\r\nOnly regular files can be compared:\r\n") + path, bench_.caption);
         break;
     case CompareLoadResult::ReadFailed:
+    case CompareLoadResult::Refused:
         // Nothing half-read is kept or compared against.
         compareData_.clear();
         right_->clear();
         compareLoaded_ = false;
         compareName_->clear();
-        bench_.prompter.message(QStringLiteral("File Read Error!"), bench_.caption);
+        bench_.prompter.message(refusal.isEmpty() ? QStringLiteral("File Read Error!")
+                                                  : QStringLiteral("File Read Error!\r\n\r\n") + refusal,
+                                bench_.caption);
         break;
     }
     readRun_->setEnabled(true);

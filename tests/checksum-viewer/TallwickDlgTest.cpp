@@ -5,6 +5,7 @@
 #include "checksum/FileChecksum.h"
 #include "tests/support/ProcessSignals.h"
 #include "tests/support/Readable.h"
+#include "tests/support/RecordFiles.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -28,9 +29,9 @@ TEST_F(TallwickTest, OpensEmptyWithItsListSettings)
 
     const int half = (list->width() - 2) / 2;
     const QList<std::pair<QString, int>> columns{
-        {"No.", 35}, {"File Name", half}, {"CheckSum", half}, {"File Path", 700}};
-    ASSERT_EQ(list->columnCount(), 4);
-    for (int i = 0; i < 4; ++i) {
+        {"No.", 35}, {"File Name", half}, {"CheckSum", half}, {"Format", 60}, {"File Path", 700}};
+    ASSERT_EQ(list->columnCount(), 5);
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(list->model()->headerData(i, Qt::Horizontal).toString(), columns[i].first);
         EXPECT_EQ(list->columnWidth(i), columns[i].second) << i;
     }
@@ -67,7 +68,8 @@ TEST_F(TallwickTest, LoadFilesListsEachFileWithItsChecksum)
                             file("large.bin", bytes)};
     loadFiles(paths);
 
-    EXPECT_EQ(chooser.lastFilter, "bin 파일(*.bin);;모든파일(*.*)");
+    EXPECT_EQ(chooser.lastFilter, "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot);;"
+                                  "bin 파일(*.bin);;모든파일(*.*)");
     EXPECT_EQ(rows(), QStringList({"1|empty.bin|FFFFFFFF|" + paths[0], "2|abc.bin|CADBBE3D|" + paths[1],
                                    "3|digits.txt|340BC6D9|" + paths[2], "4|large.bin|" + onePiece + "|" + paths[3]}));
     EXPECT_TRUE(remove->isEnabled());
@@ -81,6 +83,34 @@ TEST_F(TallwickTest, LoadFilesListsEachFileWithItsChecksum)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
     EXPECT_EQ(list->text(0, 1), "empty.bin");
+}
+
+TEST_F(TallwickTest, RecordFilesShowTheirFormatAndTheChecksumOfTheFilledImage)
+{
+    QByteArray image(300, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 5);
+    // The HEX file leaves a gap, which reads as erased flash.
+    QByteArray gapped = image;
+    gapped.replace(100, 20, QByteArray(20, char(0xFF)));
+    const QByteArray hexText = recordfiles::hexFile(0x08000000, gapped.first(100)).replace(":00000001FF\r\n", "")
+                               + recordfiles::hexFile(0x08000000 + 120, gapped.sliced(120));
+    const QString checksumText =
+        checksum::text(checksum::update(checksum::kInitial, gapped.constData(), size_t(gapped.size())));
+    const QStringList paths{file("app.bin", gapped), file("app.hex", hexText),
+                            file("app.mot", recordfiles::srecFile(0x08000000, gapped)),
+                            file("app.img", recordfiles::srecFile(0, gapped)), file("bad.hex", ":0100000001FF\r\n")};
+    loadFiles(paths);
+    ASSERT_EQ(list->rowCount(), 5);
+    const char *formats[] = {"BIN", "HEX", "SREC", "SREC", ""};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(list->text(row, 2), checksumText) << row;
+        EXPECT_EQ(list->text(row, 3), formats[row]) << row;
+        EXPECT_EQ(list->textColor(row, 2), QColor(0, 0, 0)) << row;
+    }
+    EXPECT_EQ(list->text(4, 2), QDir::toNativeSeparators(paths[4]) + ":1: bad checksum");
+    EXPECT_EQ(list->textColor(4, 2), QColor(255, 0, 0));
+    EXPECT_EQ(list->text(4, 3), "");
 }
 
 TEST_F(TallwickTest, SameFileTwiceGivesTwoRowsWithTheirOwnNumbers)

@@ -82,13 +82,13 @@ protected:
         QApplication::sendEvent(target, &dropped);
     }
 
-    // Every row as "No.|File Name|CheckSum|File Path".
+    // Every row as "No.|File Name|CheckSum|File Path"; the Format column is left out.
     QStringList rows() const
     {
         QStringList out;
         for (int row = 0; row < list->rowCount(); ++row) {
             QStringList cells;
-            for (int column = 0; column < 4; ++column)
+            for (int column : {0, 1, 2, 4})
                 cells << list->text(row, column);
             out << cells.join(u'|');
         }

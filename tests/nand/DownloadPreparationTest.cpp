@@ -1,6 +1,7 @@
 #include "nand/DownloadPreparation.h"
 
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RecordFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,4 +76,33 @@ TEST(DownloadPreparation, RefusesSpecialAndOversizedFiles)
         EXPECT_TRUE(state.fileSlots[1].content.isEmpty());
     }
     ::close(writer);
+}
+
+TEST(DownloadPreparation, RecordFilesGoDownAsTheirImageFromTheirLowestAddress)
+{
+    QTemporaryDir dir;
+    auto makeFile = [&](const QString &name, const QByteArray &data) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+        return dir.filePath(name);
+    };
+    QByteArray image(700, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 3);
+    NandState state;
+    state.fileSlots[0].path = makeFile("fs.bin", image);
+    state.fileSlots[1].path = makeFile("fs.hex", recordfiles::hexFile(0x20000, image));
+    state.fileSlots[2].path = makeFile("fs.s28", recordfiles::srecFile(0x4400, image));
+    ASSERT_EQ(prepareNandDownload(state, {true, true, true}, false), QString());
+    for (const NandFileSlot &slot : state.fileSlots) {
+        EXPECT_EQ(slot.content, image) << slot.path.toStdString();
+        EXPECT_EQ(slot.size, 700u);
+    }
+
+    const QString broken = makeFile("broken.srec", recordfiles::srecRecord(1, 0, "ab") + "S5030001FA\n");
+    state.fileSlots[1].path = broken;
+    EXPECT_EQ(prepareNandDownload(state, {false, true, false}, false),
+              "File2 is refused!\r\n\r\n" + QDir::toNativeSeparators(broken) + ":2: bad checksum");
+    EXPECT_TRUE(state.fileSlots[1].content.isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "tests/nand/NandWindowFixture.h"
+#include "tests/support/RecordFiles.h"
 
 #include "nand/ui/CBadBlkList.h"
 #include "nand/ui/BadBlkListIds.h"
@@ -95,6 +96,20 @@ TEST_F(NandWindowTest, RowAndFatRules)
     click(Id::File1Check);
     click(Id::File3Check);
     EXPECT_TRUE(enabled(Id::File3Name) && enabled(Id::OpenFile3) && enabled(Id::File3StartBlock));
+}
+
+TEST_F(NandWindowTest, RecordFilesShowTheSizeOfTheirImage)
+{
+    // 5000 bytes from 0x100, with a gap of 0x40 that the reading fills.
+    const QByteArray records =
+        recordfiles::srecFile(0x100, QByteArray(1000, 'a')).replace(recordfiles::srecRecord(7, 0x100, {}), "")
+        + recordfiles::srecFile(0x100 + 1040, QByteArray(3960, 'b'));
+    files.nextOpen = {makeFile("fs.srec", records)};
+    click(Id::OpenFile2);
+    EXPECT_EQ(files.openFilters.last(), "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot);;"
+                                        "bin 파일(*.bin);;모든파일(*.*)");
+    EXPECT_EQ(text(Id::File2Name), "fs.srec");
+    EXPECT_EQ(text(Id::File2Size), "5000");
 }
 
 TEST_F(NandWindowTest, FileChoicesOutliveAShowing)

@@ -3,6 +3,8 @@
 #include "checksum/FileChecksum.h"
 #include "tests/support/ListInput.h"
 #include "tests/support/Readable.h"
+#include "tests/support/RecordFiles.h"
+#include "tests/support/TestFiles.h"
 #include "kit/ReportList.h"
 #include "kit/TextProgressBar.h"
 
@@ -38,6 +40,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     QLabel *label(DownWindowId id) { return control<QLabel>(id); }
+    using SimulatedWindowFixture::file;
     ReportList *list() { return control<ReportList>(DownWindowId::List); }
     QString file(const QString &name, int size)
     {
@@ -520,4 +523,130 @@ TEST_F(DownWindowTest, RefusedBeforeTheRun)
         settings.writeInt("PreviousSetValue", key, 0);
     button(DownWindowId::Auto)->click();
     EXPECT_EQ(prompter.texts(), QStringList{"Auto Option is not set!"});
+}
+
+namespace {
+// 3000 bytes from 0x8100: sector 2 of the 16 KB sectors, not on its start, with a gap at 0x8500.
+constexpr uint32_t kImageBase = 0x8100;
+
+QByteArray recordImage()
+{
+    QByteArray image(3000, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 7 + 1);
+    image.replace(0x400, 0x40, QByteArray(0x40, char(0xFF)));
+    return image;
+}
+
+// The HEX text leaves the gap out, so only the reading fills it.
+QByteArray hexWithGap(const QByteArray &image)
+{
+    return QByteArray(recordfiles::hexFile(kImageBase, image.first(0x400))).replace(":00000001FF\r\n", "")
+           + recordfiles::hexFile(kImageBase + 0x440, image.sliced(0x440));
+}
+} // namespace
+
+TEST_F(DownWindowTest, HexSrecAndBinOfOneImageProgramTheSameChipsAndChecksums)
+{
+    const QByteArray image = recordImage();
+    // The binary holds what the record files place: sector 2 from its start, padded with 0xFF.
+    const QByteArray padded = QByteArray(int(kImageBase - 0x8000), char(0xFF)) + image;
+    const QString paths[] = {file("app.hex", hexWithGap(image)),
+                             file("app.s37", recordfiles::srecFile(kImageBase, image)), file("app.bin", padded)};
+    for (const auto &[key, value] :
+         {std::pair{"CheckEraseAll", 1}, {"CheckErase", 0}, {"CheckProgram", 1}, {"CheckVerify", 1}, {"CheckBlank", 0}})
+        settings.writeInt("PreviousSetValue", key, value);
+    open();
+    control<QCheckBox>(DownWindowId::CheckSum)->setChecked(true);
+    const QString expectedChecksum =
+        checksum::text(checksum::update(checksum::kInitial, padded.constData(), size_t(padded.size())));
+    QByteArray expectedChip(128 * 1024, char(0xFF));
+    expectedChip.replace(0x8000, padded.size(), padded);
+
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        button(DownWindowId::RemoveAll)->click();
+        load({path});
+        ASSERT_EQ(list()->rowCount(), 1);
+        if (path.endsWith(".bin"))
+            setSector(0, "2");
+        EXPECT_EQ(list()->text(0, CDownWindow::ColSector), "2");
+        button(DownWindowId::Auto)->click();
+        waitForRun();
+        EXPECT_EQ(socketTexts(), QStringList(7, "Verify Complete  → OK!"));
+        EXPECT_EQ(list()->text(0, CDownWindow::ColChecksum), expectedChecksum);
+        for (const char *socket : {"socket-0.bin", "socket-6.bin"})
+            EXPECT_EQ(readFile(box.statePath(socket)), expectedChip) << socket;
+    }
+    EXPECT_TRUE(trace().contains("TX a5 08 00 80 00 00 b8 0c 00 00")) << "verified from the sector's start";
+}
+
+TEST_F(DownWindowTest, RecordFileRowsArePlacedByTheirAddresses)
+{
+    open();
+    const QString hex = file("late.hex", recordfiles::hexFile(0x10010, recordImage().first(100)));
+    load({file("first.bin", 100)});
+    EXPECT_EQ(files.openFilters.last(), "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot);;"
+                                        "bin 파일(*.bin);;모든파일(*.*)");
+    emit list()->filesDropped({hex});
+    ASSERT_EQ(list()->rowCount(), 2);
+    EXPECT_EQ(list()->text(1, CDownWindow::ColSector), "4");
+    EXPECT_FALSE(list()->isEditable(1, CDownWindow::ColSector));
+    EXPECT_EQ(list()->textColor(1, CDownWindow::ColSector), QColor(128, 128, 128));
+    EXPECT_TRUE(list()->isEditable(0, CDownWindow::ColSector));
+    EXPECT_NE(list()->textColor(0, CDownWindow::ColSector), QColor(128, 128, 128));
+
+    setSector(0, "5");
+    list()->horizontalHeader()->sectionClicked(CDownWindow::ColSector);
+    EXPECT_EQ(list()->text(0, CDownWindow::ColName), "late.hex");
+    EXPECT_EQ(list()->text(0, CDownWindow::ColSector), "4");
+    EXPECT_FALSE(list()->isEditable(0, CDownWindow::ColSector));
+    EXPECT_EQ(list()->textColor(0, CDownWindow::ColSector), QColor(128, 128, 128));
+}
+
+TEST_F(DownWindowTest, RecordFilesAreRefusedBeforeAnythingGoesToTheBox)
+{
+    open();
+    const QString broken = file("broken.hex", recordfiles::hexRecord(0, 0, "ab") + ":0100000001FF\r\n");
+    load({broken});
+    EXPECT_EQ(prompter.texts(), QStringList{"Download File is refused!\r\n\r\n" + broken + ":2: bad checksum"});
+    EXPECT_EQ(list()->rowCount(), 0);
+
+    // Listed while sound, broken before the run.
+    const QString later = file("later.hex", recordfiles::hexFile(0, "abc"));
+    load({later});
+    ASSERT_EQ(list()->rowCount(), 1);
+    file("later.hex", recordfiles::hexRecord(0, 0, "abc"));
+    prompter.clear();
+    button(DownWindowId::Program)->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"Download File is refused!\r\n\r\n" + later
+                                            + ":1: no end record; the file may be cut short"});
+    EXPECT_FALSE(gate.isBusy());
+    EXPECT_TRUE(trace().isEmpty());
+}
+
+TEST_F(DownWindowTest, RecordFilesAreCheckedOnTheirRealRange)
+{
+    open();
+    // Ends at 0x20010 in a 128 KB flash.
+    const QString pastEnd = file("past.srec", recordfiles::srecFile(0x1FFF0, QByteArray(0x20, 'x')));
+    load({pastEnd});
+    EXPECT_EQ(list()->text(0, CDownWindow::ColSector), "7");
+    button(DownWindowId::Program)->click();
+    waitForRun();
+    EXPECT_EQ(prompter.texts().value(0), "Download File runs past the end of the flash!\r\n" + pastEnd
+                                             + "\r\n\r\nStart Sector 7 + 16400 byte ends at 0x20010, "
+                                               "Internal Flash Size = 128[KB]");
+
+    // A binary of 20000 bytes from sector 0 ends in sector 1, where the HEX file's data start.
+    button(DownWindowId::RemoveAll)->click();
+    prompter.clear();
+    const QString hex = file("over.hex", recordfiles::hexFile(0x7F00, "abc"));
+    load({file("boot.bin", 20000), hex});
+    button(DownWindowId::Program)->click();
+    waitForRun();
+    EXPECT_EQ(prompter.texts().value(0), "Download Files overlap!\r\n" + hex
+                                             + "\r\n\r\nIts data start in sector 1, where the file before it "
+                                               "ends (sector 1).");
+    EXPECT_EQ(label(DownWindowId::Total)->text(), "0");
 }

@@ -2,7 +2,10 @@
 
 #include "checksum/FileChecksum.h"
 #include "tests/programming/ScriptedBoxRun.h"
+#include "tests/support/RecordFiles.h"
+#include "tests/support/TestFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -190,6 +193,33 @@ TEST_F(DownloadEngineTest, StartSectorChecks)
     EXPECT_EQ(tally.counts(), (TallyCounts{}));
     EXPECT_TRUE(display.counters.empty());
     EXPECT_EQ(display.texts[0], "Read ID  → OK!");
+}
+
+TEST_F(DownloadEngineTest, RecordFilesProgramFromTheirSectorStartOrAreRefusedBeforeAnyChip)
+{
+    // 3 bytes at 0x0A10: sector 2 of 1 KB, padded from 0x0800.
+    const QString hex = dir.filePath("app.hex");
+    writeFile(hex, recordfiles::hexFile(0x0A10, "abc"));
+    job.append(hex, 0);
+    runWith(&RunOptions::checkProgram);
+    EXPECT_EQ(job.startSectors[0], 2);
+    const QByteArray padded = QByteArray(0x210, char(0xFF)) + "abc";
+    const QByteArray first = sent()[size_t(requests(sent(), 0xA0).indexOf("D3:5"))];
+    EXPECT_EQ(first.mid(2), QByteArray::fromHex("00080000FF"));
+    EXPECT_EQ(display.stepLines.last(), QString("Write: %1/%1[byte]").arg(padded.size()));
+    EXPECT_EQ(display.fileChecksums,
+              (std::vector<std::pair<int, uint32_t>>{
+                  {0, checksum::update(checksum::kInitial, padded.constData(), size_t(padded.size()))}}));
+
+    call<void (*)()>("ScriptedBoxReset")();
+    display = RecordingDisplay();
+    prompter.clear();
+    writeFile(hex, recordfiles::hexRecord(0, 0, "abc").replace("\r\n", "0\r\n"));
+    runWith(&RunOptions::checkProgram);
+    EXPECT_EQ(prompter.texts(), QStringList{"Download File is refused!\r\n\r\n" + QDir::toNativeSeparators(hex)
+                                            + ":1: record length does not match its byte count"});
+    EXPECT_TRUE(logText().contains("Download File is refused! <- "));
+    EXPECT_EQ(requests(sent(), 0xA0), (QStringList{"A0:0", "A8:0"})) << "no chip touched";
 }
 
 TEST_F(DownloadEngineTest, EraseAllAloneStillChecksAndOpensTheFiles)

@@ -1,4 +1,5 @@
 #include "programming/MasterRead.h"
+#include "tests/support/RecordFiles.h"
 #include "programming/ReadDataFiles.h"
 
 #include "tests/programming/ScriptedBoxRun.h"
@@ -172,8 +173,9 @@ protected:
 TEST_F(ReadDataFilesTest, CompareFileIsReadWholeOrRefused)
 {
     QByteArray data("old");
-    EXPECT_EQ(loadCompareFile(dir.filePath("absent.bin"), data), CompareLoadResult::OpenFailed);
-    EXPECT_EQ(loadCompareFile(write("two.bin", "ab"), data), CompareLoadResult::Loaded);
+    QString refusal;
+    EXPECT_EQ(loadCompareFile(dir.filePath("absent.bin"), data, refusal), CompareLoadResult::OpenFailed);
+    EXPECT_EQ(loadCompareFile(write("two.bin", "ab"), data, refusal), CompareLoadResult::Loaded);
     EXPECT_EQ(data, "ab");
 
     // Sparse, so it takes no room on disk, but far too large to hold.
@@ -181,6 +183,23 @@ TEST_F(ReadDataFilesTest, CompareFileIsReadWholeOrRefused)
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     ASSERT_TRUE(huge.resize(kMaxCompareBytes + 1));
     huge.close();
-    EXPECT_EQ(loadCompareFile(huge.fileName(), data), CompareLoadResult::ReadFailed);
+    EXPECT_EQ(loadCompareFile(huge.fileName(), data, refusal), CompareLoadResult::ReadFailed);
     EXPECT_EQ(data, "ab");
+    EXPECT_TRUE(refusal.isEmpty());
+}
+
+TEST_F(ReadDataFilesTest, RecordCompareFilesGiveTheirFilledImage)
+{
+    QByteArray data("old");
+    QString refusal;
+    const QByteArray text = recordfiles::srecRecord(1, 0x4000, "ab") + recordfiles::srecRecord(1, 0x4003, "c")
+                            + recordfiles::srecRecord(9, 0, {});
+    EXPECT_EQ(loadCompareFile(write("app.s19", text), data, refusal), CompareLoadResult::Loaded);
+    EXPECT_EQ(data, "ab\xFF"
+                    "c");
+    const QString broken = write("broken.hex", recordfiles::hexRecord(0, 0, "ab"));
+    EXPECT_EQ(loadCompareFile(broken, data, refusal), CompareLoadResult::Refused);
+    EXPECT_EQ(refusal, QDir::toNativeSeparators(broken) + ":1: no end record; the file may be cut short");
+    EXPECT_EQ(data, "ab\xFF"
+                    "c");
 }

@@ -3,6 +3,7 @@
 #include "kit/MaskedField.h"
 #include "tests/support/Readable.h"
 #include "tests/programming/SimulatedWindowFixture.h"
+#include "tests/support/RecordFiles.h"
 #include "programming/ui/ReadMasterDlgIds.h"
 #include "kit/TextProgressBar.h"
 
@@ -255,6 +256,28 @@ TEST_F(ReadMasterDialogTest, CompareFileErrorsLeaveTheDialogUsable)
     EXPECT_EQ(view(ReadMasterDlgId::CompareData)->dataSize(), 0) << "nothing half-read is kept";
     EXPECT_EQ(field(ReadMasterDlgId::CompareFile), "");
     EXPECT_EQ(buttons(), (std::vector<bool>{true, false, true, false, true}));
+}
+
+TEST_F(ReadMasterDialogTest, RecordCompareFilesAreComparedAsTheirImage)
+{
+    readRange("0x00000000", "000064 [byte]");
+    const QByteArray read = chip.left(64);
+    files.nextOpen = {file("compare.hex", recordfiles::hexFile(0x100, read))};
+    dlgButton(ReadMasterDlgId::CompareOpen)->click();
+    EXPECT_EQ(field(ReadMasterDlgId::CompareFile), "compare.hex");
+    EXPECT_EQ(files.openFilters.last(), "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot);;"
+                                        "bin 파일(*.bin);;모든파일(*.*)");
+    dlgButton(ReadMasterDlgId::CompareRun)->click();
+    EXPECT_EQ(prompter.shown().last().text, "Data Compare Complete!\r\nAll Data are the same!");
+
+    prompter.clear();
+    const QString broken = file("broken.s19", recordfiles::srecRecord(1, 0, read.left(8)));
+    files.nextOpen = {broken};
+    dlgButton(ReadMasterDlgId::CompareOpen)->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"File Read Error!\r\n\r\n" + QDir::toNativeSeparators(broken)
+                                            + ":1: no end record; the file may be cut short"});
+    EXPECT_EQ(view(ReadMasterDlgId::CompareData)->dataSize(), 0);
+    EXPECT_EQ(field(ReadMasterDlgId::CompareFile), "");
 }
 
 TEST_F(ReadMasterDialogTest, ReadRunWhileAnotherRunHoldsTheBoxSaysSo)

@@ -10,15 +10,19 @@ public:
     QStringList nextOpen;
     QString nextSave;
     QStringList captions;
+    // The filters of the open dialogs, in order.
+    QStringList openFilters;
 
-    QStringList openFiles(const QString &caption, const QString &, const QString &) override
+    QStringList openFiles(const QString &caption, const QString &, const QString &filter) override
     {
         captions << caption;
+        openFilters << filter;
         return std::exchange(nextOpen, {});
     }
-    QString openFile(const QString &caption, const QString &, const QString &) override
+    QString openFile(const QString &caption, const QString &, const QString &filter) override
     {
         captions << caption;
+        openFilters << filter;
         const QStringList paths = std::exchange(nextOpen, {});
         return paths.isEmpty() ? QString() : paths.first();
     }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// A file to program as one block of memory: raw binaries, Intel HEX and Motorola S-records
+// (the addresses inside the last two place their data).
+namespace firmware {
+
+enum class Format { Bin, Hex, Srec };
+
+// "BIN", "HEX" or "SREC".
+QString formatName(Format format);
+
+// The file dialogs' filter for every format, offered before their other filters.
+inline constexpr char kFileFilter[] = "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot)";
+
+// The file's bytes from its lowest address up to its highest, gaps filled with 0xFF (erased
+// flash). A binary starts at address 0.
+struct Image {
+    Format format = Format::Bin;
+    uint32_t base = 0;
+    QByteArray bytes;
+
+    uint64_t end() const { return uint64_t(base) + uint64_t(bytes.size()); }
+};
+
+// Data spread wider than this is refused rather than filled in memory.
+constexpr uint64_t kMaxImageBytes = uint64_t(256) << 20;
+
+struct Loaded {
+    enum class Result { Loaded, Unreadable, Refused };
+    Result result = Result::Unreadable;
+    std::optional<Image> image;
+    // "<file>:<line>: <why>" for a refused file.
+    QString refusal;
+};
+
+// A known extension decides (.bin; .hex .ihex; .s19 .s28 .s37 .srec .mot); any other file is a
+// record file only when its first line reads like one, so raw binaries stay binaries.
+Format formatOf(const QString &path, QByteArrayView head);
+// The same for a file on disk; a file that can't be read is a binary, for its reader to refuse.
+Format formatOfFile(const QString &path);
+
+// Reads a regular file whole and builds its image; `name` is what refusals call the file.
+Loaded load(const QString &path);
+Loaded parse(QByteArrayView text, Format format, const QString &name);
+
+} // namespace firmware
