@@ -63,6 +63,7 @@ private:
     // False when the reply lacks a status of a socket in use.
     bool gather(const ReplyPacket &reply, SocketStatus &status) const;
     void failRemainingSockets();
+    void keepRecord(ExchangeResult code, bool leftInDoubt);
     template <class Fails, class Detail>
     bool judge(const QString &stepName, bool final, Fails fails, Detail detail);
 

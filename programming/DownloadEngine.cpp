@@ -124,8 +124,10 @@ ExchangeResult DownloadRun::steps()
     if (o.checkEraseAll)
         if (const auto r = eraseAll(); r != kOk)
             return r;
-    if (const auto r = checkFiles(); r != kOk)
+    if (const auto r = checkFiles(); r != kOk) {
+        run_.refused = true;
         return r;
+    }
 
     run_.log.print("\r\n\r\n\r\n");
     run_.log.print("---------------------------------------\r\n");
@@ -150,6 +152,7 @@ ExchangeResult DownloadRun::blankCheckOnly()
     run_.step = QStringLiteral("Blank Check");
     if (run_.options.checkBlank) {
         for (uint32_t s = 0; s < geometry_.sectorCount; ++s) {
+            run_.workingRange = RunRecord::Range{s * geometry_.sectorBytes, (s + 1) * geometry_.sectorBytes - 1};
             if (const auto r = chip_.blankCheck(s * geometry_.sectorBytes, geometry_.sectorBytes, status_); r != kOk)
                 return r;
             if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Blank Check"), true))
@@ -243,7 +246,9 @@ ExchangeResult DownloadRun::checkFiles()
         if (const auto r = takeChecksum(j - 1); r != kOk)
             return r;
         run_.file.reset();
+        run_.record.files.append({path, size, start, job_.checksums[size_t(j - 1)]});
         totalSize_ += uint32_t(size);
+        run_.record.bytes = totalSize_;
         minimum = start + int(sectorsFor(uint32_t(size), geometry_.sectorBytes));
     }
     return kOk;
@@ -368,6 +373,7 @@ ExchangeResult DownloadRun::eraseFile(int i, uint32_t address, uint32_t size)
     threshold_.restart();
     uint32_t s = uint32_t(job_.startSectors[size_t(i)]);
     for (uint32_t k = 1; k <= n; ++k, ++s, address += geometry_.sectorBytes) {
+        run_.workingRange = RunRecord::Range{address, address + geometry_.sectorBytes - 1};
         if (const auto r = chip_.eraseSector(address, status_); r != kOk)
             return r;
         if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Sector Erase"), k == n))
@@ -401,6 +407,7 @@ ExchangeResult DownloadRun::programFile(int i, uint32_t address, uint32_t size)
     uint8_t first = 0;
     if (!readExactly(&first, 1))
         return readFailed(nullptr);
+    run_.workingRange = RunRecord::Range{address, address};
     if (const auto res = chip_.autoAddressProgram(address, first, status_); res != kOk)
         return res;
     if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Auto Addr Prog"), true))
@@ -424,8 +431,10 @@ ExchangeResult DownloadRun::sendChunks(int i, uint32_t size, uint32_t sent, cons
     auto total = [&](uint32_t done) { return int((weight * done / size + 100ull * i + before) / job_.size()); };
     const uint32_t q = (size - sent) / kChunk;
     const uint32_t r = (size - sent) % kChunk;
+    const uint32_t address = uint32_t(job_.startSectors[size_t(i)]) * geometry_.sectorBytes;
     uint8_t bytes[kChunk];
     for (uint32_t c = 0; c < q; ++c) {
+        run_.workingRange = RunRecord::Range{address + sent, address + sent + kChunk - 1};
         if (!readExactly(bytes, kChunk))
             return readFailed(
                 QString::asprintf("Failed to read selected file! %s -> loopcnt = %d/%d\r\n", pass.word, int(c), int(q))
@@ -442,6 +451,7 @@ ExchangeResult DownloadRun::sendChunks(int i, uint32_t size, uint32_t sent, cons
         run_.display.setStepLine({pass.stepLine, int(sent), int(size)});
     }
     if (r > 0) {
+        run_.workingRange = RunRecord::Range{address + sent, address + sent + r - 1};
         if (!readExactly(bytes, int(r)))
             return readFailed(
                 QString::asprintf("Failed to read selected file! <- %s last\r\n", pass.word).toUtf8().constData());
@@ -470,8 +480,11 @@ ExchangeResult DownloadRun::verifyFile(int i, uint32_t address, uint32_t size)
     if (const auto res = sendChunks(i, size, 0, kVerifyPass); res != kOk)
         return res;
     SocketChecksums sums{};
+    run_.workingRange = RunRecord::Range{address, address + size - 1};
     if (const auto res = chip_.verifyEnd(sums); res != kOk)
         return res;
+    for (int s = 0; s < run_.socketCount; ++s)
+        run_.record.sockets[s].checksum = sums[size_t(s)];
     if (run_.display.checksumWanted()) {
         SocketStatus mismatch{};
         std::array<QString, kSocketSlots> texts;
@@ -517,6 +530,7 @@ ExchangeResult DownloadRun::closing()
 void downloadWorker(RunContext &run, DownloadJob &job, const CurrentDevice &device)
 {
     run.beginRun();
+    run.record.image = recordedDevice(device);
     DownloadRun download(run, job, device);
     ChipCommands(run).endRun(download.steps());
 }

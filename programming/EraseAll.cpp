@@ -43,6 +43,7 @@ ExchangeResult eraseEverySector(RunContext &run, ChipCommands &chip, const Flash
     startTime = run.clock();
     SocketStatus status{};
     for (uint32_t k = 0; k < geometry.sectorCount; ++k) {
+        run.workingRange = RunRecord::Range{k * geometry.sectorBytes, (k + 1) * geometry.sectorBytes - 1};
         if (const auto r = chip.eraseSector(k * geometry.sectorBytes, status); r != kOk)
             return r;
         if (!chip.checkSockets(0, status.data(), QStringLiteral("Flash Erase All"), k + 1 == geometry.sectorCount))
@@ -59,6 +60,7 @@ ExchangeResult eraseEverySector(RunContext &run, ChipCommands &chip, const Flash
 void eraseAllWorker(RunContext &run, const CurrentDevice &device)
 {
     run.beginRun();
+    run.record.image = recordedDevice(device);
     ChipCommands chip(run);
     chip.endRun(eraseAllSteps(run, chip, device));
 }

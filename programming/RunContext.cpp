@@ -1,5 +1,7 @@
 #include "programming/RunContext.h"
 
+#include "catalogue/ImageHeader.h"
+
 #include <QDateTime>
 
 RunContext::RunContext(const LinkDriver &driver, MessageLog &log, Prompter &prompter, QString caption,
@@ -14,8 +16,14 @@ void RunContext::beginRun()
     socketGood.fill(true);
     closingCheckDone = false;
     chipsTouched = false;
+    refused = false;
     step.clear();
     file.reset();
+    workingRange.reset();
+    record = RunRecord{};
+    record.start = QDateTime::currentDateTime();
+    record.operation = operation;
+    record.sockets.resize(socketCount);
 }
 
 int RunContext::goodSockets() const
@@ -24,4 +32,9 @@ int RunContext::goodSockets() const
     for (int i = 0; i < socketCount; ++i)
         good += socketGood[size_t(i)] ? 1 : 0;
     return good;
+}
+
+RunRecord::Device recordedDevice(const CurrentDevice &device)
+{
+    return {device.number, device.name, versionText(device.version)};
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "catalogue/CurrentDevice.h"
 #include "link/Exchange.h"
 #include "platform/Prompter.h"
 #include "programming/RunRecords.h"
 #include "programming/SocketDisplay.h"
+#include "records/RecordKeeper.h"
 
 #include <QIODevice>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 // Ends a run after a failure that was already reported ("\t +  Error!").
@@ -39,15 +42,29 @@ struct RunContext {
     // its closing check after that leaves every chip in doubt; one that ends before it touched
     // no chip and counts none.
     bool chipsTouched = false;
+    // Set when the run refused its files before it sent them: it ends touching no chip.
+    bool refused = false;
     // The step under way, named in the socket lines when the run ends early.
     QString step;
     // Requested when the window closes during the run: no exchange, display or count after it.
     std::stop_token stop;
     // Wall clock in whole seconds.
     std::function<qint64()> clock;
+    // What the window asked for ("Program", "Auto" ...), named in the run's record.
+    QString operation;
+    // The run's account, kept when it ends: begun by beginRun, filled in as the run learns.
+    RunRecord record;
+    // The flash addresses the step under way works on; a socket failing in it is recorded with it.
+    std::optional<RunRecord::Range> workingRange;
+    // Where records go; none keeps no record.
+    RecordKeeper *records = nullptr;
 
+    // Resets the run's state and starts its record.
     void beginRun();
     bool stopped() const { return stop.stop_requested(); }
     int goodSockets() const;
     void message(const QString &text) { prompter.message(text, caption); }
 };
+
+// The device as a run's record names it.
+RunRecord::Device recordedDevice(const CurrentDevice &device);

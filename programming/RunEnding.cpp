@@ -1,5 +1,7 @@
 #include "programming/ChipCommands.h"
 
+#include <QJsonObject>
+
 bool ChipCommands::openLinkForRun()
 {
     if (!run_.stopped() && run_.exchange.open())
@@ -35,6 +37,8 @@ void ChipCommands::failRemainingSockets()
         if (!good)
             continue;
         good = false;
+        run_.record.sockets[i].failedStep = run_.step.isEmpty() ? QStringLiteral("Download") : run_.step;
+        run_.record.sockets[i].range = run_.workingRange;
         run_.display.setSocketColour(i, colours::kFailed);
         run_.display.setSocketText(i, text);
     }
@@ -63,6 +67,45 @@ void ChipCommands::endRun(ExchangeResult code)
         }
     }
     run_.file.reset();
+    keepRecord(code, leftInDoubt);
     if (!run_.stopped())
         run_.display.restoreButtons();
+}
+
+void ChipCommands::keepRecord(ExchangeResult code, bool leftInDoubt)
+{
+    RunRecord &record = run_.record;
+    record.end = QDateTime::currentDateTime();
+    const RunOptions &o = run_.options;
+    record.options = QJsonObject{{"eraseAll", bool(o.checkEraseAll)}, {"erase", bool(o.checkErase)},
+                                 {"blankCheck", bool(o.checkBlank)},  {"program", bool(o.checkProgram)},
+                                 {"verify", bool(o.checkVerify)},     {"checksum", run_.display.checksumWanted()}};
+    if (run_.stopped())
+        record.ending = RunRecord::Ending::Stopped;
+    else if (code == ExchangeResult::Finished)
+        record.ending = RunRecord::Ending::Finished;
+    else if (run_.refused)
+        record.ending = RunRecord::Ending::Refused;
+    else
+        record.ending = RunRecord::Ending::Failed;
+    for (int i = 0; i < run_.socketCount; ++i) {
+        RunRecord::Socket &socket = record.sockets[i];
+        socket.inUse = true;
+        // As the counters count: a chip is good only once the closing check passed.
+        if (!socket.failedStep.isEmpty() || (leftInDoubt && run_.stopped()))
+            socket.result = RunRecord::Result::Failed;
+        else if (run_.closingCheckDone && run_.socketGood[size_t(i)])
+            socket.result = RunRecord::Result::Good;
+        else
+            socket.result = RunRecord::Result::NotRun;
+        if (socket.result == RunRecord::Result::Failed && socket.failedStep.isEmpty())
+            socket.failedStep = run_.step;
+    }
+    if (!run_.records)
+        return;
+    if (const auto error = run_.records->keep(record)) {
+        run_.log.print("%s\r\n", error->toUtf8().constData());
+        if (!run_.stopped())
+            run_.message(*error);
+    }
 }

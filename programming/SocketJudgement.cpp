@@ -10,6 +10,9 @@ bool ChipCommands::judge(const QString &stepName, bool final, Fails fails, Detai
         if (fails(i)) {
             // A socket that failed earlier keeps the text of the step it failed.
             if (good) {
+                RunRecord::Socket &account = run_.record.sockets[i];
+                account.failedStep = stepName;
+                account.range = run_.workingRange;
                 run_.display.setSocketColour(i, colours::kFailed);
                 run_.display.setSocketText(i, stepName + detail(i) + QStringLiteral("  → ERROR!"));
             }
@@ -50,8 +53,10 @@ ExchangeResult ChipCommands::checkIdentity(uint8_t chipId, uint8_t manufId, uint
         run_.message(QStringLiteral("Read ID Error!"));
         return result;
     }
-    for (int i = 0; i < run_.socketCount; ++i)
+    for (int i = 0; i < run_.socketCount; ++i) {
+        run_.record.sockets[i].chipId = report[size_t(1 + i)];
         run_.display.setSocketColour(i, colours::kSocketIdentified);
+    }
     if (!checkSockets(chipId, report.data() + 1, QStringLiteral("Read ID"), true))
         return kAlreadyReported;
     if (report[0] == 1) {

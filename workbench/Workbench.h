@@ -7,6 +7,7 @@
 #include "platform/OperationGate.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
+#include "records/RecordKeeper.h"
 
 #include <QString>
 
@@ -21,5 +22,6 @@ struct Workbench {
     OperationGate &gate;
     const SettingsStore &settings;
     CurrentDevice &device;
-    QString caption; // the program's base name, caption of every plain message box
+    QString caption;                 // the program's base name, caption of every plain message box
+    RecordKeeper *records = nullptr; // where each run's record goes; none keeps none
 };

@@ -220,7 +220,8 @@ Figures firmwareLoad(const QString &folder, int rounds)
 
         Silent prompter;
         HandedFiles files;
-        CVarnelDlg window({ProgramPaths::fromProgramPath(program), prompter, files, dist() + "/libQuellink.so"});
+        CVarnelDlg window({ProgramPaths::fromProgramPath(program), prompter, files, dist() + "/libQuellink.so",
+                           roundFolder + QStringLiteral("/records")});
         if (!window.initialise())
             return Figures::failed();
         window.show();

@@ -46,6 +46,7 @@ CDownWindow::CDownWindow(Workbench &bench, QWidget *parent)
       run_(bench.driver, bench.log, workerPrompter_, bench.caption, display_, tally_), worker_(bridge_)
 {
     withId(this, DownWindowId::Dialog);
+    run_.records = bench.records;
     buildControls();
 }
 
@@ -336,7 +337,7 @@ void CDownWindow::reorder()
         showRow(list_->addRow());
 }
 
-void CDownWindow::startDownloadRun(const RunOptions &options)
+void CDownWindow::startDownloadRun(const QString &operation, const RunOptions &options)
 {
     if (const auto refusal = deviceRefusal(bench_.device)) {
         bench_.prompter.message(*refusal, bench_.caption);
@@ -361,6 +362,7 @@ void CDownWindow::startDownloadRun(const RunOptions &options)
         b->setEnabled(false);
     job_ = rows_.job();
     run_.options = options;
+    run_.operation = operation;
     startOperation(std::move(ticket), [this] { downloadWorker(run_, job_, device_); });
 }
 
@@ -391,7 +393,7 @@ void CDownWindow::autoRun()
         bench_.prompter.message(QStringLiteral("Auto Option is not set!"), bench_.caption);
         return;
     }
-    startDownloadRun(options);
+    startDownloadRun(QStringLiteral("Auto"), options);
 }
 
 void CDownWindow::resetCounters()

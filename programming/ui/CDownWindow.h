@@ -36,7 +36,7 @@ public:
     // Adds files as Load Files and dropping do.
     void addFiles(const QStringList &paths);
     // Starts a download run with these options, unless another operation is active.
-    void startDownloadRun(const RunOptions &options);
+    void startDownloadRun(const QString &operation, const RunOptions &options);
 
     // The display side of a run, on the GUI thread.
     void showSocketText(int socket, const QString &text);

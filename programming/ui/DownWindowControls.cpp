@@ -184,11 +184,11 @@ void CDownWindow::buildControls()
         [this](int row, int column, const QString &text) { return acceptSectorText(row, column, text); });
     connect(checksum_, &QCheckBox::toggled, this, [this](bool on) { display_.setChecksumWanted(on); });
     connect(blankCheck_, &QPushButton::clicked, this,
-            [this] { startDownloadRun(RunOptions::only(&RunOptions::checkBlank)); });
+            [this] { startDownloadRun(QStringLiteral("Blank Check"), RunOptions::only(&RunOptions::checkBlank)); });
     connect(program_, &QPushButton::clicked, this,
-            [this] { startDownloadRun(RunOptions::only(&RunOptions::checkProgram)); });
+            [this] { startDownloadRun(QStringLiteral("Program"), RunOptions::only(&RunOptions::checkProgram)); });
     connect(verify_, &QPushButton::clicked, this,
-            [this] { startDownloadRun(RunOptions::only(&RunOptions::checkVerify)); });
+            [this] { startDownloadRun(QStringLiteral("Verify"), RunOptions::only(&RunOptions::checkVerify)); });
     connect(auto_, &QPushButton::clicked, this, &CDownWindow::autoRun);
     connect(reset_, &QPushButton::clicked, this, &CDownWindow::resetCounters);
     connect(eraseAll_, &QPushButton::clicked, this, &CDownWindow::eraseAll);

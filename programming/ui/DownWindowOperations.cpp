@@ -43,6 +43,7 @@ void CDownWindow::eraseAll()
         return;
     // Erasing programs nothing, so endRun doesn't count it.
     run_.options.checkProgram = 0;
+    run_.operation = QStringLiteral("Erase All");
     for (QPushButton *b : {auto_, removeFiles_, removeAll_, program_, verify_, eraseAll_, blankCheck_})
         b->setEnabled(false);
     startOperation(std::move(ticket), [this] { eraseAllWorker(run_, device_); });

@@ -3,6 +3,7 @@
 #include "shell/ui/AboutDialogIds.h"
 #include "kit/ControlId.h"
 #include "kit/ProgramIcon.h"
+#include "platform/ProductVersion.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +19,7 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
     icon->setPixmap(programIcon().pixmap(32, 32));
     auto *name = new QLabel(QStringLiteral("Varnel"), this);
     auto *copyright = new QLabel(QStringLiteral("Copyright (C) Morwell"), this);
-    auto *version = new QLabel(QString::asprintf("Product Version : %s", "1,18,2187,66"), this);
+    auto *version = new QLabel(QString::asprintf("Product Version : %s", kProductVersion), this);
     withId(version, AboutDialogId::ProductVersion);
     auto *build = new QLabel(QString::asprintf("BuildNo : %d, match to %s", 2187, "2010-07-07"), this);
     withId(build, AboutDialogId::BuildNo);

@@ -28,7 +28,7 @@ int CVarnelApp::run()
     }
 
     DialogFileChooser files;
-    CVarnelDlg dialog({paths, prompter, files, qEnvironmentVariable("VARNEL_DRIVER")});
+    CVarnelDlg dialog({paths, prompter, files, qEnvironmentVariable("VARNEL_DRIVER"), RecordBook::defaultFolder()});
     prompter.setParent(&dialog);
     files = DialogFileChooser(&dialog);
     // A later instance looks for a window whose caption is its base name.

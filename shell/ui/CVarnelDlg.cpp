@@ -43,6 +43,8 @@ CVarnelDlg::CVarnelDlg(Services services, QWidget *parent)
 {
     workbench_ = std::make_unique<Workbench>(Workbench{driver_, log_, services_.prompter, services_.files, gate_,
                                                        settings_, selection_.device, services_.paths.baseName});
+    if (!services_.recordsFolder.isEmpty())
+        workbench_->records = &records_.emplace(services_.recordsFolder);
     buildWindow();
 }
 

@@ -18,6 +18,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class FileChooser;
 class Prompter;
@@ -36,6 +37,7 @@ public:
         Prompter &prompter;
         FileChooser &files;
         QString driverOverride; // a driver library to load instead of the program folder's
+        QString recordsFolder;  // where the runs' records go; empty keeps none
     };
 
     explicit CVarnelDlg(Services services, QWidget *parent = nullptr);
@@ -99,6 +101,7 @@ private:
     SelectionState selection_;
     BoxIdentity box_;
     std::unique_ptr<Workbench> workbench_;
+    std::optional<RecordKeeper> records_;
     std::unique_ptr<QDialog> downloadWindow_;
     std::unique_ptr<QDialog> nandWindow_;
     bool acceleratorsLoaded_ = false;

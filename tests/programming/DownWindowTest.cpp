@@ -10,7 +10,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,6 +248,49 @@ TEST_F(DownWindowTest, FailingPackIsMarkedAndCounted)
     EXPECT_EQ(label(DownWindowId::Total)->text(), "7");
     EXPECT_EQ(label(DownWindowId::Success)->text(), "6");
     EXPECT_EQ(label(DownWindowId::Fail)->text(), "1");
+}
+
+// The run's record says what the window showed: each socket's result, the step that failed and
+// the chunk it failed in, the counts, the file and the device.
+TEST_F(DownWindowTest, ARunsRecordMatchesWhatTheWindowShowed)
+{
+    scenario(R"({"faults": {"socketFaults": [{"socket": 3, "operation": "program", "address": 100}]}})");
+    open();
+    const QString image = file("fw.bin", 4000);
+    load({image});
+    button(DownWindowId::Program)->click();
+    waitForRun();
+
+    const QStringList days = QDir(box.filePath("records")).entryList({"*.jsonl"}, QDir::Files);
+    ASSERT_EQ(days.size(), 1);
+    QFile records(box.filePath("records/" + days[0]));
+    ASSERT_TRUE(records.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = records.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 2) << "one whole line";
+    const QJsonObject record = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(record["operation"].toString(), "Program");
+    EXPECT_EQ(record["ending"].toString(), "finished");
+    EXPECT_EQ(record["image"].toObject(), (QJsonObject{{"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.02"}}));
+    EXPECT_EQ(record["files"][0]["path"].toString(), image);
+    EXPECT_EQ(record["files"][0]["size"].toInteger(), 4000);
+    EXPECT_EQ(record["files"][0]["checksum"].toString(), list()->text(0, CDownWindow::ColChecksum));
+    EXPECT_EQ(record["totals"].toObject(), (QJsonObject{{"good", label(DownWindowId::Success)->text().toInt()},
+                                                        {"failed", label(DownWindowId::Fail)->text().toInt()}}));
+    const QJsonArray sockets = record["sockets"].toArray();
+    ASSERT_EQ(sockets.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        const QJsonObject socket = sockets[i].toObject();
+        EXPECT_EQ(socket["chipId"].toInt(), 0x22);
+        if (i == 3)
+            continue;
+        EXPECT_EQ(socket["result"].toString(), "good") << i;
+        EXPECT_EQ(label(socketLineId(i))->text(), "Program Complete  → OK!");
+    }
+    const QJsonObject failed = sockets[3].toObject();
+    EXPECT_EQ(failed["result"].toString(), "failed");
+    EXPECT_EQ(failed["failedStep"].toString() + "  → ERROR!", label(DownWindowId::Pack3)->text());
+    // The first byte goes alone, then 62 at a time: address 100 is in the chunk 63 to 124.
+    EXPECT_EQ(failed["range"].toArray(), (QJsonArray{"0000003F", "0000007C"}));
 }
 
 // At the window's default size every result is shown whole, in the font and colour it is drawn

@@ -53,8 +53,8 @@ protected:
 
     CVarnelDlg &open(const QString &driver = dist("libQuellink.so"))
     {
-        window = std::make_unique<CVarnelDlg>(
-            CVarnelDlg::Services{ProgramPaths::fromProgramPath(programPath()), prompter, files, driver});
+        window = std::make_unique<CVarnelDlg>(CVarnelDlg::Services{ProgramPaths::fromProgramPath(programPath()),
+                                                                   prompter, files, driver, dir.filePath("records")});
         initialised = window->initialise();
         window->show();
         return *window;

@@ -15,7 +15,7 @@
 
 // The services a device window works with, over a simulated box of its own: the driver bound to
 // the simulator built with the tests, the log, the settings and the test's files in the box's
-// folder, prompts and file dialogs scripted.
+// folder with the run records, prompts and file dialogs scripted.
 struct SimulatedWorkbench {
     explicit SimulatedWorkbench(const QByteArray &scenario) : box(scenario)
     {
@@ -44,5 +44,6 @@ struct SimulatedWorkbench {
     OperationGate gate;
     SettingsStore settings{"Varnel"};
     CurrentDevice device;
-    Workbench bench{driver, log, prompter, files, gate, settings, device, "Varnel"};
+    RecordKeeper records{box.filePath("records")};
+    Workbench bench{driver, log, prompter, files, gate, settings, device, "Varnel", &records};
 };

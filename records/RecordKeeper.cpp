@@ -1,0 +1,30 @@
+#include "records/RecordKeeper.h"
+
+#include "platform/ProductVersion.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+RecordKeeper::RecordKeeper(QString folder) : book_(std::move(folder)) {}
+
+QString RecordKeeper::loginName()
+{
+    passwd entry{};
+    passwd *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+std::optional<QString> RecordKeeper::keep(RunRecord record)
+{
+    record.varnelVersion = QString::fromLatin1(kProductVersion).replace(QLatin1Char(','), QLatin1Char('.'));
+    record.login = loginName();
+    const auto error = book_.append(record);
+    if (!error || failureReported_.exchange(true))
+        return std::nullopt;
+    return error;
+}

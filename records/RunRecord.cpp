@@ -1,0 +1,96 @@
+#include "records/RunRecord.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+QString timeText(const QDateTime &time)
+{
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+QJsonValue deviceJson(const std::optional<RunRecord::Device> &device)
+{
+    if (!device)
+        return QJsonValue::Null;
+    return QJsonObject{{"number", device->number}, {"name", device->name}, {"version", device->version}};
+}
+
+QString hex32(uint32_t value)
+{
+    return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QString resultName(RunRecord::Result result)
+{
+    switch (result) {
+    case RunRecord::Result::Good: return QStringLiteral("good");
+    case RunRecord::Result::Failed: return QStringLiteral("failed");
+    case RunRecord::Result::Empty: return QStringLiteral("empty");
+    case RunRecord::Result::NotRun: break;
+    }
+    return QStringLiteral("not run");
+}
+
+QString endingName(RunRecord::Ending ending)
+{
+    switch (ending) {
+    case RunRecord::Ending::Finished: return QStringLiteral("finished");
+    case RunRecord::Ending::Failed: return QStringLiteral("failed");
+    case RunRecord::Ending::Stopped: return QStringLiteral("stopped");
+    case RunRecord::Ending::Refused: break;
+    }
+    return QStringLiteral("refused");
+}
+
+QJsonObject socketJson(int index, const RunRecord::Socket &socket)
+{
+    QJsonObject json{{"socket", index == 0 ? QStringLiteral("MASTER") : QStringLiteral("PACK-%1").arg(index)},
+                     {"inUse", socket.inUse},
+                     {"result", resultName(socket.result)}};
+    json["chipId"] = socket.chipId ? QJsonValue(*socket.chipId) : QJsonValue::Null;
+    json["failedStep"] = socket.failedStep.isEmpty() ? QJsonValue::Null : QJsonValue(socket.failedStep);
+    json["range"] =
+        socket.range ? QJsonValue(QJsonArray{hex32(socket.range->first), hex32(socket.range->last)}) : QJsonValue::Null;
+    json["checksum"] = socket.checksum ? QJsonValue(hex32(*socket.checksum)) : QJsonValue::Null;
+    return json;
+}
+} // namespace
+
+QByteArray RunRecord::toLine() const
+{
+    QJsonArray fileList;
+    for (const File &file : files)
+        fileList.append(QJsonObject{{"path", file.path},
+                                    {"size", file.size},
+                                    {"startSector", file.startSector},
+                                    {"checksum", hex32(file.checksum)}});
+    QJsonArray socketList;
+    int good = 0;
+    int failed = 0;
+    for (int i = 0; i < sockets.size(); ++i) {
+        socketList.append(socketJson(i, sockets[i]));
+        good += sockets[i].result == Result::Good;
+        failed += sockets[i].result == Result::Failed;
+    }
+    const qint64 milliseconds = std::max<qint64>(0, start.msecsTo(end));
+    const QJsonObject json{
+        {"record", 1},
+        {"start", timeText(start)},
+        {"end", timeText(end)},
+        {"varnel", varnelVersion},
+        {"login", login},
+        {"operation", operation},
+        {"options", options},
+        {"image", deviceJson(image)},
+        {"box", deviceJson(box)},
+        {"files", fileList},
+        {"sockets", socketList},
+        {"totals", QJsonObject{{"good", good}, {"failed", failed}}},
+        {"durationMs", milliseconds},
+        {"bytes", bytes},
+        {"bytesPerSecond", milliseconds > 0 ? bytes * 1000 / milliseconds : 0},
+        {"ending", endingName(ending)},
+    };
+    return QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
+}

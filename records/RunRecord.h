@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// What a device operation did, kept as one line of JSON per run (format version 1).
+struct RunRecord {
+    struct Device {
+        int number = 0;
+        QString name;
+        QString version;
+    };
+    struct File {
+        QString path;
+        qint64 size = 0;
+        int startSector = 0;
+        uint32_t checksum = 0;
+    };
+    struct Range {
+        uint32_t first = 0;
+        uint32_t last = 0;
+    };
+    enum class Result { Good, Failed, Empty, NotRun };
+    struct Socket {
+        bool inUse = false;
+        std::optional<int> chipId;
+        Result result = Result::NotRun;
+        QString failedStep;
+        std::optional<Range> range;
+        std::optional<uint32_t> checksum;
+    };
+    enum class Ending { Finished, Failed, Stopped, Refused };
+
+    QDateTime start;
+    QDateTime end;
+    QString varnelVersion;
+    QString login;
+    QString operation;
+    QJsonObject options;
+    std::optional<Device> image;
+    std::optional<Device> box;
+    QList<File> files;
+    QList<Socket> sockets;
+    qint64 bytes = 0;
+    Ending ending = Ending::Finished;
+
+    // One line of compact JSON ending in '\n'.
+    QByteArray toLine() const;
+};

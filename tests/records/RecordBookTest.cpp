@@ -1,0 +1,121 @@
+#include "records/RecordBook.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+RunRecord programRun(const QDateTime &start)
+{
+    RunRecord record;
+    record.start = start;
+    record.end = start.addMSecs(2500);
+    record.varnelVersion = QStringLiteral("1.0");
+    record.login = QStringLiteral("작업자");
+    record.operation = QStringLiteral("Program");
+    record.options = QJsonObject{{"erase", true}, {"verify", true}};
+    record.image = RunRecord::Device{6, QStringLiteral("ORIOLE-512K"), QStringLiteral("1.02")};
+    record.box = record.image;
+    record.files = {{QStringLiteral("/lines/펌웨어.bin"), 1000, 2, 0x1234ABCD}};
+    record.sockets.resize(7);
+    for (auto &socket : record.sockets)
+        socket = {true, 0x4F, RunRecord::Result::Good, {}, {}, 0x1234ABCD};
+    record.sockets[3] = {
+        true, 0x4F, RunRecord::Result::Failed, QStringLiteral("Verify"), RunRecord::Range{0x2F80, 0x2FBD}, {}};
+    record.sockets[6] = {false, {}, RunRecord::Result::Empty, {}, {}, {}};
+    record.bytes = 1000;
+    record.ending = RunRecord::Ending::Failed;
+    return record;
+}
+
+QList<QByteArray> linesOf(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_TRUE(lines.last().isEmpty()) << "the file ends with a whole line";
+    lines.removeLast();
+    return lines;
+}
+
+TEST(RecordBook, EachRunIsOneWholeLineOfItsStartDayWithEverySocket)
+{
+    QTemporaryDir dir;
+    const RecordBook book(dir.path() + "/records");
+    const QDateTime start(QDate(2026, 12, 15), QTime(23, 59, 58), QTimeZone(9 * 3600));
+    ASSERT_EQ(book.append(programRun(start)), std::nullopt);
+    ASSERT_EQ(book.append(programRun(start.addSecs(5))), std::nullopt);
+
+    EXPECT_EQ(linesOf(book.fileOf(QDate(2026, 12, 15))).size(), 1);
+    const auto lines = linesOf(book.fileOf(QDate(2026, 12, 16)));
+    ASSERT_EQ(lines.size(), 1);
+    const QJsonObject record = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(record["record"].toInt(), 1);
+    EXPECT_EQ(record["start"].toString(), "2026-12-16T00:00:03.000+09:00");
+    EXPECT_EQ(record["end"].toString(), "2026-12-16T00:00:05.500+09:00");
+    EXPECT_EQ(record["login"].toString(), "작업자");
+    EXPECT_EQ(record["files"][0]["path"].toString(), "/lines/펌웨어.bin");
+    EXPECT_EQ(record["files"][0]["checksum"].toString(), "1234ABCD");
+    EXPECT_EQ(record["image"]["name"].toString(), "ORIOLE-512K");
+    EXPECT_EQ(record["ending"].toString(), "failed");
+    EXPECT_EQ(record["durationMs"].toInteger(), 2500);
+    EXPECT_EQ(record["bytesPerSecond"].toInteger(), 400);
+    EXPECT_EQ(record["totals"].toObject(), (QJsonObject{{"good", 5}, {"failed", 1}}));
+
+    const QJsonArray sockets = record["sockets"].toArray();
+    ASSERT_EQ(sockets.size(), 7);
+    EXPECT_EQ(sockets[0].toObject(), (QJsonObject{{"socket", "MASTER"},
+                                                  {"inUse", true},
+                                                  {"chipId", 0x4F},
+                                                  {"result", "good"},
+                                                  {"failedStep", QJsonValue::Null},
+                                                  {"range", QJsonValue::Null},
+                                                  {"checksum", "1234ABCD"}}));
+    EXPECT_EQ(sockets[3].toObject(), (QJsonObject{{"socket", "PACK-3"},
+                                                  {"inUse", true},
+                                                  {"chipId", 0x4F},
+                                                  {"result", "failed"},
+                                                  {"failedStep", "Verify"},
+                                                  {"range", QJsonArray{"00002F80", "00002FBD"}},
+                                                  {"checksum", QJsonValue::Null}}));
+    EXPECT_EQ(sockets[6]["result"].toString(), "empty");
+    EXPECT_EQ(sockets[6]["inUse"].toBool(), false);
+}
+
+TEST(RecordBook, ALineCutShortEarlierKeepsItsPlaceAndTheNextRecordStartsALineOfItsOwn)
+{
+    QTemporaryDir dir;
+    const RecordBook book(dir.path());
+    const QDateTime start(QDate(2026, 12, 15), QTime(10, 0), QTimeZone(0));
+    QFile damaged(book.fileOf(start.date()));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"record\":1}\n{\"record\":1,\"sta");
+    damaged.close();
+
+    ASSERT_EQ(book.append(programRun(start)), std::nullopt);
+    const auto lines = linesOf(book.fileOf(start.date()));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "{\"record\":1}");
+    EXPECT_EQ(lines[1], "{\"record\":1,\"sta");
+    EXPECT_EQ(QJsonDocument::fromJson(lines[2])["start"].toString(), "2026-12-15T10:00:00.000Z");
+}
+
+TEST(RecordBook, AFolderThatCantBeMadeIsReportedNotThrown)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.path() + "/in-the-way");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const RecordBook book(blocker.fileName() + "/records");
+    const auto error = book.append(programRun(QDateTime::currentDateTime()));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains("in-the-way/records")) << error->toStdString();
+}
+
+} // namespace
