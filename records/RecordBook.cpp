@@ -18,7 +18,8 @@ QString systemError(const QString &path, int error)
         .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// A line cut short by a power loss would swallow the next one: it is ended first.
+// A line cut short by a power loss would swallow the next one: it is ended first. The file is
+// open for reading too, to look at its last byte.
 bool endsWithNewline(int fd, off_t size)
 {
     char last = '\n';
@@ -44,7 +45,7 @@ std::optional<QString> RecordBook::append(const RunRecord &record) const
     if (!QDir().mkpath(folder_))
         return QStringLiteral("Cannot create the run records folder %1").arg(QDir::toNativeSeparators(folder_));
     const bool created = !QFileInfo::exists(path);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return systemError(path, errno);
     struct stat before {};

@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -145,4 +148,15 @@ TEST_F(EndToEnd, TerminationSignalEndsAsTheCloseBoxDoes)
     EXPECT_EQ(stored.value("PreviousSetValue/SelectedDev").toInt(), 0);
     EXPECT_TRUE(stored.contains("Initialization/VertPos"));
     EXPECT_FALSE(window->workbench().gate.isBusy());
+
+    // Its record is on disk too, ended as stopped, each chip left in doubt counted failed.
+    const QStringList days = QDir(dir.filePath("records")).entryList({"*.jsonl"}, QDir::Files);
+    ASSERT_EQ(days.size(), 1);
+    QFile records(dir.filePath("records/" + days[0]));
+    ASSERT_TRUE(records.open(QIODevice::ReadOnly));
+    const QJsonObject record = QJsonDocument::fromJson(records.readLine()).object();
+    EXPECT_EQ(record["operation"].toString(), "Program");
+    EXPECT_EQ(record["ending"].toString(), "stopped");
+    EXPECT_EQ(record["totals"].toObject(), (QJsonObject{{"good", 0}, {"failed", 7}}));
+    EXPECT_TRUE(records.atEnd());
 }

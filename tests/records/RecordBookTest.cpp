@@ -1,6 +1,7 @@
 #include "records/RecordBook.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +9,10 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +121,33 @@ TEST(RecordBook, AFolderThatCantBeMadeIsReportedNotThrown)
     const auto error = book.append(programRun(QDateTime::currentDateTime()));
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->contains("in-the-way/records")) << error->toStdString();
+}
+
+// A program killed while it writes records leaves only whole lines, each of which parses.
+TEST(RecordBook, AProgramKilledWhileItWritesLeavesOnlyWholeRecords)
+{
+    QTemporaryDir dir;
+    const RecordBook book(dir.path());
+    const QDateTime start(QDate(2026, 12, 15), QTime(10, 0), QTimeZone(0));
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        for (;;)
+            book.append(programRun(start));
+    }
+    while (QFileInfo(book.fileOf(start.date())).size() < 64 * 1024)
+        ::usleep(1000);
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const auto lines = linesOf(book.fileOf(start.date()));
+    ASSERT_GT(lines.size(), 10);
+    for (const QByteArray &line : lines) {
+        const QJsonObject record = QJsonDocument::fromJson(line).object();
+        EXPECT_EQ(record.value("operation").toString(), "Program") << line.size();
+    }
 }
 
 } // namespace
