@@ -1,0 +1,19 @@
+#include "varnelctl/Commands.h"
+
+namespace {
+void noOptions(QCommandLineParser &) {}
+} // namespace
+
+const QList<Command> &commands()
+{
+    static const QList<Command> list = {
+        {{"identify", "Shows the box's device number, name and firmware version.", false, noOptions}, identifyCommand},
+        {{"program", "Programs the files into every socket's flash, with the steps asked for.", true,
+          addProgramOptions},
+         programCommand},
+        {{"verify", "Verifies every socket's flash against the files.", true, addChecksumOption}, verifyCommand},
+        {{"blank-check", "Checks that every socket's flash is blank.", true, noOptions}, blankCheckCommand},
+        {{"erase-all", "Erases every sector of every socket's flash.", true, noOptions}, eraseAllCommand},
+    };
+    return list;
+}

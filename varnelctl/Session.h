@@ -1,0 +1,45 @@
+#pragma once
+
+#include "catalogue/DeviceCatalogue.h"
+#include "link/Exchange.h"
+#include "link/LinkDriver.h"
+#include "link/MessageLog.h"
+#include "platform/ProgramPaths.h"
+#include "shell/BoxIdentification.h"
+#include "varnelctl/ConsolePrompter.h"
+#include "varnelctl/ProgressPrinter.h"
+
+#include <QString>
+
+#include <functional>
+#include <stop_token>
+
+// What one varnelctl run works with: the same driver library, log and catalogue as Varnel's.
+class Session {
+public:
+    // `programPath` is varnelctl's own file; Varnel's program file sits beside it.
+    Session(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress);
+
+    // Binds the driver, opens the log and reads the catalogue from Varnel's program file. False,
+    // told on standard error, when the driver can't be bound.
+    bool start();
+    // Get Device Name & Version, leaving the box open as RUN does; false, told, when the box can't
+    // be reached.
+    bool identify(BoxIdentity &box);
+    // Runs `work` on a worker thread and waits for it; its progress line ends with it.
+    void runWorker(const std::function<void(std::stop_token)> &work);
+
+    const QString &caption() const { return paths.baseName; }
+    QString varnelProgramPath() const;
+
+    ProgramPaths paths;
+    ConsolePrompter prompter;
+    LinkDriver driver;
+    MessageLog log;
+    DeviceCatalogue catalogue;
+    Exchange exchange{driver, log};
+    ProgressPrinter progress;
+
+private:
+    QString driverOverride_;
+};
