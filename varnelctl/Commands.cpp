@@ -8,6 +8,9 @@ const QList<Command> &commands()
 {
     static const QList<Command> list = {
         {{"identify", "Shows the box's device number, name and firmware version.", false, noOptions}, identifyCommand},
+        {{"load", "Loads the device firmware image into the box when the box runs another device or version.", false,
+          addLoadOptions},
+         loadCommand},
         {{"program", "Programs the files into every socket's flash, with the steps asked for.", true,
           addProgramOptions},
          programCommand},

@@ -28,6 +28,8 @@ struct Command {
 const QList<Command> &commands();
 
 CommandResult identifyCommand(Session &session, const CommandLine &line);
+void addLoadOptions(QCommandLineParser &parser);
+CommandResult loadCommand(Session &session, const CommandLine &line);
 void addProgramOptions(QCommandLineParser &parser);
 void addChecksumOption(QCommandLineParser &parser);
 CommandResult programCommand(Session &session, const CommandLine &line);

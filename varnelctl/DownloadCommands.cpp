@@ -46,10 +46,10 @@ CommandResult targetRun(Session &session, const CommandLine &line, const RunOpti
                         const std::vector<FileTarget> &targets,
                         void (*work)(RunContext &, DownloadJob &, const CurrentDevice &))
 {
-    BoxIdentity box;
-    CurrentDevice device;
-    if (const auto ended = prepareDevice(session, line, DeviceFamily::Target, box, device))
+    PreparedBox prepared;
+    if (const auto ended = prepareDevice(session, line, DeviceFamily::Target, prepared))
         return endedAs(session, line, *ended);
+    const CurrentDevice &device = prepared.device;
     if (const auto refusal = deviceRefusal(device)) {
         session.exchange.close();
         session.prompter.message(*refusal, session.caption());
@@ -67,18 +67,18 @@ CommandResult targetRun(Session &session, const CommandLine &line, const RunOpti
     run.socketCount = downloadlist::socketCountFor(device.name);
     run.options = options;
     DownloadJob job = jobOf(targets);
-    session.runWorker([&](std::stop_token stop) {
+    const bool finished = session.runWorker([&](std::stop_token stop) {
         run.stop = stop;
         work(run, job, device);
     });
 
     const bool good = run.closingCheckDone && run.goodSockets() == run.socketCount;
     CommandResult result = endedAs(session, line,
-                                   session.prompter.linkFailed() ? ExitStatus::Unreachable
-                                   : good                        ? ExitStatus::Good
-                                                                 : ExitStatus::Failed);
-    result.fields.insert(QStringLiteral("box"), boxJson(box, session.catalogue));
-    result.summary << boxLine(box, session.catalogue);
+                                   !finished                       ? ExitStatus::Interrupted
+                                   : session.prompter.linkFailed() ? ExitStatus::Unreachable
+                                   : good                          ? ExitStatus::Good
+                                                                   : ExitStatus::Failed);
+    addBoxResult(result, session, prepared);
     QJsonArray sockets;
     for (int i = 0; i < run.socketCount; ++i) {
         const bool socketGood = run.closingCheckDone && run.socketGood[size_t(i)];

@@ -9,6 +9,11 @@
 Session::Session(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress)
     : paths(ProgramPaths::fromProgramPath(programPath)), progress(progress), driverOverride_(std::move(driverOverride))
 {
+    QObject::connect(&signals_, &TerminationSignals::received, [this] {
+        interrupted_ = true;
+        stop_.request_stop();
+        driver.close();
+    });
 }
 
 QString Session::varnelProgramPath() const
@@ -39,14 +44,15 @@ bool Session::identify(BoxIdentity &box)
     return queryBoxIdentity(exchange, prompter, caption(), box);
 }
 
-void Session::runWorker(const std::function<void(std::stop_token)> &work)
+bool Session::runWorker(const std::function<void(std::stop_token)> &work)
 {
     QEventLoop loop;
-    std::jthread worker([&](std::stop_token stop) {
+    std::thread worker([&, stop = stop_.get_token()] {
         work(stop);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();
     progress.finish();
+    return !interrupted_;
 }

@@ -5,6 +5,7 @@
 #include "link/LinkDriver.h"
 #include "link/MessageLog.h"
 #include "platform/ProgramPaths.h"
+#include "platform/TerminationSignals.h"
 #include "shell/BoxIdentification.h"
 #include "varnelctl/ConsolePrompter.h"
 #include "varnelctl/ProgressPrinter.h"
@@ -26,8 +27,10 @@ public:
     // Get Device Name & Version, leaving the box open as RUN does; false, told, when the box can't
     // be reached.
     bool identify(BoxIdentity &box);
-    // Runs `work` on a worker thread and waits for it; its progress line ends with it.
-    void runWorker(const std::function<void(std::stop_token)> &work);
+    // Runs `work` on a worker thread and waits for it; its progress line ends with it. SIGINT or
+    // SIGTERM stops it as closing the window does: told to stop, the link closed, joined. False
+    // when it was stopped so.
+    bool runWorker(const std::function<void(std::stop_token)> &work);
 
     const QString &caption() const { return paths.baseName; }
     QString varnelProgramPath() const;
@@ -42,4 +45,7 @@ public:
 
 private:
     QString driverOverride_;
+    TerminationSignals signals_;
+    std::stop_source stop_;
+    bool interrupted_ = false;
 };
