@@ -16,6 +16,8 @@ const QList<Command> &commands()
          programCommand},
         {{"verify", "Verifies every socket's flash against the files.", true, addChecksumOption}, verifyCommand},
         {{"blank-check", "Checks that every socket's flash is blank.", true, noOptions}, blankCheckCommand},
+        {{"read-master", "Reads a range of the MASTER chip's flash into a file.", true, addReadMasterOptions},
+         readMasterCommand},
         {{"erase-all", "Erases every sector of every socket's flash.", true, noOptions}, eraseAllCommand},
     };
     return list;

@@ -36,3 +36,5 @@ CommandResult programCommand(Session &session, const CommandLine &line);
 CommandResult verifyCommand(Session &session, const CommandLine &line);
 CommandResult blankCheckCommand(Session &session, const CommandLine &line);
 CommandResult eraseAllCommand(Session &session, const CommandLine &line);
+void addReadMasterOptions(QCommandLineParser &parser);
+CommandResult readMasterCommand(Session &session, const CommandLine &line);
