@@ -19,6 +19,14 @@ const QList<Command> &commands()
         {{"read-master", "Reads a range of the MASTER chip's flash into a file.", true, addReadMasterOptions},
          readMasterCommand},
         {{"erase-all", "Erases every sector of every socket's flash.", true, noOptions}, eraseAllCommand},
+        {{"nand info", "Shows the NAND's name, geometry, bad block count and FAT start block.", true, addNandOptions},
+         nandCommand},
+        {{"nand bad-blocks", "Lists the NAND's bad blocks.", true, addNandOptions}, nandCommand},
+        {{"nand erase", "Erases the NAND blocks FIRST to LAST, skipping bad ones.", true, addNandOptions}, nandCommand},
+        {{"nand erase-all", "Erases every NAND block.", true, addNandOptions}, nandCommand},
+        {{"nand download", "Writes up to three files into the NAND from their blocks.", true, addNandOptions},
+         nandCommand},
+        {{"nand read", "Reads COUNT NAND blocks from BLOCK into a file.", true, addNandOptions}, nandCommand},
     };
     return list;
 }

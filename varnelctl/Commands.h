@@ -38,3 +38,5 @@ CommandResult blankCheckCommand(Session &session, const CommandLine &line);
 CommandResult eraseAllCommand(Session &session, const CommandLine &line);
 void addReadMasterOptions(QCommandLineParser &parser);
 CommandResult readMasterCommand(Session &session, const CommandLine &line);
+void addNandOptions(QCommandLineParser &parser);
+CommandResult nandCommand(Session &session, const CommandLine &line);
