@@ -1,5 +1,7 @@
 #include "varnelctl/Session.h"
 
+#include "platform/SingleInstance.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -7,7 +9,8 @@
 #include <thread>
 
 Session::Session(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress)
-    : paths(ProgramPaths::fromProgramPath(programPath)), progress(progress), driverOverride_(std::move(driverOverride))
+    : paths(ProgramPaths::fromProgramPath(programPath)), progress(progress), driverOverride_(std::move(driverOverride)),
+      boxLock_(SingleInstance::runtimeFolder())
 {
     QObject::connect(&signals_, &TerminationSignals::received, [this] {
         interrupted_ = true;
@@ -26,6 +29,10 @@ QString Session::varnelProgramPath() const
 
 bool Session::start()
 {
+    if (!boxLock_.tryLock()) {
+        prompter.message(boxLock_.refusal(), caption());
+        return false;
+    }
     if (!driver.bind(paths.programFolder, driverOverride_)) {
         prompter.message(driver.lookedFor() + QStringLiteral(" 파일 로딩 실패!"), QStringLiteral("Error"));
         return false;

@@ -4,6 +4,7 @@
 #include "link/Exchange.h"
 #include "link/LinkDriver.h"
 #include "link/MessageLog.h"
+#include "platform/BoxLock.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TerminationSignals.h"
 #include "shell/BoxIdentification.h"
@@ -21,8 +22,9 @@ public:
     // `programPath` is varnelctl's own file; Varnel's program file sits beside it.
     Session(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress);
 
-    // Binds the driver, opens the log and reads the catalogue from Varnel's program file. False,
-    // told on standard error, when the driver can't be bound.
+    // Takes the box from other programs for the rest of the run, binds the driver, opens the log
+    // and reads the catalogue from Varnel's program file. False, told on standard error, when
+    // another program holds the box or the driver can't be bound.
     bool start();
     // Get Device Name & Version, leaving the box open as RUN does; false, told, when the box can't
     // be reached.
@@ -45,6 +47,7 @@ public:
 
 private:
     QString driverOverride_;
+    BoxLock boxLock_;
     TerminationSignals signals_;
     std::stop_source stop_;
     bool interrupted_ = false;
