@@ -92,6 +92,13 @@ CommandResult targetRun(Session &session, const CommandLine &line, const RunOpti
                               .arg(text);
     }
     result.fields.insert(QStringLiteral("sockets"), sockets);
+    // This run's chips only: Varnel's counters belong to its download window.
+    if (options.checkProgram) {
+        const TallyCounts counts = tally.counts();
+        result.fields.insert(QStringLiteral("counts"), QJsonObject{{QStringLiteral("total"), qint64(counts.total)},
+                                                                   {QStringLiteral("success"), qint64(counts.success)},
+                                                                   {QStringLiteral("fail"), qint64(counts.fail)}});
+    }
     QJsonArray files;
     for (int row = 0; row < job.size(); ++row) {
         QJsonObject file{{QStringLiteral("path"), job.paths[row]},

@@ -94,6 +94,7 @@ TEST_F(VarnelctlDownload, SocketFaultFailsThatSocketInTheJsonAndEndsWithOne)
     EXPECT_EQ(sockets[3]["socket"].toString(), "PACK-3");
     EXPECT_TRUE(sockets[3]["status"].toString().endsWith("  → ERROR!"));
     EXPECT_EQ(sockets[0]["status"].toString(), "Program Complete  → OK!");
+    EXPECT_EQ(result["counts"].toObject(), QJsonObject({{"total", 7}, {"success", 6}, {"fail", 1}}));
     // Progress went to standard error as plain lines, the result alone to standard output.
     EXPECT_TRUE(ended.err.contains("100%\n"));
 }
