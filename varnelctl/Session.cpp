@@ -1,6 +1,6 @@
 #include "varnelctl/Session.h"
 
-#include "platform/SingleInstance.h"
+#include "platform/RuntimeFolder.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -10,7 +10,7 @@
 
 Session::Session(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress)
     : paths(ProgramPaths::fromProgramPath(programPath)), progress(progress), driverOverride_(std::move(driverOverride)),
-      boxLock_(SingleInstance::runtimeFolder())
+      boxLock_(runtimeFolder())
 {
     QObject::connect(&signals_, &TerminationSignals::received, [this] {
         interrupted_ = true;

@@ -10,7 +10,7 @@
 #include "shell/CompanionLaunch.h"
 #include "shell/DeviceInformation.h"
 #include "shell/FirmwareLoader.h"
-#include "platform/SingleInstance.h"
+#include "platform/RuntimeFolder.h"
 #include "shell/ImageList.h"
 #include "kit/ProgramIcon.h"
 #include "kit/ResultLabel.h"
@@ -40,8 +40,7 @@ constexpr const char *kSelectedName = "SelectedDevName";
 } // namespace
 
 CVarnelDlg::CVarnelDlg(Services services, QWidget *parent)
-    : QDialog(parent), services_(std::move(services)), settings_(services_.paths.baseName),
-      boxLock_(SingleInstance::runtimeFolder())
+    : QDialog(parent), services_(std::move(services)), settings_(services_.paths.baseName), boxLock_(runtimeFolder())
 {
     gate_.shareBox(&boxLock_, [this](const QString &refusal) {
         services_.prompter.message(refusal, services_.paths.baseName, Prompter::Icon::Warning);

@@ -88,3 +88,16 @@ TEST_F(VarnelctlSharing, SignalStopsTheRunWith130)
         EXPECT_EQ(run({"identify"}).exitCode, 0);
     }
 }
+
+// A varnelctl killed outright leaves its lock behind; the next program takes the box over, since
+// the lock's process is gone.
+TEST_F(VarnelctlSharing, AKilledHoldersLockIsTakenOver)
+{
+    QProcess process;
+    startLongRun(process);
+    ::kill(pid_t(process.processId()), SIGKILL);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    const Ended next = run({"identify"});
+    EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+}
