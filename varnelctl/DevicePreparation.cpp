@@ -15,6 +15,8 @@ std::optional<ExitStatus> matchImage(Session &session, const CommandLine &line, 
         return ExitStatus::Usage;
     const Comparison comparison = compareWithImage(session, selection, prepared.box,
                                                    line.loadImage() ? Prompter::Answer::Yes : Prompter::Answer::No);
+    if (comparison.interrupted)
+        return ExitStatus::Interrupted;
     if (comparison.outcome == RunOutcome::LoadFirmware) {
         if (const auto failed = loadFirmware(session, selection.image))
             return failed;
@@ -45,8 +47,8 @@ std::optional<ExitStatus> prepareDevice(Session &session, const CommandLine &lin
         if (const auto ended = matchImage(session, line, prepared))
             return ended;
     } else {
-        if (!session.identify(prepared.box))
-            return ExitStatus::Unreachable;
+        if (const auto ended = session.identify(prepared.box))
+            return ended;
         prepared.device = catalogueDevice(session.catalogue, prepared.box.deviceNumber, prepared.box.firmwareVersion);
     }
     const CurrentDevice &device = prepared.device;

@@ -75,8 +75,10 @@ Comparison compareWithImage(Session &session, SelectionState &selection, BoxIden
     session.prompter.setAnswer(answer);
     const int asked = session.prompter.questionsAsked();
     Comparison comparison;
-    comparison.outcome = identifyBox(session.exchange, session.prompter, session.caption(), session.catalogue,
-                                     selection.image, selection.device, box);
+    comparison.interrupted = !session.runWorker([&](std::stop_token) {
+        comparison.outcome = identifyBox(session.exchange, session.prompter, session.caption(), session.catalogue,
+                                         selection.image, selection.device, box);
+    });
     comparison.differs = session.prompter.questionsAsked() > asked;
     return comparison;
 }

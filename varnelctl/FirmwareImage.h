@@ -25,5 +25,6 @@ QJsonObject imageJson(const SelectionState &selection);
 struct Comparison {
     RunOutcome outcome = RunOutcome::Stopped;
     bool differs = false;
+    bool interrupted = false; // a signal came while the box was asked
 };
 Comparison compareWithImage(Session &session, SelectionState &selection, BoxIdentity &box, Prompter::Answer answer);

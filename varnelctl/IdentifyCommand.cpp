@@ -6,8 +6,10 @@ CommandResult identifyCommand(Session &session, const CommandLine &line)
     if (!line.positional().isEmpty())
         return endedAs(session, line, line.usageError(QStringLiteral("identify takes no arguments.")));
     BoxIdentity box;
-    if (!session.start() || !session.identify(box))
+    if (!session.start())
         return endedAs(session, line, ExitStatus::Unreachable);
+    if (const auto ended = session.identify(box))
+        return endedAs(session, line, *ended);
     session.exchange.close();
     CommandResult result = endedAs(session, line, ExitStatus::Good);
     result.fields.insert(QStringLiteral("box"), boxJson(box, session.catalogue));

@@ -28,11 +28,13 @@ CommandResult loadCommand(Session &session, const CommandLine &line)
     BoxIdentity box;
     bool load = true;
     if (line.parser.isSet(QStringLiteral("force"))) {
-        if (!session.identify(box))
-            return endedAs(session, line, ExitStatus::Unreachable);
+        if (const auto ended = session.identify(box))
+            return endedAs(session, line, *ended);
     } else {
         // As RUN answered Yes to its question.
         const Comparison comparison = compareWithImage(session, selection, box, Prompter::Answer::Yes);
+        if (comparison.interrupted)
+            return endedAs(session, line, ExitStatus::Interrupted);
         if (comparison.outcome == RunOutcome::Stopped)
             return endedAs(session, line,
                            session.prompter.linkFailed() ? ExitStatus::Unreachable : ExitStatus::OtherFirmware);

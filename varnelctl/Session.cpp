@@ -46,9 +46,12 @@ bool Session::start()
     return true;
 }
 
-bool Session::identify(BoxIdentity &box)
+std::optional<ExitStatus> Session::identify(BoxIdentity &box)
 {
-    return queryBoxIdentity(exchange, prompter, caption(), box);
+    bool reached = false;
+    if (!runWorker([&](std::stop_token) { reached = queryBoxIdentity(exchange, prompter, caption(), box); }))
+        return ExitStatus::Interrupted;
+    return reached ? std::nullopt : std::optional(ExitStatus::Unreachable);
 }
 
 bool Session::runWorker(const std::function<void(std::stop_token)> &work)

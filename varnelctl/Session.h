@@ -9,11 +9,13 @@
 #include "platform/TerminationSignals.h"
 #include "shell/BoxIdentification.h"
 #include "varnelctl/ConsolePrompter.h"
+#include "varnelctl/ExitStatus.h"
 #include "varnelctl/ProgressPrinter.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <stop_token>
 
 // What one varnelctl run works with: the same driver library, log and catalogue as Varnel's.
@@ -26,9 +28,9 @@ public:
     // and reads the catalogue from Varnel's program file. False, told on standard error, when
     // another program holds the box or the driver can't be bound.
     bool start();
-    // Get Device Name & Version, leaving the box open as RUN does; false, told, when the box can't
-    // be reached.
-    bool identify(BoxIdentity &box);
+    // Get Device Name & Version, leaving the box open as RUN does. The status that ends the command
+    // when the box can't be reached (told) or a signal stopped the question.
+    std::optional<ExitStatus> identify(BoxIdentity &box);
     // Runs `work` on a worker thread and waits for it; its progress line ends with it. SIGINT or
     // SIGTERM stops it as closing the window does: told to stop, the link closed, joined. False
     // when it was stopped so.

@@ -20,8 +20,7 @@ int main(int argc, char **argv)
         Session session(QCoreApplication::applicationFilePath(), qEnvironmentVariable("VARNEL_DRIVER"),
                         ProgressPrinter::styleFor(line.quiet()));
         const CommandResult result = command.run(session, line);
-        if (result.status != ExitStatus::Usage)
-            result.print(line.json());
+        result.print(line.json());
         return int(result.status);
     }
     const bool help = arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));

@@ -122,6 +122,10 @@ TEST_F(VarnelctlDownload, BadInputEndsWithTwoBeforeAnyChipIsTouched)
         for (const QString &request : simulated.requests())
             EXPECT_EQ(request, "f0 00");
     }
+    // A script asking for JSON gets its object for bad input too.
+    const Ended json = run({"program", "--json", good + "@8"});
+    EXPECT_EQ(json.exitCode, 2);
+    EXPECT_EQ(json.json()["result"].toString(), "usage");
 }
 
 TEST_F(VarnelctlDownload, BlankCheckAndEraseAllTellEverySocket)
