@@ -4,6 +4,7 @@
 #include "link/LinkDriver.h"
 #include "link/MessageLog.h"
 #include "programming/DownloadEngine.h"
+#include "programming/EraseAll.h"
 #include "tests/programming/RecordingDisplay.h"
 #include "tests/support/ScriptedPrompter.h"
 
@@ -22,7 +23,8 @@ protected:
     }
 
     // The same job as the download window runs it: the engine in this process, on a new box.
-    QStringList windowRequests(const DownloadJob &files, const RunOptions &options, bool checksum)
+    QStringList windowRequests(const DownloadJob &files, const RunOptions &options, bool checksum,
+                               void (*work)(RunContext &, DownloadJob &, const CurrentDevice &) = downloadWorker)
     {
         simulated.useNewState();
         const qsizetype before = simulated.requests().size();
@@ -44,7 +46,7 @@ protected:
         exchange.sendRequest(identify);
         ReplyPacket reply;
         exchange.readReply(reply);
-        downloadWorker(run, job, device);
+        work(run, job, device);
         return simulated.requests().mid(before);
     }
 };
@@ -128,13 +130,27 @@ TEST_F(VarnelctlDownload, BadInputEndsWithTwoBeforeAnyChipIsTouched)
     EXPECT_EQ(json.json()["result"].toString(), "usage");
 }
 
-TEST_F(VarnelctlDownload, BlankCheckAndEraseAllTellEverySocket)
+TEST_F(VarnelctlDownload, BlankCheckAndEraseAllTellEverySocketAndSendTheWindowsPackets)
 {
     const Ended erased = run({"erase-all", "--json"});
     EXPECT_EQ(erased.exitCode, 0) << erased.err.toStdString();
+    const QStringList erasing = simulated.requests();
     const Ended blank = run({"blank-check", "--json"});
     EXPECT_EQ(blank.exitCode, 0) << blank.err.toStdString();
     EXPECT_EQ(socketStatuses(blank.json()), QStringList(7, "Blank Check Complete  → OK!"));
+    const QStringList checking = simulated.requests().mid(erasing.size());
+    const Ended verified = run({"verify", "--checksum", "--json", file("blank.bin", 100) + "@1"});
+    EXPECT_EQ(verified.exitCode, 1) << "an erased chip holds no file";
+    const QStringList verifying = simulated.requests().mid(erasing.size() + checking.size());
+
+    EXPECT_EQ(erasing, windowRequests({}, RunOptions::only(&RunOptions::checkEraseAll), false,
+                                      [](RunContext &run, DownloadJob &, const CurrentDevice &device) {
+        eraseAllWorker(run, device);
+              }));
+    EXPECT_EQ(checking, windowRequests({}, RunOptions::only(&RunOptions::checkBlank), false));
+    DownloadJob job;
+    job.append(dir.filePath("blank.bin"), 1);
+    EXPECT_EQ(verifying, windowRequests(job, RunOptions::only(&RunOptions::checkVerify), true));
 
     ASSERT_TRUE(simulated.setScenario(R"({"latencyUs": 0, "devices": [{"number": "0x0005", "name": "ORIOLE NAND",
         "family": "nand"}], "firmware": {"device": "0x0007", "version": "0x0101"}})"));
