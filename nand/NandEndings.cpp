@@ -4,6 +4,7 @@ namespace {
 // The code report every ending starts with; a communication error also ends the sequence.
 void reportCode(NandJob &job, ExchangeResult code)
 {
+    job.view.ended(code);
     logExitCode(job.exchange.log(), code, [&job] { NandCommands(job.exchange, job.stop).ndflProgramEnd(); });
 }
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/Packets.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -30,6 +32,9 @@ public:
     virtual void openBlockReadView(std::shared_ptr<const uint8_t[]> data, int64_t size) = 0;
     virtual void openBadBlockList(int32_t count, const std::vector<int32_t> &blocks) = 0;
     virtual void restoreControls(Restore kind) = 0;
+    // How the operation ended (Finished after a good end), told by its ending before anything
+    // else; the window has the log and its message boxes for that.
+    virtual void ended(ExchangeResult) {}
 
     void message(const QString &text) { message(text, QString()); }
 };

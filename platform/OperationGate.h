@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/BoxLock.h"
+
 #include <atomic>
+#include <functional>
 #include <utility>
 
 // Admits one device operation at a time and refuses a second, whatever the buttons show.
@@ -11,12 +14,16 @@ public:
     class Ticket {
     public:
         Ticket() = default;
-        Ticket(Ticket &&other) noexcept : gate_(std::exchange(other.gate_, nullptr)) {}
+        Ticket(Ticket &&other) noexcept
+            : gate_(std::exchange(other.gate_, nullptr)), withoutBox_(std::exchange(other.withoutBox_, false))
+        {
+        }
         Ticket &operator=(Ticket &&other) noexcept
         {
             if (this != &other) {
                 open();
                 gate_ = std::exchange(other.gate_, nullptr);
+                withoutBox_ = std::exchange(other.withoutBox_, false);
             }
             return *this;
         }
@@ -33,17 +40,56 @@ public:
         void open()
         {
             if (gate_)
-                gate_->busy_ = false;
+                gate_->leave(!withoutBox_);
             gate_ = nullptr;
         }
 
         OperationGate *gate_ = nullptr;
+        bool withoutBox_ = false;
     };
 
-    // An empty ticket when another operation holds the gate.
-    [[nodiscard]] Ticket tryEnter() { return busy_.exchange(true) ? Ticket() : Ticket(this); }
+    // From now on an operation also takes `lock`, so that no other program uses the box meanwhile;
+    // when another program holds it, the entry is refused and `refused` told who holds it.
+    void shareBox(BoxLock *lock, std::function<void(const QString &)> refused)
+    {
+        boxLock_ = lock;
+        refused_ = std::move(refused);
+    }
+
+    // An empty ticket when another operation holds the gate, or another program the box.
+    [[nodiscard]] Ticket tryEnter()
+    {
+        if (busy_.exchange(true))
+            return Ticket();
+        if (boxLock_ && !boxLock_->tryLock()) {
+            busy_ = false;
+            if (refused_)
+                refused_(boxLock_->refusal());
+            return Ticket();
+        }
+        return Ticket(this);
+    }
+    // For work that keeps operations out but uses no box (the update check): another program's
+    // hold on the box doesn't refuse it.
+    [[nodiscard]] Ticket tryEnterWithoutBox()
+    {
+        if (busy_.exchange(true))
+            return Ticket();
+        Ticket ticket(this);
+        ticket.withoutBox_ = true;
+        return ticket;
+    }
     bool isBusy() const { return busy_; }
 
 private:
+    void leave(bool heldBox)
+    {
+        if (boxLock_ && heldBox)
+            boxLock_->unlock();
+        busy_ = false;
+    }
+
     std::atomic<bool> busy_{false};
+    BoxLock *boxLock_ = nullptr;
+    std::function<void(const QString &)> refused_;
 };

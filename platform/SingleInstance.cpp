@@ -3,16 +3,6 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
-
-QString SingleInstance::runtimeFolder()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    return folder;
-}
 
 SingleInstance::SingleInstance(QString baseName, QString folder, QObject *parent)
     : QObject(parent), baseName_(std::move(baseName)), folder_(std::move(folder)),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RuntimeFolder.h"
+
 #include <QLockFile>
 #include <QObject>
 
@@ -25,7 +27,6 @@ public:
     Claim claim();
     QString failureText() const;
 
-    static QString runtimeFolder();
     // Sent by a later instance: alert the window whose caption is `caption`, if there is one.
     void notifyFirst() const;
 

@@ -7,6 +7,39 @@ namespace {
 constexpr int kIdentityReply = 6;
 } // namespace
 
+bool queryBoxIdentity(const Exchange &exchange, Prompter &prompter, const QString &caption, BoxIdentity &box)
+{
+    MessageLog &log = exchange.log();
+    if (!exchange.open()) {
+        prompter.message(QStringLiteral("Morwell USB Driver can't be Open!"), caption);
+        log.print("Morwell USB Driver can't be Open!\r\n");
+        return false;
+    }
+    exchange.clearReceiveBuffer();
+
+    BoxStep step(log, prompter, caption, "Get Device Name & Version");
+    step.start();
+    const CommandPacket request(0xF0);
+    if (!exchange.sendRequest(request)) {
+        step.writeFailed();
+        return false;
+    }
+    log.print(">> TX :");
+    log.dumpHex(request.bytes, request.size());
+    ReplyPacket reply;
+    // Device number and version fill bytes 2 to 5; a reply that stops earlier identifies nothing.
+    if (!exchange.readReply(reply) || reply.received < kIdentityReply) {
+        step.readFailed();
+        return false;
+    }
+    log.print("<< RX :");
+    log.dumpHex(reply.bytes, reply.received);
+    step.end();
+    box.deviceNumber = reply.u16At(2);
+    box.firmwareVersion = reply.u16At(4);
+    return true;
+}
+
 RunOutcome identifyBox(const Exchange &exchange, Prompter &prompter, const QString &caption,
                        const DeviceCatalogue &catalogue, const DeviceImage &image, CurrentDevice &device,
                        BoxIdentity &box)
@@ -23,42 +56,20 @@ RunOutcome identifyBox(const Exchange &exchange, Prompter &prompter, const QStri
                          caption);
         return RunOutcome::Stopped;
     }
-    if (!exchange.open()) {
-        prompter.message(QStringLiteral("Morwell USB Driver can't be Open!"), caption);
-        log.print("Morwell USB Driver can't be Open!\r\n");
+    BoxIdentity reported;
+    if (!queryBoxIdentity(exchange, prompter, caption, reported))
         return RunOutcome::Stopped;
-    }
-    exchange.clearReceiveBuffer();
-
-    BoxStep step(log, prompter, caption, "Get Device Name & Version");
-    step.start();
-    const CommandPacket request(0xF0);
-    if (!exchange.sendRequest(request)) {
-        step.writeFailed();
-        return RunOutcome::Stopped;
-    }
-    log.print(">> TX :");
-    log.dumpHex(request.bytes, request.size());
-    ReplyPacket reply;
-    // Device number and version fill bytes 2 to 5; a reply that stops earlier identifies nothing.
-    if (!exchange.readReply(reply) || reply.received < kIdentityReply) {
-        step.readFailed();
-        return RunOutcome::Stopped;
-    }
-    log.print("<< RX :");
-    log.dumpHex(reply.bytes, reply.received);
-    step.end();
 
     const auto [imageNumber, imageVersion] = ImageHeader::from(image.bytes);
 
-    box.deviceNumber = reply.u16At(2);
+    box.deviceNumber = reported.deviceNumber;
     device.number = imageNumber;
     const DeviceCatalogueEntry boxEntry = catalogue.findByNumber(box.deviceNumber);
     log.print("현재 Varnel는 <%s> 용으로 설정되어 있습니다.\r\n", boxEntry.name.toUtf8().constData());
     const DeviceCatalogueEntry imageEntry = catalogue.findByNumber(imageNumber);
     log.print("현재 선택된 디바이스는 <%s> 용 입니다.\r\n\r\n", imageEntry.name.toUtf8().constData());
     device.name = imageEntry.name;
-    box.firmwareVersion = reply.u16At(4);
+    box.firmwareVersion = reported.firmwareVersion;
     device.version = imageVersion;
     log.print("현재 Varnel의 버전은 < 0x%X > 입니다.\r\n", box.firmwareVersion);
     log.print("현재 선택된 디바이스의 버전은 < %s > 입니다.\r\n\r\n", qPrintable(versionText(imageVersion)));

@@ -14,6 +14,10 @@ struct BoxIdentity {
     uint16_t firmwareVersion = 0;
 };
 
+// Get Device Name & Version: opens the box, asks it and fills `box`. A failed open, write or read
+// is reported and leaves `box` as it was. The box is left open.
+bool queryBoxIdentity(const Exchange &exchange, Prompter &prompter, const QString &caption, BoxIdentity &box);
+
 enum class RunOutcome { Stopped, OpenDeviceWindow, LoadFirmware };
 
 // RUN: asks the box which firmware it runs, compares it with the selected image and decides.

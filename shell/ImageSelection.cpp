@@ -4,6 +4,21 @@
 
 #include <QFile>
 
+CurrentDevice catalogueDevice(const DeviceCatalogue &catalogue, uint16_t number, uint16_t version)
+{
+    const DeviceCatalogueEntry entry = catalogue.findByNumber(number);
+    CurrentDevice device;
+    device.number = number;
+    device.version = version;
+    device.name = entry.name;
+    device.sectorSizeKB = entry.sectorSizeKB;
+    device.flashSizeKB = entry.flashSizeKB;
+    device.chipId = entry.chipId;
+    device.interFlashManufId = entry.interFlashManufId;
+    device.interFlashDevId = entry.interFlashDevId;
+    return device;
+}
+
 bool loadImage(const ImageContext &context, const QString &fileName, DeviceImage &image, qint64 maxBytes)
 {
     const QString path = context.deviceFolder + QLatin1Char('/') + fileName;
@@ -48,18 +63,9 @@ bool selectImage(const ImageContext &context, int index, const DeviceCatalogue &
     context.log.print("Binary File < %s > Selected!\r\n", nameText.constData());
     context.status.setFirstLine(QStringLiteral(" Device < %1 > is selected!").arg(fileName));
 
-    CurrentDevice &device = state.device;
     const ImageHeader header = ImageHeader::from(state.image.bytes);
-    device.number = header.number;
-    device.version = header.version;
-    const DeviceCatalogueEntry entry = catalogue.findByNumber(device.number);
-    context.status.setSecondLine(QStringLiteral(" [") + entry.name + QStringLiteral("] - Version ")
-                                 + versionText(device.version));
-    device.name = entry.name;
-    device.sectorSizeKB = entry.sectorSizeKB;
-    device.flashSizeKB = entry.flashSizeKB;
-    device.chipId = entry.chipId;
-    device.interFlashManufId = entry.interFlashManufId;
-    device.interFlashDevId = entry.interFlashDevId;
+    state.device = catalogueDevice(catalogue, header.number, header.version);
+    context.status.setSecondLine(QStringLiteral(" [") + state.device.name + QStringLiteral("] - Version ")
+                                 + versionText(header.version));
     return true;
 }

@@ -15,6 +15,9 @@ struct SelectionState {
     CurrentDevice device;
 };
 
+// The device of number `number` and firmware version `version` as the catalogue describes it.
+CurrentDevice catalogueDevice(const DeviceCatalogue &catalogue, uint16_t number, uint16_t version);
+
 // Reads the Device folder's file `fileName` whole into `image`. A file that can't be opened or
 // read, that is too short to hold its header or longer than `maxBytes`, is reported and leaves
 // `image` as it was; a file too long is refused before any of it is read.

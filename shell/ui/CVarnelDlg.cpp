@@ -10,6 +10,7 @@
 #include "shell/CompanionLaunch.h"
 #include "shell/DeviceInformation.h"
 #include "shell/FirmwareLoader.h"
+#include "platform/RuntimeFolder.h"
 #include "shell/ImageList.h"
 #include "kit/ProgramIcon.h"
 #include "kit/ResultLabel.h"
@@ -39,8 +40,11 @@ constexpr const char *kSelectedName = "SelectedDevName";
 } // namespace
 
 CVarnelDlg::CVarnelDlg(Services services, QWidget *parent)
-    : QDialog(parent), services_(std::move(services)), settings_(services_.paths.baseName)
+    : QDialog(parent), services_(std::move(services)), settings_(services_.paths.baseName), boxLock_(runtimeFolder())
 {
+    gate_.shareBox(&boxLock_, [this](const QString &refusal) {
+        services_.prompter.message(refusal, services_.paths.baseName, Prompter::Icon::Warning);
+    });
     workbench_ = std::make_unique<Workbench>(Workbench{driver_, log_, services_.prompter, services_.files, gate_,
                                                        settings_, selection_.device, services_.paths.baseName});
     if (!services_.recordsFolder.isEmpty())
@@ -130,7 +134,7 @@ void CVarnelDlg::buildMenu()
     addCommand(help, QStringLiteral("About Varnel"), VarnelDlgId::AboutVarnel, &CVarnelDlg::showAbout);
     addCommand(help, QStringLiteral("Update Check"), VarnelDlgId::UpdateCheck, [this] {
         // An update ends Varnel, which must never happen while loading writes the box's flash.
-        const OperationGate::Ticket ticket = gate_.tryEnter();
+        const OperationGate::Ticket ticket = gate_.tryEnterWithoutBox();
         if (!ticket) {
             services_.prompter.message(QStringLiteral("Firmware is being loaded into the box.\r\n"
                                                       "Choose Update Check again when loading has ended."),
@@ -268,11 +272,16 @@ void CVarnelDlg::showCurrentDeviceInformation()
 
 void CVarnelDlg::run()
 {
-    // Loading owns the box until it ends.
-    if (gate_.isBusy())
-        return;
-    switch (identifyBox(exchange_, services_.prompter, services_.paths.baseName, catalogue_, selection_.image,
-                        selection_.device, box_)) {
+    RunOutcome outcome = RunOutcome::Stopped;
+    {
+        // Loading owns the box until it ends, and another program its own operations.
+        const OperationGate::Ticket ticket = gate_.tryEnter();
+        if (!ticket)
+            return;
+        outcome = identifyBox(exchange_, services_.prompter, services_.paths.baseName, catalogue_, selection_.image,
+                              selection_.device, box_);
+    }
+    switch (outcome) {
     case RunOutcome::OpenDeviceWindow: openDeviceWindow(); break;
     case RunOutcome::LoadFirmware: startFirmwareLoading(); break;
     case RunOutcome::Stopped: break;

@@ -92,6 +92,7 @@ private:
     LinkDriver driver_;
     MessageLog log_;
     SettingsStore settings_;
+    BoxLock boxLock_;
     OperationGate gate_;
     GuiBridge bridge_;
     WorkerThread worker_{bridge_};

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,11 @@ int main(int argc, char **argv)
         }
         qputenv("QT_QPA_PLATFORM", platform);
     }
+    // The main window holds the box's lock in the runtime folder while it uses the box: test
+    // programs running side by side each get a runtime folder, and so a box lock, of their own.
+    QTemporaryDir runtime;
+    if (runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "box-simulator/SimulatedBoxEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// varnelctl as a test stand runs it: a program folder of its own (copies of the built varnelctl
+// and Varnel, whose file carries the catalogue), a runtime folder of its own, and the simulated
+// box of this test.
+class CtlFixture : public ::testing::Test {
+protected:
+    struct Ended {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+        QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
+    };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(simulated.isValid());
+        QDir().mkpath(dir.filePath("program"));
+        QDir().mkpath(runtimeFolder());
+        QFile::setPermissions(runtimeFolder(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(QFile::copy(dist("varnelctl"), ctlPath()));
+        ASSERT_TRUE(QFile::copy(dist("Varnel"), dir.filePath("program/Varnel")));
+    }
+
+    static QString dist(const QString &name) { return QDir(qEnvironmentVariable("VARNEL_DIST_DIR")).filePath(name); }
+    QString ctlPath() const { return dir.filePath("program/varnelctl"); }
+    QString runtimeFolder() const { return dir.filePath("runtime"); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtimeFolder());
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("VARNEL_DRIVER", dist("libQuellink.so"));
+        return env;
+    }
+
+    void start(QProcess &process, const QStringList &arguments) const
+    {
+        process.setProcessEnvironment(environment());
+        process.start(ctlPath(), arguments);
+    }
+
+    Ended run(const QStringList &arguments) const
+    {
+        QProcess process;
+        start(process, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+
+    QByteArray log() const
+    {
+        QFile file(ctlPath() + " Log.txt");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // A file of `size` bytes of a simple pattern.
+    QString file(const QString &name, int size) const
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 29 + 5);
+        f.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    SimulatedBoxEnvironment simulated;
+};

@@ -1,0 +1,160 @@
+#include "tests/varnelctl/CtlFixture.h"
+
+#include "catalogue/CurrentDevice.h"
+#include "link/LinkDriver.h"
+#include "link/MessageLog.h"
+#include "programming/DownloadEngine.h"
+#include "programming/EraseAll.h"
+#include "tests/programming/RecordingDisplay.h"
+#include "tests/support/ScriptedPrompter.h"
+
+#include <QJsonArray>
+
+// The default box runs ORIOLE-128K (16 KB sectors, 128 KB flash) with good chips in all seven
+// sockets.
+class VarnelctlDownload : public CtlFixture {
+protected:
+    static QStringList socketStatuses(const QJsonObject &result)
+    {
+        QStringList statuses;
+        for (const QJsonValue socket : result["sockets"].toArray())
+            statuses << socket["status"].toString();
+        return statuses;
+    }
+
+    // The same job as the download window runs it: the engine in this process, on a new box.
+    QStringList windowRequests(const DownloadJob &files, const RunOptions &options, bool checksum,
+                               void (*work)(RunContext &, DownloadJob &, const CurrentDevice &) = downloadWorker)
+    {
+        simulated.useNewState();
+        const qsizetype before = simulated.requests().size();
+        LinkDriver driver;
+        EXPECT_TRUE(driver.bind(QString(), dist("libQuellink.so")));
+        MessageLog log;
+        ScriptedPrompter prompter;
+        RecordingDisplay display;
+        display.checksum = checksum;
+        ResultTally tally;
+        RunContext run(driver, log, prompter, "Varnel", display, tally);
+        run.options = options;
+        CurrentDevice device{0x0005, 0x0102, "ORIOLE-128K", 16, 128, 0x22, 0x1C, 0x6E};
+        DownloadJob job = files;
+        // RUN asks the box what it runs first.
+        Exchange exchange(driver, log);
+        exchange.open();
+        const CommandPacket identify(0xF0);
+        exchange.sendRequest(identify);
+        ReplyPacket reply;
+        exchange.readReply(reply);
+        work(run, job, device);
+        return simulated.requests().mid(before);
+    }
+};
+
+TEST_F(VarnelctlDownload, ProgramWithVerifySendsTheWindowsPacketsAndTellsEverySocket)
+{
+    const QString boot = file("boot.bin", 20000);
+    const QString app = file("app.bin", 1000);
+    const Ended ended =
+        run({"program", "--erase", "sectors", "--verify", "--checksum", "--json", "--quiet", app + "@2", boot + "@0"});
+    EXPECT_EQ(ended.exitCode, 0) << ended.err.toStdString();
+    EXPECT_TRUE(ended.err.isEmpty() || ended.err.contains("Finish!!")) << ended.err.toStdString();
+    const QJsonObject result = ended.json();
+    EXPECT_EQ(result["result"].toString(), "good");
+    EXPECT_EQ(socketStatuses(result), QStringList(7, "Verify Complete  → OK!"));
+    const QJsonArray files = result["files"].toArray();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0]["path"].toString(), boot);
+    EXPECT_EQ(files[0]["startSector"].toInt(), 0);
+    EXPECT_EQ(files[1]["startSector"].toInt(), 2);
+    EXPECT_EQ(files[0]["checksum"].toString().size(), 8);
+
+    const QStringList ctl = simulated.requests();
+    DownloadJob job;
+    job.append(boot, 0);
+    job.append(app, 2);
+    RunOptions options = RunOptions::only(&RunOptions::checkProgram);
+    options.checkErase = 1;
+    options.checkVerify = 1;
+    EXPECT_EQ(ctl, windowRequests(job, options, true));
+}
+
+TEST_F(VarnelctlDownload, SocketFaultFailsThatSocketInTheJsonAndEndsWithOne)
+{
+    ASSERT_TRUE(simulated.setScenario(
+        R"({"latencyUs": 0, "faults": {"socketFaults": [{"socket": 3, "operation": "program", "address": 0}]}})"));
+    const Ended ended = run({"program", "--erase", "sectors", "--json", file("a.bin", 300)});
+    EXPECT_EQ(ended.exitCode, 1);
+    const QJsonObject result = ended.json();
+    EXPECT_EQ(result["result"].toString(), "failed");
+    const QJsonArray sockets = result["sockets"].toArray();
+    ASSERT_EQ(sockets.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sockets[i]["good"].toBool(), i != 3);
+    }
+    EXPECT_EQ(sockets[3]["socket"].toString(), "PACK-3");
+    EXPECT_TRUE(sockets[3]["status"].toString().endsWith("  → ERROR!"));
+    EXPECT_EQ(sockets[0]["status"].toString(), "Program Complete  → OK!");
+    EXPECT_EQ(result["counts"].toObject(), QJsonObject({{"total", 7}, {"success", 6}, {"fail", 1}}));
+    // Progress went to standard error as plain lines, the result alone to standard output.
+    EXPECT_TRUE(ended.err.contains("100%\n"));
+}
+
+TEST_F(VarnelctlDownload, BadInputEndsWithTwoBeforeAnyChipIsTouched)
+{
+    const QString good = file("good.bin", 100);
+    const QString empty = file("empty.bin", 0);
+    const QString big = file("big.bin", 20000);
+    const QStringList refusals[] = {
+        {"program", dir.filePath("missing.bin")},
+        {"program", empty},
+        {"program", good + "@x"},
+        {"program", good + "@8"},             // past the last of 8 sectors
+        {"program", big + "@7"},              // two sectors from the last one
+        {"program", big + "@0", good + "@1"}, // the second starts inside the first
+        {"program", "--erase", "some", good},
+        {"verify"},
+        {"erase-all", good},
+    };
+    for (const QStringList &arguments : refusals) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Ended ended = run(arguments);
+        EXPECT_EQ(ended.exitCode, 2) << ended.err.toStdString();
+        for (const QString &request : simulated.requests())
+            EXPECT_EQ(request, "f0 00");
+    }
+    // A script asking for JSON gets its object for bad input too.
+    const Ended json = run({"program", "--json", good + "@8"});
+    EXPECT_EQ(json.exitCode, 2);
+    EXPECT_EQ(json.json()["result"].toString(), "usage");
+}
+
+TEST_F(VarnelctlDownload, BlankCheckAndEraseAllTellEverySocketAndSendTheWindowsPackets)
+{
+    const Ended erased = run({"erase-all", "--json"});
+    EXPECT_EQ(erased.exitCode, 0) << erased.err.toStdString();
+    const QStringList erasing = simulated.requests();
+    const Ended blank = run({"blank-check", "--json"});
+    EXPECT_EQ(blank.exitCode, 0) << blank.err.toStdString();
+    EXPECT_EQ(socketStatuses(blank.json()), QStringList(7, "Blank Check Complete  → OK!"));
+    const QStringList checking = simulated.requests().mid(erasing.size());
+    const Ended verified = run({"verify", "--checksum", "--json", file("blank.bin", 100) + "@1"});
+    EXPECT_EQ(verified.exitCode, 1) << "an erased chip holds no file";
+    const QStringList verifying = simulated.requests().mid(erasing.size() + checking.size());
+
+    EXPECT_EQ(erasing, windowRequests({}, RunOptions::only(&RunOptions::checkEraseAll), false,
+                                      [](RunContext &run, DownloadJob &, const CurrentDevice &device) {
+        eraseAllWorker(run, device);
+              }));
+    EXPECT_EQ(checking, windowRequests({}, RunOptions::only(&RunOptions::checkBlank), false));
+    DownloadJob job;
+    job.append(dir.filePath("blank.bin"), 1);
+    EXPECT_EQ(verifying, windowRequests(job, RunOptions::only(&RunOptions::checkVerify), true));
+
+    ASSERT_TRUE(simulated.setScenario(R"({"latencyUs": 0, "devices": [{"number": "0x0005", "name": "ORIOLE NAND",
+        "family": "nand"}], "firmware": {"device": "0x0007", "version": "0x0101"}})"));
+    simulated.useNewState();
+    const Ended nand = run({"blank-check"});
+    EXPECT_EQ(nand.exitCode, 4) << nand.err.toStdString();
+}

@@ -1,0 +1,67 @@
+#include "tests/varnelctl/CtlFixture.h"
+
+// The default box runs ORIOLE-128K (0x0005) 1.02.
+class VarnelctlLoad : public CtlFixture {
+protected:
+    QString image(const QString &name, uint16_t number, uint16_t version, int size = 4096) const
+    {
+        const QString path = file(name, size);
+        QFile f(path);
+        f.open(QIODevice::ReadWrite);
+        const char header[] = {char(number), char(number >> 8), char(version), char(version >> 8)};
+        f.write(header, 4);
+        return path;
+    }
+    bool sentUpdateStart(qsizetype from = 0) const { return simulated.requests().mid(from).contains("f1 00"); }
+};
+
+TEST_F(VarnelctlLoad, LoadWritesAnotherVersionAndLeavesTheSameAloneUnlessForced)
+{
+    const QString newer = image("oriole-103.bin", 0x0005, 0x0103);
+    const Ended loaded = run({"load", newer, "--json"});
+    EXPECT_EQ(loaded.exitCode, 0) << loaded.err.toStdString();
+    EXPECT_TRUE(loaded.json()["loaded"].toBool());
+    EXPECT_EQ(loaded.json()["box"].toObject()["firmwareVersion"].toString(), "1.02");
+    EXPECT_EQ(loaded.json()["image"].toObject()["firmwareVersion"].toString(), "1.03");
+    EXPECT_EQ(run({"identify"}).out, "Box: device 0x0005 ORIOLE-128K, firmware 1.03\n");
+
+    qsizetype before = simulated.requests().size();
+    const Ended same = run({"load", newer, "--json"});
+    EXPECT_EQ(same.exitCode, 0);
+    EXPECT_FALSE(same.json()["loaded"].toBool());
+    EXPECT_FALSE(sentUpdateStart(before));
+
+    before = simulated.requests().size();
+    const Ended forced = run({"load", newer, "--force", "--json"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+    EXPECT_TRUE(forced.json()["loaded"].toBool());
+    EXPECT_TRUE(sentUpdateStart(before));
+
+    EXPECT_EQ(run({"load", dir.filePath("missing.bin")}).exitCode, 2);
+    EXPECT_EQ(run({"load", file("short.bin", 3)}).exitCode, 2);
+}
+
+TEST_F(VarnelctlLoad, ImageOptionRefusesAnotherVersionWithFourOrLoadsItWithLoad)
+{
+    const QString newer = image("oriole-103.bin", 0x0005, 0x0103);
+    const Ended refused = run({"blank-check", "--image", newer, "--json"});
+    EXPECT_EQ(refused.exitCode, 4) << refused.err.toStdString();
+    EXPECT_EQ(refused.json()["result"].toString(), "other-firmware");
+    EXPECT_EQ(simulated.requests(), QStringList({"f0 00"}));
+
+    const Ended other = run({"blank-check", "--image", image("kv208.bin", 0x0001, 0x0100)});
+    EXPECT_EQ(other.exitCode, 4);
+    EXPECT_FALSE(sentUpdateStart());
+
+    const Ended loaded = run({"blank-check", "--image", newer, "--load", "--json"});
+    EXPECT_EQ(loaded.exitCode, 0) << loaded.err.toStdString();
+    EXPECT_TRUE(loaded.json()["loaded"].toBool());
+    EXPECT_TRUE(sentUpdateStart());
+
+    const qsizetype before = simulated.requests().size();
+    const Ended matching = run({"blank-check", "--image", newer, "--json"});
+    EXPECT_EQ(matching.exitCode, 0) << matching.err.toStdString();
+    EXPECT_FALSE(sentUpdateStart(before));
+
+    EXPECT_EQ(run({"blank-check", "--load"}).exitCode, 2);
+}

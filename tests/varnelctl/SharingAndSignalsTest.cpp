@@ -1,0 +1,103 @@
+#include "tests/varnelctl/CtlFixture.h"
+
+#include "platform/BoxLock.h"
+#include "tests/support/ProcessSignals.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <csignal>
+
+// A box of 1 ms an exchange, as over USB, so a run lasts long enough to be met halfway.
+class VarnelctlSharing : public CtlFixture {
+protected:
+    void SetUp() override
+    {
+        CtlFixture::SetUp();
+        ASSERT_TRUE(simulated.setScenario(R"({"latencyUs": 1000})"));
+    }
+
+    // Starts a program run of about two seconds and waits until it is under way.
+    void startLongRun(QProcess &process)
+    {
+        start(process, {"program", "--verify", "--json", file("long.bin", 60000)});
+        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+            process.waitForReadyRead(50);
+            return processErr(process).contains("%\n");
+            },
+            30000));
+    }
+
+    QByteArray processErr(QProcess &process)
+    {
+        err_ += process.readAllStandardError();
+        return err_;
+    }
+
+    QByteArray err_;
+};
+
+TEST_F(VarnelctlSharing, ASecondProgramIsRefusedWithThreeAndTheHoldersName)
+{
+    QProcess first;
+    startLongRun(first);
+    const Ended second = run({"identify", "--json"});
+    EXPECT_EQ(second.exitCode, 3);
+    EXPECT_TRUE(second.err.contains(
+        QStringLiteral("the box is in use by varnelctl (process %1)").arg(first.processId()).toUtf8()))
+        << second.err.toStdString();
+    EXPECT_EQ(second.json()["result"].toString(), "unreachable");
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0) << processErr(first).toStdString();
+
+    // Another program's lock, Varnel's as it holds it during an operation.
+    BoxLock varnel(runtimeFolder());
+    ASSERT_TRUE(varnel.tryLock());
+    const Ended refused = run({"identify"});
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("the box is in use by %1 (process %2)")
+                                         .arg(QCoreApplication::applicationName())
+                                         .arg(QCoreApplication::applicationPid())
+                                         .toUtf8()))
+        << refused.err.toStdString();
+    varnel.unlock();
+    EXPECT_EQ(run({"identify"}).exitCode, 0);
+}
+
+// SIGINT or SIGTERM stops the run as closing the download window does: the link is closed, the
+// run ends as stopped in the log and the result, and the box is free at once.
+TEST_F(VarnelctlSharing, SignalStopsTheRunWith130)
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        err_.clear();
+        QProcess process;
+        startLongRun(process);
+        ASSERT_TRUE(catchesSignal(process.processId(), signal));
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 130);
+        const QJsonObject result = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+        EXPECT_EQ(result["result"].toString(), "stopped");
+        EXPECT_TRUE(log().contains("\t +  Stopped: the download window was closed during the run!\r\n"));
+        EXPECT_TRUE(log().endsWith("\t ->  Exit Download!\r\n"));
+        EXPECT_EQ(simulated.traceLines().last(), "CLOSE");
+        EXPECT_EQ(run({"identify"}).exitCode, 0);
+    }
+}
+
+// A varnelctl killed outright leaves its lock behind; the next program takes the box over, since
+// the lock's process is gone.
+TEST_F(VarnelctlSharing, AKilledHoldersLockIsTakenOver)
+{
+    QProcess process;
+    startLongRun(process);
+    ::kill(pid_t(process.processId()), SIGKILL);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    const Ended next = run({"identify"});
+    EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+}

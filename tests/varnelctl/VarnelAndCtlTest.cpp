@@ -1,0 +1,99 @@
+#include "tests/shell/ShellFixture.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+// Varnel and varnelctl on one box, in one runtime folder: whichever uses the box first keeps the
+// other out until it is done.
+class VarnelAndCtl : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_TRUE(QFile::copy(dist("varnelctl"), dir.filePath("program/varnelctl")));
+        setScenario(R"({"latencyUs": 1000})");
+        // Closes a device window that opens modally.
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                modal->reject();
+        });
+        closer.start();
+    }
+
+    void startCtl(QProcess &process, const QStringList &arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VARNEL_DRIVER", dist("libQuellink.so"));
+        process.setProcessEnvironment(env);
+        process.start(dir.filePath("program/varnelctl"), arguments);
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    QString refusalText(const QString &program, qint64 pid) const
+    {
+        return QStringLiteral("the box is in use by %1 (process %2)").arg(program).arg(pid);
+    }
+
+    QTimer closer;
+};
+
+TEST_F(VarnelAndCtl, VarnelRefusesRunWithAMessageWhileVarnelctlHoldsTheBox)
+{
+    addImage("ORIOLE.bin", 0x0005, 0x0102, 64);
+    open();
+    QFile data(dir.filePath("long.bin"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write(QByteArray(60000, '\x5a'));
+    data.close();
+
+    QProcess ctl;
+    startCtl(ctl, {"program", "--verify", data.fileName()});
+    QByteArray err;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+        err += ctl.readAllStandardError();
+        return err.contains("%\n");
+        },
+        30000));
+    const qsizetype sent = simulated.requests().size();
+    control<QPushButton>(VarnelDlgId::Run)->click();
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_EQ(prompter.shown()[0].text, refusalText("varnelctl", ctl.processId()));
+    EXPECT_EQ(prompter.shown()[0].caption, "Varnel");
+    EXPECT_FALSE(window->gate().isBusy());
+    ASSERT_TRUE(ctl.waitForFinished(60000));
+    EXPECT_EQ(ctl.exitCode(), 0);
+    EXPECT_FALSE(simulated.requests().mid(sent).contains("f0 00")) << "Varnel asked nothing of the box";
+
+    prompter.clear();
+    control<QPushButton>(VarnelDlgId::Run)->click();
+    EXPECT_TRUE(prompter.shown().isEmpty());
+    EXPECT_TRUE(simulated.requests().mid(sent).contains("f0 00"));
+}
+
+TEST_F(VarnelAndCtl, VarnelctlEndsWithThreeWhileVarnelLoadsTheBox)
+{
+    addImage("ORIOLE.bin", 0x0005, 0x0103, 65536);
+    open();
+    prompter.answerNext(Prompter::Answer::Yes);
+    control<QPushButton>(VarnelDlgId::Run)->click();
+    ASSERT_TRUE(window->gate().isBusy()) << "the loading runs";
+
+    QProcess ctl;
+    startCtl(ctl, {"identify"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctl.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(ctl.exitCode(), 3);
+    EXPECT_TRUE(ctl.readAllStandardError().contains(
+        refusalText(QCoreApplication::applicationName(), QCoreApplication::applicationPid()).toUtf8()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->gate().isBusy(); }, 60000));
+
+    QProcess after;
+    startCtl(after, {"identify"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return after.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(after.exitCode(), 0);
+    EXPECT_EQ(after.readAllStandardOutput(), "Box: device 0x0005 ORIOLE-128K, firmware 1.03\n");
+}

@@ -1,0 +1,100 @@
+#include "varnelctl/CommandLine.h"
+
+#include <cstdio>
+
+namespace {
+// Options whose value may follow as the next argument.
+const QStringList kValueOptions = {QStringLiteral("--image"),  QStringLiteral("--erase"), QStringLiteral("--address"),
+                                   QStringLiteral("--length"), QStringLiteral("-o"),      QStringLiteral("--output")};
+} // namespace
+
+CommandLine::CommandLine(const QString &command, const QString &description, bool deviceCommand)
+    : command_(command), words_(int(command.count(QLatin1Char(' '))) + 1), deviceCommand_(deviceCommand)
+{
+    parser.setApplicationDescription(description);
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("json"), QStringLiteral("The result as one JSON object on standard output.")});
+    parser.addOption({QStringLiteral("quiet"), QStringLiteral("No progress on standard error.")});
+    if (deviceCommand) {
+        parser.addOption({QStringLiteral("image"),
+                          QStringLiteral("First check that the box runs this image's device and version."),
+                          QStringLiteral("IMAGE")});
+        parser.addOption({QStringLiteral("load"), QStringLiteral("Load the --image into the box when it differs.")});
+    }
+}
+
+std::optional<ExitStatus> CommandLine::parse(const QStringList &arguments)
+{
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(
+            qPrintable(parser.helpText().replace(QStringLiteral("[options]"), command_ + QStringLiteral(" [options]"))),
+            stdout);
+        return ExitStatus::Good;
+    }
+    if (loadImage() && image().isEmpty())
+        return usageError(QStringLiteral("--load needs --image IMAGE."));
+    return std::nullopt;
+}
+
+QStringList CommandLine::positional() const
+{
+    return parser.positionalArguments().mid(words_);
+}
+
+ExitStatus CommandLine::usageError(const QString &text) const
+{
+    std::fprintf(stderr, "varnelctl %s: %s\nTry 'varnelctl %s --help'.\n", qPrintable(command_), qPrintable(text),
+                 qPrintable(command_));
+    return ExitStatus::Usage;
+}
+
+QStringList commandWords(const QStringList &arguments)
+{
+    QStringList words;
+    for (qsizetype i = 1; i < arguments.size() && words.size() < 2; ++i) {
+        const QString &argument = arguments[i];
+        if (kValueOptions.contains(argument)) {
+            ++i;
+            continue;
+        }
+        if (argument.startsWith(QLatin1Char('-')))
+            continue;
+        words << argument;
+        if (words.first() != QLatin1String("nand"))
+            break;
+    }
+    return words;
+}
+
+QString overviewHelp()
+{
+    return QStringLiteral(
+        "Usage: varnelctl COMMAND [options] [arguments]\n"
+        "The programmer box from the command line, with the driver library, log and device catalogue of\n"
+        "the Varnel beside it.\n"
+        "\n"
+        "Commands:\n"
+        "  identify                          the box's device number, name and firmware version\n"
+        "  load IMAGE [--force]              load a device firmware image into the box\n"
+        "  program [--erase sectors|all] [--blank-check] [--verify] [--checksum] FILE[@SECTOR]...\n"
+        "  verify FILE[@SECTOR]...           verify the chips against the files\n"
+        "  blank-check                       check that every chip's flash is blank\n"
+        "  erase-all                         erase every chip's flash\n"
+        "  read-master --address A --length N -o FILE\n"
+        "                                    read the MASTER chip into a file\n"
+        "  nand info | bad-blocks | erase FIRST LAST | erase-all | download FILE@BLOCK... |\n"
+        "       read BLOCK COUNT -o FILE     NAND flash on the target board\n"
+        "\n"
+        "Options of every command:\n"
+        "  --json           the result as one JSON object on standard output\n"
+        "  --quiet          no progress on standard error\n"
+        "  --image IMAGE    (device commands) check first that the box runs IMAGE's device and version\n"
+        "  --load           with --image: load IMAGE into the box when it differs\n"
+        "  -h, --help       this help; 'varnelctl COMMAND --help' describes a command\n"
+        "\n"
+        "Exit status: 0 every socket in use is good; 1 a socket failed; 2 usage or bad input;\n"
+        "3 the box can't be reached, the link failed or the box is in use; 4 the box runs another\n"
+        "device or version; 130 interrupted (SIGINT, SIGTERM).\n");
+}

@@ -1,0 +1,32 @@
+#include "varnelctl/Commands.h"
+
+namespace {
+void noOptions(QCommandLineParser &) {}
+} // namespace
+
+const QList<Command> &commands()
+{
+    static const QList<Command> list = {
+        {{"identify", "Shows the box's device number, name and firmware version.", false, noOptions}, identifyCommand},
+        {{"load", "Loads the device firmware image into the box when the box runs another device or version.", false,
+          addLoadOptions},
+         loadCommand},
+        {{"program", "Programs the files into every socket's flash, with the steps asked for.", true,
+          addProgramOptions},
+         programCommand},
+        {{"verify", "Verifies every socket's flash against the files.", true, addChecksumOption}, verifyCommand},
+        {{"blank-check", "Checks that every socket's flash is blank.", true, noOptions}, blankCheckCommand},
+        {{"read-master", "Reads a range of the MASTER chip's flash into a file.", true, addReadMasterOptions},
+         readMasterCommand},
+        {{"erase-all", "Erases every sector of every socket's flash.", true, noOptions}, eraseAllCommand},
+        {{"nand info", "Shows the NAND's name, geometry, bad block count and FAT start block.", true, addNandOptions},
+         nandCommand},
+        {{"nand bad-blocks", "Lists the NAND's bad blocks.", true, addNandOptions}, nandCommand},
+        {{"nand erase", "Erases the NAND blocks FIRST to LAST, skipping bad ones.", true, addNandOptions}, nandCommand},
+        {{"nand erase-all", "Erases every NAND block.", true, addNandOptions}, nandCommand},
+        {{"nand download", "Writes up to three files into the NAND from their blocks.", true, addNandOptions},
+         nandCommand},
+        {{"nand read", "Reads COUNT NAND blocks from BLOCK into a file.", true, addNandOptions}, nandCommand},
+    };
+    return list;
+}

@@ -1,0 +1,68 @@
+#include "varnelctl/ConsolePrompter.h"
+
+#include <cstdio>
+
+namespace {
+bool isLinkFailure(const QString &text)
+{
+    return text == QLatin1String("Morwell USB Driver can't be Open!") || text == QLatin1String("WriteUSB Error!")
+           || text == QLatin1String("ReadUSB Error!");
+}
+} // namespace
+
+Prompter::Answer ConsolePrompter::show(const QString &text, const QString &caption, Buttons buttons, Icon)
+{
+    std::lock_guard lock(mutex_);
+    const bool question = buttons != Buttons::Ok;
+    const Answer answer = question ? answer_ : Answer::Ok;
+    messages_ << text;
+    questions_ += question ? 1 : 0;
+    linkFailed_ = linkFailed_ || isLinkFailure(text);
+    if (echoed_) {
+        QString shown = text;
+        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (question)
+            shown += answer == Answer::No ? QStringLiteral(" [No]") : QStringLiteral(" [Yes]");
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), shown.toUtf8().constData());
+        std::fflush(stderr);
+    }
+    return answer;
+}
+
+void ConsolePrompter::setAnswer(Answer answer)
+{
+    std::lock_guard lock(mutex_);
+    answer_ = answer;
+}
+
+void ConsolePrompter::setEchoed(bool echoed)
+{
+    std::lock_guard lock(mutex_);
+    echoed_ = echoed;
+}
+
+QStringList ConsolePrompter::messages() const
+{
+    std::lock_guard lock(mutex_);
+    return messages_;
+}
+
+int ConsolePrompter::questionsAsked() const
+{
+    std::lock_guard lock(mutex_);
+    return questions_;
+}
+
+bool ConsolePrompter::linkFailed() const
+{
+    std::lock_guard lock(mutex_);
+    return linkFailed_;
+}
+
+void ConsolePrompter::clear()
+{
+    std::lock_guard lock(mutex_);
+    messages_.clear();
+    questions_ = 0;
+    linkFailed_ = false;
+}

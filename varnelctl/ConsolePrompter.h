@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Prompter.h"
+
+#include <QStringList>
+
+#include <mutex>
+
+// Message boxes of the engines on standard error, whole; questions get the answer the command
+// line chose. Called from the worker as well as the main thread.
+class ConsolePrompter : public Prompter {
+public:
+    Answer show(const QString &text, const QString &caption, Buttons buttons, Icon icon) override;
+
+    void setAnswer(Answer answer);
+    void setEchoed(bool echoed);
+    // What was shown since the last clear, in order.
+    QStringList messages() const;
+    int questionsAsked() const;
+    // True once a box told that the link could not be opened, written or read.
+    bool linkFailed() const;
+    void clear();
+
+private:
+    mutable std::mutex mutex_;
+    Answer answer_ = Answer::No;
+    bool echoed_ = true;
+    QStringList messages_;
+    int questions_ = 0;
+    bool linkFailed_ = false;
+};

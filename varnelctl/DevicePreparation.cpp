@@ -1,0 +1,80 @@
+#include "varnelctl/DevicePreparation.h"
+
+#include "varnelctl/BoxResults.h"
+#include "varnelctl/FirmwareImage.h"
+
+#include "catalogue/ImageHeader.h"
+
+#include <QFileInfo>
+
+namespace {
+std::optional<ExitStatus> matchImage(Session &session, const CommandLine &line, PreparedBox &prepared)
+{
+    SelectionState selection;
+    if (!readImage(session, line.image(), selection))
+        return ExitStatus::Usage;
+    const Comparison comparison = compareWithImage(session, selection, prepared.box,
+                                                   line.loadImage() ? Prompter::Answer::Yes : Prompter::Answer::No);
+    if (comparison.interrupted)
+        return ExitStatus::Interrupted;
+    if (comparison.outcome == RunOutcome::LoadFirmware) {
+        if (const auto failed = loadFirmware(session, selection.image))
+            return failed;
+        prepared.loaded = true;
+        // The box is closed after loading; the work opens it again, as after the window's loading.
+        prepared.device = selection.device;
+        return std::nullopt;
+    }
+    if (comparison.outcome == RunOutcome::Stopped)
+        return session.prompter.linkFailed() ? ExitStatus::Unreachable : ExitStatus::OtherFirmware;
+    if (comparison.differs) {
+        session.exchange.close();
+        return ExitStatus::OtherFirmware;
+    }
+    prepared.device = selection.device;
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<ExitStatus> prepareDevice(Session &session, const CommandLine &line, DeviceFamily family,
+                                        PreparedBox &prepared)
+{
+    if (!line.image().isEmpty() && !QFileInfo(line.image()).isFile())
+        return line.usageError(QStringLiteral("'%1' is no image file.").arg(line.image()));
+    if (!session.start())
+        return ExitStatus::Unreachable;
+    if (!line.image().isEmpty()) {
+        if (const auto ended = matchImage(session, line, prepared))
+            return ended;
+    } else {
+        if (const auto ended = session.identify(prepared.box))
+            return ended;
+        prepared.device = catalogueDevice(session.catalogue, prepared.box.deviceNumber, prepared.box.firmwareVersion);
+    }
+    const CurrentDevice &device = prepared.device;
+    const QString refusal =
+        session.catalogue.findByNumber(device.number).number == DeviceCatalogueEntry::kTerminatorNumber
+            ? QStringLiteral("The box runs device 0x%1, which the catalogue doesn't know.")
+                  .arg(device.number, 4, 16, QLatin1Char('0'))
+        : device.isNand() != (family == DeviceFamily::Nand)
+            ? QStringLiteral("The box runs %1, not a %2 device.")
+                  .arg(device.name,
+                       family == DeviceFamily::Nand ? QStringLiteral("NAND") : QStringLiteral("target chip"))
+            : QString();
+    if (refusal.isEmpty())
+        return std::nullopt;
+    session.exchange.close();
+    session.prompter.message(refusal, session.caption());
+    return ExitStatus::OtherFirmware;
+}
+
+void addBoxResult(CommandResult &result, const Session &session, const PreparedBox &prepared)
+{
+    result.fields.insert(QStringLiteral("box"), boxJson(prepared.box, session.catalogue));
+    result.summary << boxLine(prepared.box, session.catalogue);
+    if (prepared.loaded) {
+        result.fields.insert(QStringLiteral("loaded"), true);
+        result.summary << QStringLiteral("Loaded %1 %2 into the box")
+                              .arg(prepared.device.name, versionText(prepared.device.version));
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "catalogue/CurrentDevice.h"
+#include "shell/BoxIdentification.h"
+#include "varnelctl/CommandLine.h"
+#include "varnelctl/CommandResult.h"
+#include "varnelctl/Session.h"
+
+#include <optional>
+
+enum class DeviceFamily { Target, Nand };
+
+// What a device command learnt of the box before its work.
+struct PreparedBox {
+    BoxIdentity box;      // as the box reported it
+    CurrentDevice device; // the device its firmware serves, as the catalogue describes it
+    bool loaded = false;  // --load wrote the --image into it
+};
+
+// Starts the session and learns what the box runs; with --image, checks that it runs that image's
+// device and version, or with --load loads it. The status that ends the command: the box can't be
+// reached (3), runs another device or version or no device of `family` (4), a bad image (2);
+// nothing when the command may go on, with the box left open.
+std::optional<ExitStatus> prepareDevice(Session &session, const CommandLine &line, DeviceFamily family,
+                                        PreparedBox &prepared);
+
+// The result's box part: the box, and whether the image was loaded.
+void addBoxResult(CommandResult &result, const Session &session, const PreparedBox &prepared);

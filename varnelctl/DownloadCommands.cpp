@@ -1,0 +1,175 @@
+#include "varnelctl/BoxResults.h"
+#include "varnelctl/Commands.h"
+#include "varnelctl/ConsoleSocketDisplay.h"
+#include "varnelctl/DevicePreparation.h"
+#include "varnelctl/FileTargets.h"
+
+#include "programming/DownloadEngine.h"
+#include "programming/DownloadList.h"
+#include "programming/EraseAll.h"
+
+#include <QJsonArray>
+
+namespace {
+const char *const kSocketNames[kSocketSlots] = {"MASTER", "PACK-1", "PACK-2", "PACK-3", "PACK-4", "PACK-5", "PACK-6"};
+
+// The files in run order (ascending start sector), as the download list hands them to the run.
+DownloadJob jobOf(const std::vector<FileTarget> &targets)
+{
+    std::vector<DownloadEntry> rows;
+    for (const FileTarget &target : targets)
+        rows.push_back({true, target.start, QString(), QString(), target.path});
+    DownloadJob job;
+    for (const DownloadEntry &row : downloadlist::reorder(rows))
+        job.append(row.path, row.startSector);
+    return job;
+}
+
+// Which steps `program` takes: always Program, the others as asked.
+std::optional<RunOptions> programOptions(const CommandLine &line)
+{
+    RunOptions options = RunOptions::only(&RunOptions::checkProgram);
+    const QString erase = line.parser.value(QStringLiteral("erase"));
+    if (erase == QLatin1String("sectors"))
+        options.checkErase = 1;
+    else if (erase == QLatin1String("all"))
+        options.checkEraseAll = 1;
+    else if (line.parser.isSet(QStringLiteral("erase")))
+        return std::nullopt;
+    options.checkBlank = line.parser.isSet(QStringLiteral("blank-check")) ? 1 : 0;
+    options.checkVerify = line.parser.isSet(QStringLiteral("verify")) ? 1 : 0;
+    return options;
+}
+
+// Runs `work` over the box's device and tells every socket's end.
+CommandResult targetRun(Session &session, const CommandLine &line, const RunOptions &options,
+                        const std::vector<FileTarget> &targets,
+                        void (*work)(RunContext &, DownloadJob &, const CurrentDevice &))
+{
+    PreparedBox prepared;
+    if (const auto ended = prepareDevice(session, line, DeviceFamily::Target, prepared))
+        return endedAs(session, line, *ended);
+    const CurrentDevice &device = prepared.device;
+    if (const auto refusal = deviceRefusal(device)) {
+        session.exchange.close();
+        session.prompter.message(*refusal, session.caption());
+        return endedAs(session, line, ExitStatus::OtherFirmware);
+    }
+    const FlashGeometry geometry = FlashGeometry::of(device);
+    if (const auto refusal = layoutRefusal(targets, geometry.sectorBytes, geometry.sectorCount, "sector")) {
+        session.exchange.close();
+        return endedAs(session, line, line.usageError(*refusal));
+    }
+
+    ResultTally tally;
+    ConsoleSocketDisplay display(session.progress, line.parser.isSet(QStringLiteral("checksum")));
+    RunContext run(session.driver, session.log, session.prompter, session.caption(), display, tally);
+    run.socketCount = downloadlist::socketCountFor(device.name);
+    run.options = options;
+    DownloadJob job = jobOf(targets);
+    const bool finished = session.runWorker([&](std::stop_token stop) {
+        run.stop = stop;
+        work(run, job, device);
+    });
+
+    const bool good = run.closingCheckDone && run.goodSockets() == run.socketCount;
+    CommandResult result = endedAs(session, line,
+                                   !finished                       ? ExitStatus::Interrupted
+                                   : session.prompter.linkFailed() ? ExitStatus::Unreachable
+                                   : good                          ? ExitStatus::Good
+                                                                   : ExitStatus::Failed);
+    addBoxResult(result, session, prepared);
+    QJsonArray sockets;
+    for (int i = 0; i < run.socketCount; ++i) {
+        const bool socketGood = run.closingCheckDone && run.socketGood[size_t(i)];
+        const QString name = QString::fromLatin1(kSocketNames[i]);
+        const QString text = display.socketText(i);
+        sockets.append(QJsonObject{
+            {QStringLiteral("socket"), name}, {QStringLiteral("good"), socketGood}, {QStringLiteral("status"), text}});
+        result.summary << QStringLiteral("%1 %2 %3")
+                              .arg(name, -7)
+                              .arg(socketGood ? QStringLiteral("good") : QStringLiteral("FAILED"), -7)
+                              .arg(text);
+    }
+    result.fields.insert(QStringLiteral("sockets"), sockets);
+    // This run's chips only: Varnel's counters belong to its download window.
+    if (options.checkProgram) {
+        const TallyCounts counts = tally.counts();
+        result.fields.insert(QStringLiteral("counts"), QJsonObject{{QStringLiteral("total"), qint64(counts.total)},
+                                                                   {QStringLiteral("success"), qint64(counts.success)},
+                                                                   {QStringLiteral("fail"), qint64(counts.fail)}});
+    }
+    QJsonArray files;
+    for (int row = 0; row < job.size(); ++row) {
+        QJsonObject file{{QStringLiteral("path"), job.paths[row]},
+                         {QStringLiteral("startSector"), job.startSectors[size_t(row)]}};
+        if (const auto checksum = display.fileChecksum(row))
+            file.insert(QStringLiteral("checksum"), QString::asprintf("%08X", *checksum));
+        files.append(file);
+    }
+    if (!files.isEmpty())
+        result.fields.insert(QStringLiteral("files"), files);
+    return result;
+}
+
+CommandResult filesRun(Session &session, const CommandLine &line, const RunOptions &options)
+{
+    std::vector<FileTarget> targets;
+    if (const auto refusal = readFileTargets(line.positional(), false, targets))
+        return endedAs(session, line, line.usageError(*refusal));
+    return targetRun(session, line, options, targets, downloadWorker);
+}
+
+CommandResult noFilesRun(Session &session, const CommandLine &line, const RunOptions &options,
+                         void (*work)(RunContext &, DownloadJob &, const CurrentDevice &))
+{
+    if (!line.positional().isEmpty())
+        return endedAs(session, line, line.usageError(QStringLiteral("takes no FILE.")));
+    return targetRun(session, line, options, {}, work);
+}
+
+void eraseEverything(RunContext &run, DownloadJob &, const CurrentDevice &device)
+{
+    eraseAllWorker(run, device);
+}
+} // namespace
+
+void addChecksumOption(QCommandLineParser &parser)
+{
+    parser.addOption({QStringLiteral("checksum"), QStringLiteral("Compare each socket's checksum with the file's.")});
+    parser.addPositionalArgument(QStringLiteral("FILE[@SECTOR]"),
+                                 QStringLiteral("A file and its start sector (0 when not given)."));
+}
+
+void addProgramOptions(QCommandLineParser &parser)
+{
+    parser.addOption({QStringLiteral("erase"), QStringLiteral("Erase the files' sectors first, or all the flash."),
+                      QStringLiteral("sectors|all")});
+    parser.addOption({QStringLiteral("blank-check"), QStringLiteral("Blank-check the erased sectors.")});
+    parser.addOption({QStringLiteral("verify"), QStringLiteral("Verify each file after programming it.")});
+    addChecksumOption(parser);
+}
+
+CommandResult programCommand(Session &session, const CommandLine &line)
+{
+    const auto options = programOptions(line);
+    if (!options)
+        return endedAs(session, line, line.usageError(QStringLiteral("--erase takes 'sectors' or 'all'.")));
+    return filesRun(session, line, *options);
+}
+
+CommandResult verifyCommand(Session &session, const CommandLine &line)
+{
+    return filesRun(session, line, RunOptions::only(&RunOptions::checkVerify));
+}
+
+CommandResult blankCheckCommand(Session &session, const CommandLine &line)
+{
+    return noFilesRun(session, line, RunOptions::only(&RunOptions::checkBlank), downloadWorker);
+}
+
+CommandResult eraseAllCommand(Session &session, const CommandLine &line)
+{
+    // Erasing programs nothing, so the run counts no chip.
+    return noFilesRun(session, line, RunOptions::only(&RunOptions::checkEraseAll), eraseEverything);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// varnelctl's exit status, which test stands and scripts branch on.
+enum class ExitStatus {
+    Good = 0,          // every socket in use is good
+    Failed = 1,        // at least one socket failed
+    Usage = 2,         // usage or bad input, found before the box is touched
+    Unreachable = 3,   // the box can't be reached, the link failed or another program holds it
+    OtherFirmware = 4, // the box runs another device or version
+    Interrupted = 130, // SIGINT or SIGTERM stopped the run
+};
+
+// The JSON result's "result" text of a status.
+inline const char *statusName(ExitStatus status)
+{
+    switch (status) {
+    case ExitStatus::Good: return "good";
+    case ExitStatus::Failed: return "failed";
+    case ExitStatus::Usage: return "usage";
+    case ExitStatus::Unreachable: return "unreachable";
+    case ExitStatus::OtherFirmware: return "other-firmware";
+    case ExitStatus::Interrupted: return "stopped";
+    }
+    return "failed";
+}

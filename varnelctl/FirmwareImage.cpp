@@ -1,0 +1,84 @@
+#include "varnelctl/FirmwareImage.h"
+
+#include "catalogue/ImageHeader.h"
+#include "shell/FirmwareLoader.h"
+#include "shell/LoaderDisplay.h"
+
+#include <QFileInfo>
+
+namespace {
+class NoStatusLines : public StatusLines {
+public:
+    void setFirstLine(const QString &) override {}
+    void setSecondLine(const QString &) override {}
+};
+
+// The main window's loading displays: the bar goes to the progress printer.
+class ConsoleLoaderDisplay : public LoaderDisplay {
+public:
+    explicit ConsoleLoaderDisplay(ProgressPrinter &progress) : progress_(progress) {}
+    void setStatus(const QString &) override {}
+    void setCounter(const char *, int, int) override {}
+    void setProgressRange(int maximum) override
+    {
+        // Writing and verifying each fill half of the bar.
+        base_ = maximum_ > 0 ? 50 : 0;
+        maximum_ = maximum;
+        setProgress(0);
+    }
+    void setProgress(int position) override
+    {
+        if (maximum_ > 0)
+            progress_.show(base_ + int(qint64(position) * 50 / maximum_));
+    }
+
+private:
+    ProgressPrinter &progress_;
+    int maximum_ = 0;
+    int base_ = 0;
+};
+} // namespace
+
+bool readImage(Session &session, const QString &path, SelectionState &selection)
+{
+    const QFileInfo info(path);
+    NoStatusLines status;
+    const ImageContext context{info.absolutePath(), session.caption(), session.prompter, session.log, status};
+    selection.images = {info.fileName()};
+    return selectImage(context, 0, session.catalogue, selection);
+}
+
+std::optional<ExitStatus> loadFirmware(Session &session, const DeviceImage &image)
+{
+    ConsoleLoaderDisplay display(session.progress);
+    bool loaded = false;
+    const bool finished = session.runWorker([&](std::stop_token stop) {
+        FirmwareLoader loader(session.exchange, session.prompter, session.caption(), display);
+        loaded = loader.load(image.bytes, stop);
+    });
+    if (!finished)
+        return ExitStatus::Interrupted;
+    if (loaded)
+        return std::nullopt;
+    return session.prompter.linkFailed() ? ExitStatus::Unreachable : ExitStatus::Failed;
+}
+
+QJsonObject imageJson(const SelectionState &selection)
+{
+    return {{QStringLiteral("deviceNumber"), QString::asprintf("0x%04X", selection.device.number)},
+            {QStringLiteral("name"), selection.device.name},
+            {QStringLiteral("firmwareVersion"), versionText(selection.device.version)}};
+}
+
+Comparison compareWithImage(Session &session, SelectionState &selection, BoxIdentity &box, Prompter::Answer answer)
+{
+    session.prompter.setAnswer(answer);
+    const int asked = session.prompter.questionsAsked();
+    Comparison comparison;
+    comparison.interrupted = !session.runWorker([&](std::stop_token) {
+        comparison.outcome = identifyBox(session.exchange, session.prompter, session.caption(), session.catalogue,
+                                         selection.image, selection.device, box);
+    });
+    comparison.differs = session.prompter.questionsAsked() > asked;
+    return comparison;
+}

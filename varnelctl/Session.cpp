@@ -1,0 +1,68 @@
+#include "varnelctl/Session.h"
+
+#include "platform/RuntimeFolder.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+
+#include <thread>
+
+Session::Session(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress)
+    : paths(ProgramPaths::fromProgramPath(programPath)), progress(progress), driverOverride_(std::move(driverOverride)),
+      boxLock_(runtimeFolder())
+{
+    QObject::connect(&signals_, &TerminationSignals::received, [this] {
+        interrupted_ = true;
+        stop_.request_stop();
+        driver.close();
+    });
+}
+
+QString Session::varnelProgramPath() const
+{
+    // Varnel's file carries the platform's suffix, as this program's does.
+    const QString suffix = QFileInfo(paths.programPath).suffix();
+    return QDir(paths.programFolder)
+        .filePath(suffix.isEmpty() ? QStringLiteral("Varnel") : QStringLiteral("Varnel.") + suffix);
+}
+
+bool Session::start()
+{
+    if (!boxLock_.tryLock()) {
+        prompter.message(boxLock_.refusal(), caption());
+        return false;
+    }
+    if (!driver.bind(paths.programFolder, driverOverride_)) {
+        prompter.message(driver.lookedFor() + QStringLiteral(" 파일 로딩 실패!"), QStringLiteral("Error"));
+        return false;
+    }
+    if (!log.open(paths.logPath))
+        prompter.message(
+            QStringLiteral("The log file can't be created:\n%1\nvarnelctl runs on without a log.").arg(paths.logPath),
+            caption());
+    if (!catalogue.load(varnelProgramPath(), prompter))
+        prompter.message(QStringLiteral("Load Device List Fail!"), caption());
+    return true;
+}
+
+std::optional<ExitStatus> Session::identify(BoxIdentity &box)
+{
+    bool reached = false;
+    if (!runWorker([&](std::stop_token) { reached = queryBoxIdentity(exchange, prompter, caption(), box); }))
+        return ExitStatus::Interrupted;
+    return reached ? std::nullopt : std::optional(ExitStatus::Unreachable);
+}
+
+bool Session::runWorker(const std::function<void(std::stop_token)> &work)
+{
+    QEventLoop loop;
+    std::thread worker([&, stop = stop_.get_token()] {
+        work(stop);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    progress.finish();
+    return !interrupted_;
+}

@@ -1,0 +1,33 @@
+#include "varnelctl/Commands.h"
+#include "varnelctl/Session.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString name = commandWords(arguments).join(QLatin1Char(' '));
+    for (const Command &command : commands()) {
+        if (name != QLatin1String(command.spec.name))
+            continue;
+        CommandLine line(name, QString::fromUtf8(command.spec.description), command.spec.deviceCommand);
+        command.spec.addOptions(line.parser);
+        if (const auto ended = line.parse(arguments))
+            return int(*ended);
+        Session session(QCoreApplication::applicationFilePath(), qEnvironmentVariable("VARNEL_DRIVER"),
+                        ProgressPrinter::styleFor(line.quiet()));
+        const CommandResult result = command.run(session, line);
+        result.print(line.json());
+        return int(result.status);
+    }
+    const bool help = arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
+    std::fputs(qPrintable(overviewHelp()), help ? stdout : stderr);
+    if (!help)
+        std::fprintf(stderr, "\nvarnelctl: %s\n",
+                     name.isEmpty() ? "no command given."
+                                    : qPrintable(QStringLiteral("unknown command '%1'.").arg(name)));
+    return help ? 0 : int(ExitStatus::Usage);
+}
