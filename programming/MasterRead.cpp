@@ -3,6 +3,8 @@
 #include "platform/HexText.h"
 #include "programming/ChipCommands.h"
 
+#include <QJsonObject>
+
 namespace {
 ExchangeResult readSteps(RunContext &run, ChipCommands &chip, const CurrentDevice &device, uint32_t start,
                          uint32_t length, uint8_t *destination, const std::function<void(int)> &progress)
@@ -43,6 +45,25 @@ ExchangeResult readSteps(RunContext &run, ChipCommands &chip, const CurrentDevic
     const ExchangeResult ended = chip.commEnd(status);
     return ended == ExchangeResult::Ok ? ExchangeResult::Finished : ended;
 }
+
+// Only the MASTER socket takes part in a read.
+void keepReadRecord(RunContext &run, ExchangeResult code, uint32_t start, uint32_t length)
+{
+    RunRecord &record = run.record;
+    const bool read = code == ExchangeResult::Finished;
+    RunRecord::Socket &master = record.sockets[0];
+    master.inUse = true;
+    master.result = read ? RunRecord::Result::Good : RunRecord::Result::Failed;
+    if (!read) {
+        master.failedStep = QStringLiteral("Read Master");
+        master.range = RunRecord::Range{start, start + length - 1};
+    }
+    record.bytes = read ? length : 0;
+    record.ending = run.stopped() ? RunRecord::Ending::Stopped
+                    : read        ? RunRecord::Ending::Finished
+                                  : RunRecord::Ending::Failed;
+    run.keepRecord();
+}
 } // namespace
 
 std::optional<QString> masterReadRefusal(uint32_t start, uint32_t length, const CurrentDevice &device)
@@ -66,8 +87,12 @@ void masterReadWorker(RunContext &run, const CurrentDevice &device, uint32_t sta
                       const std::function<void(ExchangeResult)> &ended)
 {
     run.beginRun();
+    run.record.operation = QStringLiteral("Read Master");
+    run.record.options = QJsonObject{{"address", QString::asprintf("%08X", start)}, {"length", qint64(length)}};
+    run.record.image = recordedDevice(device);
     ChipCommands chip(run);
     const ExchangeResult code = readSteps(run, chip, device, start, length, destination, progress);
+    keepReadRecord(run, code, start, length);
     // Stopped by the closing window: only the log tells.
     if (run.stopped())
         chip.reportStopped();

@@ -26,6 +26,18 @@ void RunContext::beginRun()
     record.sockets.resize(socketCount);
 }
 
+void RunContext::keepRecord()
+{
+    record.end = QDateTime::currentDateTime();
+    if (!records)
+        return;
+    if (const auto error = records->keep(record)) {
+        log.print("%s\r\n", error->toUtf8().constData());
+        if (!stopped())
+            message(*error);
+    }
+}
+
 int RunContext::goodSockets() const
 {
     int good = 0;

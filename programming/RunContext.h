@@ -61,6 +61,9 @@ struct RunContext {
 
     // Resets the run's state and starts its record.
     void beginRun();
+    // Ends the record and keeps it; the first record that can't be kept is told in the log and
+    // a message.
+    void keepRecord();
     bool stopped() const { return stop.stop_requested(); }
     int goodSockets() const;
     void message(const QString &text) { prompter.message(text, caption); }

@@ -75,7 +75,6 @@ void ChipCommands::endRun(ExchangeResult code)
 void ChipCommands::keepRecord(ExchangeResult code, bool leftInDoubt)
 {
     RunRecord &record = run_.record;
-    record.end = QDateTime::currentDateTime();
     const RunOptions &o = run_.options;
     record.options = QJsonObject{{"eraseAll", bool(o.checkEraseAll)}, {"erase", bool(o.checkErase)},
                                  {"blankCheck", bool(o.checkBlank)},  {"program", bool(o.checkProgram)},
@@ -101,11 +100,5 @@ void ChipCommands::keepRecord(ExchangeResult code, bool leftInDoubt)
         if (socket.result == RunRecord::Result::Failed && socket.failedStep.isEmpty())
             socket.failedStep = run_.step;
     }
-    if (!run_.records)
-        return;
-    if (const auto error = run_.records->keep(record)) {
-        run_.log.print("%s\r\n", error->toUtf8().constData());
-        if (!run_.stopped())
-            run_.message(*error);
-    }
+    run_.keepRecord();
 }

@@ -2,6 +2,7 @@
 
 #include "checksum/FileChecksum.h"
 #include "tests/support/ListInput.h"
+#include "tests/support/RecordLines.h"
 #include "tests/support/Readable.h"
 #include "tests/support/RecordFiles.h"
 #include "tests/support/TestFiles.h"
@@ -10,10 +11,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QHeaderView>
 #include <QLabel>
@@ -261,13 +260,9 @@ TEST_F(DownWindowTest, ARunsRecordMatchesWhatTheWindowShowed)
     button(DownWindowId::Program)->click();
     waitForRun();
 
-    const QStringList days = QDir(box.filePath("records")).entryList({"*.jsonl"}, QDir::Files);
-    ASSERT_EQ(days.size(), 1);
-    QFile records(box.filePath("records/" + days[0]));
-    ASSERT_TRUE(records.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = records.readAll().split('\n');
-    ASSERT_EQ(lines.size(), 2) << "one whole line";
-    const QJsonObject record = QJsonDocument::fromJson(lines[0]).object();
+    const auto records = recordsIn(box.filePath("records"));
+    ASSERT_EQ(records.size(), 1);
+    const QJsonObject &record = records[0];
     EXPECT_EQ(record["operation"].toString(), "Program");
     EXPECT_EQ(record["ending"].toString(), "finished");
     EXPECT_EQ(record["image"].toObject(), (QJsonObject{{"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.02"}}));

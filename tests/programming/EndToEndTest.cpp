@@ -4,11 +4,10 @@
 #include "kit/EndOnSignal.h"
 #include "kit/ReportList.h"
 #include "tests/support/ListInput.h"
+#include "tests/support/RecordLines.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -150,13 +149,10 @@ TEST_F(EndToEnd, TerminationSignalEndsAsTheCloseBoxDoes)
     EXPECT_FALSE(window->workbench().gate.isBusy());
 
     // Its record is on disk too, ended as stopped, each chip left in doubt counted failed.
-    const QStringList days = QDir(dir.filePath("records")).entryList({"*.jsonl"}, QDir::Files);
-    ASSERT_EQ(days.size(), 1);
-    QFile records(dir.filePath("records/" + days[0]));
-    ASSERT_TRUE(records.open(QIODevice::ReadOnly));
-    const QJsonObject record = QJsonDocument::fromJson(records.readLine()).object();
+    const auto records = recordsIn(dir.filePath("records"));
+    ASSERT_EQ(records.size(), 1);
+    const QJsonObject &record = records[0];
     EXPECT_EQ(record["operation"].toString(), "Program");
     EXPECT_EQ(record["ending"].toString(), "stopped");
     EXPECT_EQ(record["totals"].toObject(), (QJsonObject{{"good", 0}, {"failed", 7}}));
-    EXPECT_TRUE(records.atEnd());
 }

@@ -1,3 +1,4 @@
+#include "tests/support/RecordLines.h"
 #include "programming/ui/CReadMasterDlg.h"
 #include "kit/HexView.h"
 #include "kit/MaskedField.h"
@@ -7,6 +8,7 @@
 #include "programming/ui/ReadMasterDlgIds.h"
 #include "kit/TextProgressBar.h"
 
+#include <QJsonArray>
 #include <QAction>
 #include <QClipboard>
 #include <QGroupBox>
@@ -113,6 +115,17 @@ TEST_F(ReadMasterDialogTest, ReadShowsTheMasterRangeAndSavesIt)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), chip.mid(0xA000, 1024));
     EXPECT_EQ(field(ReadMasterDlgId::SavedFile), "saved.bin");
+
+    // The read's record follows that of the run that programmed the chip.
+    const auto records = recordsIn(box.filePath("records"));
+    ASSERT_EQ(records.size(), 2);
+    const QJsonObject &read = records.last();
+    EXPECT_EQ(read["operation"].toString(), "Read Master");
+    EXPECT_EQ(read["options"].toObject(), (QJsonObject{{"address", "0000A000"}, {"length", 1024}}));
+    EXPECT_EQ(read["ending"].toString(), "finished");
+    EXPECT_EQ(read["bytes"].toInteger(), 1024);
+    EXPECT_EQ(read["sockets"][0]["result"].toString(), "good");
+    EXPECT_EQ(read["sockets"][1]["inUse"].toBool(), false);
     EXPECT_EQ(prompter.shown().last().text, "<saved.bin> File Save Complete!");
     EXPECT_EQ(prompter.shown().last().caption, "Save As");
 
@@ -200,6 +213,11 @@ TEST_F(ReadMasterDialogTest, AWrongMasterChipEndsTheReadWithCommError)
     EXPECT_EQ(buttons(), (std::vector<bool>{true, false, false, false, false}));
     EXPECT_EQ(view(ReadMasterDlgId::ReadData)->dataSize(), 0);
     EXPECT_FALSE(gate.isBusy());
+    const auto records = recordsIn(box.filePath("records"));
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records.last()["ending"].toString(), "failed");
+    EXPECT_EQ(records.last()["sockets"][0]["failedStep"].toString(), "Read Master");
+    EXPECT_EQ(records.last()["sockets"][0]["range"].toArray(), (QJsonArray{"00000000", "0000000F"}));
 }
 
 TEST_F(ReadMasterDialogTest, CompareReportsAndHighlightsTheDifferences)
