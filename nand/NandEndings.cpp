@@ -1,16 +1,39 @@
 #include "nand/NandEndings.h"
 
 namespace {
+void keepRecord(NandJob &job, ExchangeResult code)
+{
+    if (!job.records)
+        return;
+    RunRecord &record = job.record;
+    record.end = QDateTime::currentDateTime();
+    if (job.stop.stop_requested())
+        record.ending = RunRecord::Ending::Stopped;
+    else if (code == ExchangeResult::Finished)
+        record.ending = RunRecord::Ending::Finished;
+    else
+        record.ending = job.boxTouched ? RunRecord::Ending::Failed : RunRecord::Ending::Refused;
+    if (job.state.nandReadSize > 0 && code == ExchangeResult::Finished)
+        record.bytes = job.state.nandReadSize;
+    if (const auto error = job.records->keep(record)) {
+        job.exchange.log().print("%s\r\n", error->toUtf8().constData());
+        if (!job.stop.stop_requested())
+            job.view.message(*error);
+    }
+}
+
 // The code report every ending starts with; a communication error also ends the sequence.
 void reportCode(NandJob &job, ExchangeResult code)
 {
     job.view.ended(code);
     logExitCode(job.exchange.log(), code, [&job] { NandCommands(job.exchange, job.stop).ndflProgramEnd(); });
+    keepRecord(job, code);
 }
 } // namespace
 
 bool openNandBox(NandJob &job, const QString &caption)
 {
+    job.boxTouched = true;
     if (job.exchange.open())
         return true;
     job.view.message(QStringLiteral("Morwell USB Driver can't be Open!"), caption);

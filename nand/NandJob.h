@@ -4,6 +4,7 @@
 #include "nand/NandCommands.h"
 #include "nand/NandState.h"
 #include "nand/NandView.h"
+#include "records/RecordKeeper.h"
 
 #include <array>
 #include <stop_token>
@@ -27,4 +28,9 @@ struct NandJob {
     NandView &view;
     NandInputs inputs;
     std::stop_token stop;
+    // The operation's record, begun by the window and kept by the ending; none without a keeper.
+    RecordKeeper *records = nullptr;
+    RunRecord record{};
+    // Set once the operation goes to the box: an ending before that is a refusal.
+    bool boxTouched = false;
 };

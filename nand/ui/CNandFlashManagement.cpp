@@ -1,3 +1,5 @@
+#include "catalogue/ImageHeader.h"
+#include "checksum/FileChecksum.h"
 #include "nand/ui/CNandFlashManagement.h"
 
 #include "catalogue/ImageHeader.h"
@@ -15,6 +17,8 @@
 #include "kit/TextProgressBar.h"
 #include "workbench/Workbench.h"
 
+#include <QDateTime>
+#include <QJsonObject>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
@@ -389,11 +393,34 @@ NandInputs CNandFlashManagement::readInputs() const
     return in;
 }
 
-void CNandFlashManagement::start(OperationGate::Ticket ticket, void (*operation)(NandJob &))
+void CNandFlashManagement::start(OperationGate::Ticket ticket, void (*operation)(NandJob &), const QString &name)
 {
     running_ = true;
-    worker_.start(std::move(ticket), [this, operation, inputs = readInputs()](std::stop_token stop) {
-        NandJob job{exchange_, state_, view_, inputs, std::move(stop)};
+    const NandInputs inputs = readInputs();
+    RunRecord record;
+    record.start = QDateTime::currentDateTime();
+    record.operation = name;
+    record.image = RunRecord::Device{bench_.device.number, bench_.device.name, versionText(bench_.device.version)};
+    if (operation == nandEraseRange)
+        record.options = QJsonObject{{"firstBlock", inputs.eraseFirst}, {"lastBlock", inputs.eraseLast}};
+    else if (operation == nandReadBlocks)
+        record.options = QJsonObject{{"firstBlock", inputs.readFirst}, {"blockCount", inputs.readCount}};
+    else if (operation == nandDownload) {
+        if (inputs.fatChecked)
+            record.options = QJsonObject{{"fatStartBlock", inputs.fatStartBlock}};
+        for (size_t k = 0; k < state_.fileSlots.size(); ++k) {
+            const NandFileSlot &slot = state_.fileSlots[k];
+            if (!inputs.fileChecked[k])
+                continue;
+            // For the NAND, a file's start is its block.
+            record.files.append(
+                {slot.path, slot.content.size(), inputs.fileStartBlock[k],
+                 checksum::update(checksum::kInitial, slot.content.constData(), size_t(slot.content.size()))});
+            record.bytes += slot.content.size();
+        }
+    }
+    worker_.start(std::move(ticket), [this, operation, inputs, record = std::move(record)](std::stop_token stop) {
+        NandJob job{exchange_, state_, view_, inputs, std::move(stop), bench_.records, record};
         operation(job);
         running_ = false;
     });
@@ -405,7 +432,7 @@ void CNandFlashManagement::onRefresh()
     if (!ticket)
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandRefresh);
+    start(std::move(ticket), nandRefresh, QStringLiteral("NAND Refresh"));
 }
 
 void CNandFlashManagement::onReadBadBlocks()
@@ -415,7 +442,7 @@ void CNandFlashManagement::onReadBadBlocks()
     if (!ticket)
         return;
     readBadBlock_->setEnabled(false);
-    start(std::move(ticket), nandReadBadBlocks);
+    start(std::move(ticket), nandReadBadBlocks, QStringLiteral("NAND Read Bad Blocks"));
 }
 
 void CNandFlashManagement::onDownload()
@@ -431,7 +458,7 @@ void CNandFlashManagement::onDownload()
         return;
     }
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandDownload);
+    start(std::move(ticket), nandDownload, QStringLiteral("NAND Download"));
 }
 
 void CNandFlashManagement::onErase()
@@ -442,7 +469,7 @@ void CNandFlashManagement::onErase()
     if (!bench_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash?"), bench_.caption))
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandEraseRange);
+    start(std::move(ticket), nandEraseRange, QStringLiteral("NAND Erase"));
 }
 
 void CNandFlashManagement::onEraseAll()
@@ -453,7 +480,7 @@ void CNandFlashManagement::onEraseAll()
     if (!bench_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash(All Erase)?"), bench_.caption))
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandEraseAll);
+    start(std::move(ticket), nandEraseAll, QStringLiteral("NAND Erase All"));
 }
 
 void CNandFlashManagement::onReadBlocks()
@@ -462,14 +489,16 @@ void CNandFlashManagement::onReadBlocks()
     if (!ticket)
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandReadBlocks);
+    start(std::move(ticket), nandReadBlocks, QStringLiteral("NAND Read"));
 }
 
 void CNandFlashManagement::stopOperation()
 {
+    // Stop first, so the operation's ending knows it was stopped and not failed by the closed link.
+    worker_.requestStop();
     if (running_)
         bench_.driver.close();
-    worker_.stop();
+    worker_.join();
 }
 
 bool CNandFlashManagement::mayStop()

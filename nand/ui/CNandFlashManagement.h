@@ -71,7 +71,7 @@ private:
     void onEraseAll();
     void onReadBlocks();
     // Runs `operation` on the worker, which keeps the operation's ticket until it ends.
-    void start(OperationGate::Ticket ticket, void (*operation)(NandJob &));
+    void start(OperationGate::Ticket ticket, void (*operation)(NandJob &), const QString &name);
     // Closes the link and stops a running operation; the worker touches nothing afterwards.
     void stopOperation();
     // False when an operation runs and the operator wants it to go on.

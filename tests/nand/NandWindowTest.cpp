@@ -1,3 +1,4 @@
+#include "tests/support/RecordLines.h"
 #include "tests/nand/NandWindowFixture.h"
 #include "tests/support/RecordFiles.h"
 
@@ -8,6 +9,7 @@
 #include "kit/MaskedField.h"
 #include "tests/support/Readable.h"
 
+#include <QJsonArray>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -206,6 +208,21 @@ TEST_F(NandWindowTest, DownloadThenReadBackViewCopyAndSave)
     EXPECT_EQ(content.size(), 32768);
     EXPECT_EQ(content.left(data.size()), data);
     EXPECT_FALSE(trace().contains("TX d1 00")); // the last chunk was short
+
+    const auto records = recordsIn(box.filePath("records"));
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[0]["operation"].toString(), "NAND Refresh");
+    const QJsonObject &download = records[1];
+    EXPECT_EQ(download["operation"].toString(), "NAND Download");
+    EXPECT_EQ(download["ending"].toString(), "finished");
+    ASSERT_EQ(download["files"].toArray().size(), 1);
+    EXPECT_EQ(download["files"][0]["path"].toString(), dir.filePath("image.bin"));
+    EXPECT_EQ(download["files"][0]["startSector"].toInt(), 20);
+    EXPECT_EQ(download["bytes"].toInteger(), data.size());
+    const QJsonObject &read = records[2];
+    EXPECT_EQ(read["operation"].toString(), "NAND Read");
+    EXPECT_EQ(read["options"].toObject(), (QJsonObject{{"firstBlock", 20}, {"blockCount", 2}}));
+    EXPECT_EQ(read["bytes"].toInteger(), 32768);
 }
 
 TEST_F(NandWindowTest, BadBlockListShowsEveryNumber)
@@ -284,6 +301,10 @@ TEST_F(NandWindowTest, ClosingDuringAnOperationStopsIt)
     EXPECT_EQ(control<QLabel>(Id::Status)->text(), status);
     EXPECT_TRUE(logText().endsWith("\t ->  Exit Download!\r\n"));
     EXPECT_EQ(trace().last(), "CLOSE");
+    const auto records = recordsIn(box.filePath("records"));
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0]["operation"].toString(), "NAND Erase All");
+    EXPECT_EQ(records[0]["ending"].toString(), "stopped");
 }
 
 // The close box and Esc ask before they stop a running operation; No lets it go on.
