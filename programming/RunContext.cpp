@@ -23,6 +23,7 @@ void RunContext::beginRun()
     record = RunRecord{};
     record.start = QDateTime::currentDateTime();
     record.operation = operation;
+    record.box = box;
     record.sockets.resize(socketCount);
 }
 

@@ -52,6 +52,8 @@ struct RunContext {
     std::function<qint64()> clock;
     // What the window asked for ("Program", "Auto" ...), named in the run's record.
     QString operation;
+    // The box's device as identified before the run, for the record; none when not known.
+    std::optional<RunRecord::Device> box;
     // The run's account, kept when it ends: begun by beginRun, filled in as the run learns.
     RunRecord record;
     // The flash addresses the step under way works on; a socket failing in it is recorded with it.

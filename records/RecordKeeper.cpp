@@ -19,10 +19,15 @@ QString RecordKeeper::loginName()
     return qEnvironmentVariable("USER");
 }
 
-std::optional<QString> RecordKeeper::keep(RunRecord record)
+void RecordKeeper::sign(RunRecord &record)
 {
     record.varnelVersion = QString::fromLatin1(kProductVersion).replace(QLatin1Char(','), QLatin1Char('.'));
     record.login = loginName();
+}
+
+std::optional<QString> RecordKeeper::keep(RunRecord record)
+{
+    sign(record);
     const auto error = book_.append(record);
     if (!error || failureReported_.exchange(true))
         return std::nullopt;

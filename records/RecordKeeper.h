@@ -16,6 +16,8 @@ public:
     std::optional<QString> keep(RunRecord record);
 
     static QString loginName();
+    // Fills in what keep fills in: the program's version and the login.
+    static void sign(RunRecord &record);
 
 private:
     RecordBook book_;

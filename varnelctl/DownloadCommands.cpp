@@ -8,7 +8,10 @@
 #include "programming/DownloadList.h"
 #include "programming/EraseAll.h"
 
+#include "catalogue/ImageHeader.h"
+
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 const char *const kSocketNames[kSocketSlots] = {"MASTER", "PACK-1", "PACK-2", "PACK-3", "PACK-4", "PACK-5", "PACK-6"};
@@ -41,9 +44,16 @@ std::optional<RunOptions> programOptions(const CommandLine &line)
     return options;
 }
 
-// Runs `work` over the box's device and tells every socket's end.
-CommandResult targetRun(Session &session, const CommandLine &line, const RunOptions &options,
-                        const std::vector<FileTarget> &targets,
+// The box's device as the run's record names it.
+RunRecord::Device boxDevice(const Session &session, const BoxIdentity &box)
+{
+    return {box.deviceNumber, session.catalogue.findByNumber(box.deviceNumber).name, versionText(box.firmwareVersion)};
+}
+
+// Runs `work` over the box's device and tells every socket's end. The JSON result is the run's
+// record, as kept, with the command's own keys beside it.
+CommandResult targetRun(Session &session, const CommandLine &line, const QString &operation, const RunOptions &options,
+                        std::vector<FileTarget> targets,
                         void (*work)(RunContext &, DownloadJob &, const CurrentDevice &))
 {
     PreparedBox prepared;
@@ -56,6 +66,7 @@ CommandResult targetRun(Session &session, const CommandLine &line, const RunOpti
         return endedAs(session, line, ExitStatus::OtherFirmware);
     }
     const FlashGeometry geometry = FlashGeometry::of(device);
+    placeByAddress(targets, geometry.sectorBytes);
     if (const auto refusal = layoutRefusal(targets, geometry.sectorBytes, geometry.sectorCount, "sector")) {
         session.exchange.close();
         return endedAs(session, line, line.usageError(*refusal));
@@ -66,6 +77,9 @@ CommandResult targetRun(Session &session, const CommandLine &line, const RunOpti
     RunContext run(session.driver, session.log, session.prompter, session.caption(), display, tally);
     run.socketCount = downloadlist::socketCountFor(device.name);
     run.options = options;
+    run.operation = operation;
+    run.box = boxDevice(session, prepared.box);
+    run.records = &session.records;
     DownloadJob job = jobOf(targets);
     const bool finished = session.runWorker([&](std::stop_token stop) {
         run.stop = stop;
@@ -79,19 +93,17 @@ CommandResult targetRun(Session &session, const CommandLine &line, const RunOpti
                                    : good                          ? ExitStatus::Good
                                                                    : ExitStatus::Failed);
     addBoxResult(result, session, prepared);
-    QJsonArray sockets;
+    QJsonArray statuses;
     for (int i = 0; i < run.socketCount; ++i) {
         const bool socketGood = run.closingCheckDone && run.socketGood[size_t(i)];
-        const QString name = QString::fromLatin1(kSocketNames[i]);
         const QString text = display.socketText(i);
-        sockets.append(QJsonObject{
-            {QStringLiteral("socket"), name}, {QStringLiteral("good"), socketGood}, {QStringLiteral("status"), text}});
+        statuses.append(text);
         result.summary << QStringLiteral("%1 %2 %3")
-                              .arg(name, -7)
+                              .arg(QString::fromLatin1(kSocketNames[i]), -7)
                               .arg(socketGood ? QStringLiteral("good") : QStringLiteral("FAILED"), -7)
                               .arg(text);
     }
-    result.fields.insert(QStringLiteral("sockets"), sockets);
+    result.fields.insert(QStringLiteral("statuses"), statuses);
     // This run's chips only: Varnel's counters belong to its download window.
     if (options.checkProgram) {
         const TallyCounts counts = tally.counts();
@@ -99,33 +111,27 @@ CommandResult targetRun(Session &session, const CommandLine &line, const RunOpti
                                                                    {QStringLiteral("success"), qint64(counts.success)},
                                                                    {QStringLiteral("fail"), qint64(counts.fail)}});
     }
-    QJsonArray files;
-    for (int row = 0; row < job.size(); ++row) {
-        QJsonObject file{{QStringLiteral("path"), job.paths[row]},
-                         {QStringLiteral("startSector"), job.startSectors[size_t(row)]}};
-        if (const auto checksum = display.fileChecksum(row))
-            file.insert(QStringLiteral("checksum"), QString::asprintf("%08X", *checksum));
-        files.append(file);
-    }
-    if (!files.isEmpty())
-        result.fields.insert(QStringLiteral("files"), files);
+    RecordKeeper::sign(run.record);
+    const QJsonObject record = QJsonDocument::fromJson(run.record.toLine()).object();
+    for (auto it = record.begin(); it != record.end(); ++it)
+        result.fields.insert(it.key(), it.value());
     return result;
 }
 
-CommandResult filesRun(Session &session, const CommandLine &line, const RunOptions &options)
+CommandResult filesRun(Session &session, const CommandLine &line, const QString &operation, const RunOptions &options)
 {
     std::vector<FileTarget> targets;
-    if (const auto refusal = readFileTargets(line.positional(), false, targets))
+    if (const auto refusal = readFileTargets(line.positional(), FileStart::Optional, targets))
         return endedAs(session, line, line.usageError(*refusal));
-    return targetRun(session, line, options, targets, downloadWorker);
+    return targetRun(session, line, operation, options, std::move(targets), downloadWorker);
 }
 
-CommandResult noFilesRun(Session &session, const CommandLine &line, const RunOptions &options,
+CommandResult noFilesRun(Session &session, const CommandLine &line, const QString &operation, const RunOptions &options,
                          void (*work)(RunContext &, DownloadJob &, const CurrentDevice &))
 {
     if (!line.positional().isEmpty())
         return endedAs(session, line, line.usageError(QStringLiteral("takes no FILE.")));
-    return targetRun(session, line, options, {}, work);
+    return targetRun(session, line, operation, options, {}, work);
 }
 
 void eraseEverything(RunContext &run, DownloadJob &, const CurrentDevice &device)
@@ -138,7 +144,8 @@ void addChecksumOption(QCommandLineParser &parser)
 {
     parser.addOption({QStringLiteral("checksum"), QStringLiteral("Compare each socket's checksum with the file's.")});
     parser.addPositionalArgument(QStringLiteral("FILE[@SECTOR]"),
-                                 QStringLiteral("A file and its start sector (0 when not given)."));
+                                 QStringLiteral("A binary file and its start sector (0 when not given), or a HEX or "
+                                                "S-record file, placed by its own addresses."));
 }
 
 void addProgramOptions(QCommandLineParser &parser)
@@ -155,21 +162,23 @@ CommandResult programCommand(Session &session, const CommandLine &line)
     const auto options = programOptions(line);
     if (!options)
         return endedAs(session, line, line.usageError(QStringLiteral("--erase takes 'sectors' or 'all'.")));
-    return filesRun(session, line, *options);
+    return filesRun(session, line, QStringLiteral("Program"), *options);
 }
 
 CommandResult verifyCommand(Session &session, const CommandLine &line)
 {
-    return filesRun(session, line, RunOptions::only(&RunOptions::checkVerify));
+    return filesRun(session, line, QStringLiteral("Verify"), RunOptions::only(&RunOptions::checkVerify));
 }
 
 CommandResult blankCheckCommand(Session &session, const CommandLine &line)
 {
-    return noFilesRun(session, line, RunOptions::only(&RunOptions::checkBlank), downloadWorker);
+    return noFilesRun(session, line, QStringLiteral("Blank Check"), RunOptions::only(&RunOptions::checkBlank),
+                      downloadWorker);
 }
 
 CommandResult eraseAllCommand(Session &session, const CommandLine &line)
 {
     // Erasing programs nothing, so the run counts no chip.
-    return noFilesRun(session, line, RunOptions::only(&RunOptions::checkEraseAll), eraseEverything);
+    return noFilesRun(session, line, QStringLiteral("Erase All"), RunOptions::only(&RunOptions::checkEraseAll),
+                      eraseEverything);
 }

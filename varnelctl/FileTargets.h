@@ -7,17 +7,29 @@
 #include <optional>
 #include <vector>
 
-// A file of the command line and the sector or block it starts at: "FILE[@NUMBER]".
+// A file of the command line and the sector or block it starts at: "FILE[@NUMBER]". A HEX or
+// S-record file counts the bytes of its image, and `address` holds its lowest address.
 struct FileTarget {
     QString path;
     int start = 0;
     qint64 size = 0;
+    std::optional<uint32_t> address;
 };
 
-// Reads "FILE[@NUMBER]" arguments (the number after the last '@' of the name, 0 without one) and
-// checks that each file is a regular, non-empty file. The refusal's text when one isn't.
-std::optional<QString> readFileTargets(const QStringList &arguments, bool startRequired,
-                                       std::vector<FileTarget> &targets);
+// How the files' start is given.
+enum class FileStart {
+    Optional, // FILE[@SECTOR]: 0 without one; a HEX or S-record file is placed by its addresses
+    Required, // FILE@BLOCK for every file, whatever its format
+};
+
+// Reads "FILE[@NUMBER]" arguments (the number after the last '@' of the name) and checks that
+// each file is a regular, non-empty file, and that a HEX or S-record file reads whole. The
+// refusal's text when one isn't: a bad record's is the reader's "file:line" message.
+std::optional<QString> readFileTargets(const QStringList &arguments, FileStart start, std::vector<FileTarget> &targets);
+
+// Places each file read from its own addresses at the sector holding its lowest address, its size
+// counted from that sector's start, as a download programs it.
+void placeByAddress(std::vector<FileTarget> &targets, uint32_t sectorBytes);
 
 // Checks files laid out in units of `unitBytes` (a flash's sectors, a NAND's blocks): each
 // starts inside the `units`, ends inside them and after the one before it (in start order).

@@ -100,7 +100,7 @@ std::optional<QString> readPlan(const CommandLine &line, NandPlan &plan)
     if (sub == QLatin1String("download")) {
         if (arguments.size() > int(plan.inputs.fileChecked.size()))
             return QStringLiteral("nand download takes at most three files.");
-        if (const auto refusal = readFileTargets(arguments, true, plan.files))
+        if (const auto refusal = readFileTargets(arguments, FileStart::Required, plan.files))
             return refusal;
         return std::nullopt;
     }

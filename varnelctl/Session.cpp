@@ -1,15 +1,34 @@
 #include "varnelctl/Session.h"
 
 #include "platform/RuntimeFolder.h"
+#include "platform/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 
 #include <thread>
 
+namespace {
+// Varnel's data folder follows its organisation and application names. varnelctl takes them only
+// to find that folder and keeps its own name, which the box lock shows to other programs.
+QString varnelRecordsFolder(const QString &varnelProgramPath)
+{
+    const QString organisation = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QString::fromLatin1(SettingsStore::kOrganization));
+    QCoreApplication::setApplicationName(ProgramPaths::fromProgramPath(varnelProgramPath).baseName);
+    const QString folder = RecordBook::defaultFolder();
+    QCoreApplication::setOrganizationName(organisation);
+    QCoreApplication::setApplicationName(application);
+    return folder;
+}
+} // namespace
+
 Session::Session(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress)
-    : paths(ProgramPaths::fromProgramPath(programPath)), progress(progress), driverOverride_(std::move(driverOverride)),
+    : paths(ProgramPaths::fromProgramPath(programPath)), progress(progress),
+      records(varnelRecordsFolder(varnelProgramPath())), driverOverride_(std::move(driverOverride)),
       boxLock_(runtimeFolder())
 {
     QObject::connect(&signals_, &TerminationSignals::received, [this] {

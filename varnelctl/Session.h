@@ -7,6 +7,7 @@
 #include "platform/BoxLock.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TerminationSignals.h"
+#include "records/RecordKeeper.h"
 #include "shell/BoxIdentification.h"
 #include "varnelctl/ConsolePrompter.h"
 #include "varnelctl/ExitStatus.h"
@@ -46,6 +47,8 @@ public:
     DeviceCatalogue catalogue;
     Exchange exchange{driver, log};
     ProgressPrinter progress;
+    // Varnel's: the runs of both programs are kept in one records folder.
+    RecordKeeper records;
 
 private:
     QString driverOverride_;

@@ -44,6 +44,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtimeFolder());
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
         env.insert("VARNEL_DRIVER", dist("libQuellink.so"));
         return env;
     }
@@ -68,6 +69,23 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // The run records in Varnel's data folder (its organisation and program name under
+    // XDG_DATA_HOME), every line of every day's file.
+    QList<QJsonObject> records() const
+    {
+        QList<QJsonObject> lines;
+        const QDir folder(dir.filePath("data/Varnel PC Program of Morwell/Varnel/records"));
+        for (const QString &name : folder.entryList({"*.jsonl"}, QDir::Files, QDir::Name)) {
+            QFile f(folder.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (!line.isEmpty())
+                    lines << QJsonDocument::fromJson(line).object();
+        }
+        return lines;
+    }
+
     // A file of `size` bytes of a simple pattern.
     QString file(const QString &name, int size) const
     {
@@ -77,6 +95,16 @@ protected:
         QByteArray bytes(size, '\0');
         for (int i = 0; i < size; ++i)
             bytes[i] = char(i * 29 + 5);
+        f.write(bytes);
+        return path;
+    }
+
+    // A file holding `bytes`.
+    QString file(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
         f.write(bytes);
         return path;
     }

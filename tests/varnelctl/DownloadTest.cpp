@@ -17,8 +17,8 @@ protected:
     static QStringList socketStatuses(const QJsonObject &result)
     {
         QStringList statuses;
-        for (const QJsonValue socket : result["sockets"].toArray())
-            statuses << socket["status"].toString();
+        for (const QJsonValue status : result["statuses"].toArray())
+            statuses << status.toString();
         return statuses;
     }
 
@@ -91,11 +91,13 @@ TEST_F(VarnelctlDownload, SocketFaultFailsThatSocketInTheJsonAndEndsWithOne)
     ASSERT_EQ(sockets.size(), 7);
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(sockets[i]["good"].toBool(), i != 3);
+        EXPECT_EQ(sockets[i]["result"].toString(), i != 3 ? "good" : "failed");
     }
     EXPECT_EQ(sockets[3]["socket"].toString(), "PACK-3");
-    EXPECT_TRUE(sockets[3]["status"].toString().endsWith("  → ERROR!"));
-    EXPECT_EQ(sockets[0]["status"].toString(), "Program Complete  → OK!");
+    const QStringList statuses = socketStatuses(result);
+    ASSERT_EQ(statuses.size(), 7);
+    EXPECT_TRUE(statuses[3].endsWith("  → ERROR!"));
+    EXPECT_EQ(statuses[0], "Program Complete  → OK!");
     EXPECT_EQ(result["counts"].toObject(), QJsonObject({{"total", 7}, {"success", 6}, {"fail", 1}}));
     // Progress went to standard error as plain lines, the result alone to standard output.
     EXPECT_TRUE(ended.err.contains("100%\n"));

@@ -85,6 +85,9 @@ TEST_F(VarnelctlSharing, SignalStopsTheRunWith130)
         EXPECT_TRUE(log().contains("\t +  Stopped: the download window was closed during the run!\r\n"));
         EXPECT_TRUE(log().endsWith("\t ->  Exit Download!\r\n"));
         EXPECT_EQ(simulated.traceLines().last(), "CLOSE");
+        ASSERT_FALSE(records().isEmpty());
+        EXPECT_EQ(records().last()["ending"].toString(), "stopped");
+        EXPECT_EQ(result["ending"].toString(), "stopped");
         EXPECT_EQ(run({"identify"}).exitCode, 0);
     }
 }

@@ -28,6 +28,7 @@ protected:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VARNEL_DRIVER", dist("libQuellink.so"));
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
         process.setProcessEnvironment(env);
         process.start(dir.filePath("program/varnelctl"), arguments);
         ASSERT_TRUE(process.waitForStarted());
