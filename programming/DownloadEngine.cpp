@@ -433,8 +433,9 @@ ExchangeResult DownloadRun::sendChunks(int i, uint32_t size, uint32_t sent, cons
     const uint32_t r = (size - sent) % kChunk;
     const uint32_t address = uint32_t(job_.startSectors[size_t(i)]) * geometry_.sectorBytes;
     auto judgeChunk = [&](const uint8_t *chunk, int count, bool final) {
-        return pass.phase == Phase::Verify ? chip_.checkVerifiedChunk(status_.data(), chunk, count, final)
-                                           : chip_.checkSockets(0, status_.data(), pass.stepName, final);
+        return pass.phase == Phase::Verify
+                   ? chip_.checkVerifiedChunk(status_.data(), chunk, count, pass.stepName, final)
+                   : chip_.checkSockets(0, status_.data(), pass.stepName, final);
     };
     uint8_t bytes[kChunk];
     for (uint32_t c = 0; c < q; ++c) {

@@ -48,9 +48,9 @@ bool ChipCommands::checkSocketChecksums(const SocketStatus &mismatch,
         [&](int i) { return checksumTexts[size_t(i)]; });
 }
 
-bool ChipCommands::checkVerifiedChunk(const uint8_t *values, const uint8_t *bytes, int count, bool final)
+bool ChipCommands::checkVerifiedChunk(const uint8_t *values, const uint8_t *bytes, int count, const QString &stepName,
+                                      bool final)
 {
-    const QString stepName = QStringLiteral("Verify Data");
     const auto fails = [&](int i) { return values[i] != 0; };
     const RunRecord::Range range = run_.workingRange.value_or(RunRecord::Range{});
     const QString chunk = chunkText(range);
