@@ -44,6 +44,10 @@ public:
     bool checkSockets(uint8_t expected, const uint8_t *values, const QString &stepName, bool final);
     bool checkSocketChecksums(const SocketStatus &mismatch, const std::array<QString, kSocketSlots> &checksumTexts,
                               const QString &stepName, bool final);
+    // Judges a verified chunk of `count` file bytes: a socket failing it names the chunk's range in
+    // its line and the log, and the MASTER keeps the bytes to read its chunk back at the end.
+    bool checkVerifiedChunk(const uint8_t *values, const uint8_t *bytes, int count, const QString &stepName,
+                            bool final);
     // Read ID against the device; Ok to go on, otherwise the code to end the run with.
     ExchangeResult checkIdentity(uint8_t chipId, uint8_t manufId, uint8_t devId);
 

@@ -432,6 +432,11 @@ ExchangeResult DownloadRun::sendChunks(int i, uint32_t size, uint32_t sent, cons
     const uint32_t q = (size - sent) / kChunk;
     const uint32_t r = (size - sent) % kChunk;
     const uint32_t address = uint32_t(job_.startSectors[size_t(i)]) * geometry_.sectorBytes;
+    auto judgeChunk = [&](const uint8_t *chunk, int count, bool final) {
+        return pass.phase == Phase::Verify
+                   ? chip_.checkVerifiedChunk(status_.data(), chunk, count, pass.stepName, final)
+                   : chip_.checkSockets(0, status_.data(), pass.stepName, final);
+    };
     uint8_t bytes[kChunk];
     for (uint32_t c = 0; c < q; ++c) {
         run_.workingRange = RunRecord::Range{address + sent, address + sent + kChunk - 1};
@@ -442,7 +447,7 @@ ExchangeResult DownloadRun::sendChunks(int i, uint32_t size, uint32_t sent, cons
                     .constData());
         if (const auto res = (chip_.*pass.send)(bytes, kChunk, status_); res != kOk)
             return res;
-        if (!chip_.checkSockets(0, status_.data(), pass.stepName, r == 0 && c == q - 1))
+        if (!judgeChunk(bytes, kChunk, r == 0 && c == q - 1))
             return kAlreadyReported;
         sent += kChunk;
         const int cell = int(100ull * sent / size);
@@ -457,7 +462,7 @@ ExchangeResult DownloadRun::sendChunks(int i, uint32_t size, uint32_t sent, cons
                 QString::asprintf("Failed to read selected file! <- %s last\r\n", pass.word).toUtf8().constData());
         if (const auto res = (chip_.*pass.send)(bytes, int(r), status_); res != kOk)
             return res;
-        if (!chip_.checkSockets(0, status_.data(), pass.stepName, true))
+        if (!judgeChunk(bytes, int(r), true))
             return kAlreadyReported;
         showFileProgress(i, 100, total(size));
         run_.display.setStepLine({pass.stepLine, int(size), int(size)});

@@ -20,6 +20,7 @@ void RunContext::beginRun()
     step.clear();
     file.reset();
     workingRange.reset();
+    masterVerifyMiss.reset();
     record = RunRecord{};
     record.start = QDateTime::currentDateTime();
     record.operation = operation;

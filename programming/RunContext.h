@@ -7,6 +7,7 @@
 #include "programming/SocketDisplay.h"
 #include "records/RecordKeeper.h"
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
@@ -18,6 +19,12 @@
 
 // Ends a run after a failure that was already reported ("\t +  Error!").
 constexpr ExchangeResult kAlreadyReported = ExchangeResult(0);
+
+// The chunk the MASTER failed to verify first, with the file's bytes for it.
+struct VerifyMiss {
+    uint32_t address = 0;
+    QByteArray expected;
+};
 
 // The state of the one active target run.
 struct RunContext {
@@ -58,6 +65,8 @@ struct RunContext {
     RunRecord record;
     // The flash addresses the step under way works on; a socket failing in it is recorded with it.
     std::optional<RunRecord::Range> workingRange;
+    // Read back once the run's exchanges are over, to tell how the chip differs from the file.
+    std::optional<VerifyMiss> masterVerifyMiss;
     // Where records go; none keeps no record.
     RecordKeeper *records = nullptr;
 

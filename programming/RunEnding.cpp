@@ -1,5 +1,7 @@
 #include "programming/ChipCommands.h"
 
+#include "programming/VerifyDiagnosis.h"
+
 #include <QJsonObject>
 
 bool ChipCommands::openLinkForRun()
@@ -54,16 +56,21 @@ void ChipCommands::endRun(ExchangeResult code)
         reportStopped();
         exitDownload(run_.exchange);
         if (run_.options.checkProgram && leftInDoubt)
-            run_.tally.add(uint32_t(run_.socketCount), 0);
+            run_.tally.add(run_.socketCount, {});
     } else {
         if (leftInDoubt)
             failRemainingSockets();
         reportFailure(code);
         exitDownload(run_.exchange);
+        if (run_.masterVerifyMiss)
+            diagnoseMasterVerify(run_, *this);
         // Refused before any chip was touched: nothing was programmed, nothing is counted.
         if (run_.options.checkProgram && (run_.closingCheckDone || run_.chipsTouched)) {
-            const int good = run_.closingCheckDone ? run_.goodSockets() : 0;
-            run_.display.showCounters(run_.tally.add(uint32_t(run_.socketCount), uint32_t(good)));
+            std::array<bool, kSocketSlots> good{};
+            if (run_.closingCheckDone)
+                good = run_.socketGood;
+            run_.display.showCounters(run_.tally.add(run_.socketCount, good));
+            run_.display.showSocketYields(run_.tally.yields());
         }
     }
     run_.file.reset();

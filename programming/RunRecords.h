@@ -4,12 +4,18 @@
 #include <QStringList>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 // The box has one MASTER socket (0) and six PACK sockets (1 to 6).
 constexpr int kSocketSlots = 7;
+
+inline QString socketName(int socket)
+{
+    return socket == 0 ? QStringLiteral("MASTER") : QStringLiteral("PACK-%1").arg(socket);
+}
 
 // A display colour as (red, green, blue).
 struct Rgb {
@@ -49,8 +55,28 @@ struct TallyCounts {
     friend bool operator==(const TallyCounts &, const TallyCounts &) = default;
 };
 
-// Chips programmed, still good at the end of a run, and failed. A run's worker counts while
-// the window may reset, so every access is locked.
+// One socket's chips since Reset, and which of its last five failed (bit 0 the latest). A
+// socket where most of them failed wants looking at more than its chips do.
+struct SocketYield {
+    static constexpr uint8_t kRecentMask = 0x1F;
+    static constexpr int kFailuresToCheck = 3;
+
+    uint32_t good = 0;
+    uint32_t failed = 0;
+    uint8_t recentFailures = 0;
+
+    void add(bool chipGood)
+    {
+        ++(chipGood ? good : failed);
+        recentFailures = uint8_t(((recentFailures << 1) | (chipGood ? 0 : 1)) & kRecentMask);
+    }
+    bool needsCheck() const { return std::popcount(unsigned(recentFailures & kRecentMask)) >= kFailuresToCheck; }
+    friend bool operator==(const SocketYield &, const SocketYield &) = default;
+};
+using SocketYields = std::array<SocketYield, kSocketSlots>;
+
+// Chips programmed, still good at the end of a run, and failed, in all and per socket. A run's
+// worker counts while the window may reset, so every access is locked.
 class ResultTally {
 public:
     TallyCounts counts() const
@@ -63,18 +89,33 @@ public:
         std::lock_guard lock(mutex_);
         counts_ = counts;
     }
-    TallyCounts add(uint32_t chips, uint32_t good)
+    SocketYields yields() const
     {
         std::lock_guard lock(mutex_);
-        counts_.total += chips;
-        counts_.success += good;
-        counts_.fail += chips - good;
+        return yields_;
+    }
+    void setYields(const SocketYields &yields)
+    {
+        std::lock_guard lock(mutex_);
+        yields_ = yields;
+    }
+    // Counts the chips of sockets 0 to `sockets` - 1, socket i good when good[i].
+    TallyCounts add(int sockets, const std::array<bool, kSocketSlots> &good)
+    {
+        std::lock_guard lock(mutex_);
+        for (int i = 0; i < sockets; ++i) {
+            const bool chipGood = good[size_t(i)];
+            ++counts_.total;
+            ++(chipGood ? counts_.success : counts_.fail);
+            yields_[size_t(i)].add(chipGood);
+        }
         return counts_;
     }
 
 private:
     mutable std::mutex mutex_;
     TallyCounts counts_;
+    SocketYields yields_{};
 };
 
 // The enabled files of the download list in run order (ascending start sector). The run fills

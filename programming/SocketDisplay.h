@@ -31,6 +31,8 @@ public:
     // The CheckSum cell of list row `row`.
     virtual void setFileChecksum(int row, uint32_t checksum) = 0;
     virtual void showCounters(const TallyCounts &counts) = 0;
+    // Each socket's count since Reset; a display without them shows nothing.
+    virtual void showSocketYields(const SocketYields &) {}
     // Buttons as after a run.
     virtual void restoreButtons() = 0;
     // Whether the CheckSum box is checked now.

@@ -1,5 +1,7 @@
 #include "programming/ChipCommands.h"
 
+#include "programming/VerifyDiagnosis.h"
+
 // Every socket in use that `fails` is marked; the others read OK on a final step.
 template <class Fails, class Detail>
 bool ChipCommands::judge(const QString &stepName, bool final, Fails fails, Detail detail)
@@ -44,6 +46,23 @@ bool ChipCommands::checkSocketChecksums(const SocketStatus &mismatch,
     return judge(
         stepName, final, [&](int i) { return mismatch[size_t(i)] != 0; },
         [&](int i) { return checksumTexts[size_t(i)]; });
+}
+
+bool ChipCommands::checkVerifiedChunk(const uint8_t *values, const uint8_t *bytes, int count, const QString &stepName,
+                                      bool final)
+{
+    const auto fails = [&](int i) { return values[i] != 0; };
+    const RunRecord::Range range = run_.workingRange.value_or(RunRecord::Range{});
+    const QString chunk = chunkText(range);
+    for (int i = 0; i < run_.socketCount; ++i) {
+        if (!run_.socketGood[size_t(i)] || !fails(i))
+            continue;
+        run_.log.print("\t +  %s Verify Error! Address = 0x%05X ~ 0x%05X\r\n", socketName(i).toUtf8().constData(),
+                       range.first, range.last);
+        if (i == 0)
+            run_.masterVerifyMiss = VerifyMiss{range.first, QByteArray(reinterpret_cast<const char *>(bytes), count)};
+    }
+    return judge(stepName, final, fails, [&](int i) { return fails(i) ? QLatin1Char(' ') + chunk : QString(); });
 }
 
 ExchangeResult ChipCommands::checkIdentity(uint8_t chipId, uint8_t manufId, uint8_t devId)

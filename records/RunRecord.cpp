@@ -43,6 +43,22 @@ QString endingName(RunRecord::Ending ending)
     return QStringLiteral("refused");
 }
 
+QString hex8(uint8_t value)
+{
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QString readBackName(RunRecord::ReadBack readBack)
+{
+    switch (readBack) {
+    case RunRecord::ReadBack::Unreadable: return QStringLiteral("unreadable");
+    case RunRecord::ReadBack::AsFile: return QStringLiteral("as file");
+    case RunRecord::ReadBack::Differs: return QStringLiteral("differs");
+    case RunRecord::ReadBack::NotRead: break;
+    }
+    return QStringLiteral("not read");
+}
+
 QJsonObject socketJson(int index, const RunRecord::Socket &socket)
 {
     QJsonObject json{{"socket", index == 0 ? QStringLiteral("MASTER") : QStringLiteral("PACK-%1").arg(index)},
@@ -53,9 +69,28 @@ QJsonObject socketJson(int index, const RunRecord::Socket &socket)
     json["range"] =
         socket.range ? QJsonValue(QJsonArray{hex32(socket.range->first), hex32(socket.range->last)}) : QJsonValue::Null;
     json["checksum"] = socket.checksum ? QJsonValue(hex32(*socket.checksum)) : QJsonValue::Null;
+    // Only a socket whose failed chunk was read back tells what it read.
+    if (socket.readBack != RunRecord::ReadBack::NotRead)
+        json["readBack"] = readBackName(socket.readBack);
+    if (const auto &d = socket.firstDifference)
+        json["firstDifference"] = QJsonObject{{"address", hex32(d->address)},
+                                              {"expected", hex8(d->expected)},
+                                              {"read", hex8(d->read)},
+                                              {"verdict", d->verdict()}};
     return json;
 }
 } // namespace
+
+QString RunRecord::Difference::verdict() const
+{
+    const bool notProgrammed = (read & ~expected) != 0;
+    const bool notErased = (expected & ~read) != 0;
+    if (notProgrammed && notErased)
+        return QStringLiteral("holds bits the file clears and lacks bits it sets");
+    if (notProgrammed)
+        return QStringLiteral("holds bits the file clears (not programmed?)");
+    return QStringLiteral("lacks bits the file sets (not erased?)");
+}
 
 QByteArray RunRecord::toLine() const
 {

@@ -27,6 +27,18 @@ struct RunRecord {
         uint32_t last = 0;
     };
     enum class Result { Good, Failed, Empty, NotRun };
+    // The first byte a read back of a failed chunk found unlike the file.
+    struct Difference {
+        uint32_t address = 0;
+        uint8_t expected = 0;
+        uint8_t read = 0;
+
+        // What the bits suggest: flash programs by clearing bits, so a bit still set that the file
+        // clears was not programmed, and a bit cleared that the file sets was not erased first.
+        QString verdict() const;
+    };
+    // Whether a failed chunk was read back, and what it showed.
+    enum class ReadBack { NotRead, Unreadable, AsFile, Differs };
     struct Socket {
         bool inUse = false;
         std::optional<int> chipId;
@@ -34,6 +46,8 @@ struct RunRecord {
         QString failedStep;
         std::optional<Range> range;
         std::optional<uint32_t> checksum;
+        ReadBack readBack = ReadBack::NotRead;
+        std::optional<Difference> firstDifference{};
     };
     enum class Ending { Finished, Failed, Stopped, Refused };
 

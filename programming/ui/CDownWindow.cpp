@@ -9,6 +9,8 @@
 #include "kit/ReportList.h"
 #include "kit/ResultLabel.h"
 #include "programming/RunOptionsStore.h"
+#include "programming/SocketYieldStore.h"
+#include "programming/SocketYieldText.h"
 #include "kit/StopQuestion.h"
 #include "kit/TextProgressBar.h"
 
@@ -96,6 +98,8 @@ void CDownWindow::prepareShowing()
                 uint32_t(bench_.settings.readInt(section, kCounterKeys[1], 0)),
                 uint32_t(bench_.settings.readInt(section, kCounterKeys[2], 0))});
     showCounters(tally_.counts());
+    tally_.setYields(loadSocketYields(bench_.settings));
+    showSocketYields(tally_.yields());
     checksum_->setChecked(false);
     display_.setChecksumWanted(false);
     createOperationDialogs();
@@ -126,6 +130,7 @@ void CDownWindow::saveCounters()
     bench_.settings.writeInts(SettingsStore::kPreviousSetValue, {{kCounterKeys[0], int(counts.total)},
                                                                  {kCounterKeys[1], int(counts.success)},
                                                                  {kCounterKeys[2], int(counts.fail)}});
+    saveSocketYields(bench_.settings, tally_.yields());
 }
 
 void CDownWindow::loadFiles()
@@ -399,7 +404,27 @@ void CDownWindow::autoRun()
 void CDownWindow::resetCounters()
 {
     tally_.set({});
+    tally_.setYields({});
     showCounters({});
+    showSocketYields({});
+}
+
+void CDownWindow::showSocketYields(const SocketYields &yields)
+{
+    for (int i = 0; i < kSocketSlots; ++i) {
+        ResultLabel *line = socketYields_[size_t(i)];
+        // A socket the device leaves unused has nothing to count.
+        const bool used = i < run_.socketCount;
+        const SocketYield &yield = yields[size_t(i)];
+        line->setText(used ? socketYieldText(yield) : QString());
+        const QString tip = used ? socketYieldToolTip(i, yield) : QString();
+        line->setToolTip(tip);
+        socketLines_[size_t(i)]->setToolTip(tip);
+        if (yield.needsCheck())
+            setTextColour(line, colours::kCheckSocket);
+        else
+            line->setPalette(QPalette());
+    }
 }
 
 void CDownWindow::showSocketText(int socket, const QString &text)

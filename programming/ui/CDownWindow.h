@@ -47,6 +47,7 @@ public:
     void showFileProgress(int row, int percent);
     void showFileChecksum(int row, uint32_t checksum);
     void showCounters(const TallyCounts &counts);
+    void showSocketYields(const SocketYields &yields);
     void restoreButtons();
 
     void done(int result) override;
@@ -104,6 +105,7 @@ private:
     QPushButton *readMaster_ = nullptr;
     QPushButton *reset_ = nullptr;
     std::array<ResultLabel *, kSocketSlots> socketLines_{};
+    std::array<ResultLabel *, kSocketSlots> socketYields_{};
     std::array<ResultLabel *, 3> counterValues_{};
     CAutoRunSelect *autoRunSelect_ = nullptr;
     CReadMasterDlg *readMasterDlg_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "programming/ui/AutoKeyFilter.h"
 #include "programming/ui/DownWindowIds.h"
+#include "programming/SocketYieldText.h"
 #include "kit/ControlId.h"
 #include "kit/ReportList.h"
 #include "kit/ResultLabel.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,6 +65,8 @@ QStringList socketTexts()
                       QStringLiteral("Flash Erase All Complete"),
                       QStringLiteral("Download")};
     steps << ResultLabel::everyDigit(QStringLiteral("CheckSum(########)"), u"0123456789ABCDEF");
+    // A failed verify chunk names its range; flash addresses of up to five digits keep to the room.
+    steps << ResultLabel::everyDigit(QStringLiteral("Verify Data #####~#####"), u"0123456789ABCDEF");
     for (const QString &step : std::as_const(steps))
         texts << step + QStringLiteral("  → OK!") << step + QStringLiteral("  → ERROR!");
     return texts;
@@ -127,16 +131,28 @@ void CDownWindow::buildControls()
     statusFont.setPixelSize(20);
     statusFont.setWeight(QFont::Bold);
     const QStringList statusTexts = socketTexts();
+    // A yield line keeps room for the mark and two counts of every digit's width.
+    const QString widestYield = socketYieldText({~0u, ~0u, SocketYield::kRecentMask});
+    QStringList yieldTexts;
+    for (const QChar digit : QStringLiteral("0123456789"))
+        yieldTexts << QString(widestYield).replace(QRegularExpression(QStringLiteral("[0-9]")), digit);
     auto *sockets = new QGridLayout;
     for (int i = 0; i < kSocketSlots; ++i) {
-        const QString title = i == 0 ? QStringLiteral("MASTER") : QStringLiteral("PACK-%1").arg(i);
+        const QString title = socketName(i);
         auto *group = new QGroupBox(title);
         auto *line =
             coloured(withId(new ResultLabel(QStringLiteral("Ready"), title), socketLineId(i)), colours::kSocketIdle);
         line->setFont(statusFont);
         line->reserveRoomFor(statusTexts);
         socketLines_[size_t(i)] = line;
-        (new QVBoxLayout(group))->addWidget(line);
+        auto *yield = withId(new ResultLabel(QString(), title + QStringLiteral(" yield")), socketYieldId(i));
+        yield->reserveRoomFor(yieldTexts);
+        socketYields_[size_t(i)] = yield;
+        auto *column = new QVBoxLayout(group);
+        // The yield line sits close under its status, so the panel still fits the operator's screen.
+        column->setSpacing(0);
+        column->addWidget(line);
+        column->addWidget(yield);
         // Two columns fit a 1280-pixel screen: MASTER and PACK-1 to 3 on the left, the counters
         // and PACK-4 to 6 on the right.
         sockets->addWidget(group, i == 0 ? 0 : (i - 1) % 3 + 1, i == 0 ? 0 : (i - 1) / 3);

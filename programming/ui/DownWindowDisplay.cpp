@@ -74,6 +74,14 @@ void DownWindowDisplay::showCounters(const TallyCounts &counts)
     });
 }
 
+void DownWindowDisplay::showSocketYields(const SocketYields &yields)
+{
+    bridge_.post([w = window_, yields] {
+        if (w)
+            w->showSocketYields(yields);
+    });
+}
+
 void DownWindowDisplay::restoreButtons()
 {
     bridge_.post([w = window_] {

@@ -27,6 +27,7 @@ public:
     void setFileProgress(int row, int percent) override;
     void setFileChecksum(int row, uint32_t checksum) override;
     void showCounters(const TallyCounts &counts) override;
+    void showSocketYields(const SocketYields &yields) override;
     void restoreButtons() override;
     bool checksumWanted() const override { return checksumWanted_; }
 

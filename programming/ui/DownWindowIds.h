@@ -31,10 +31,18 @@ enum class DownWindowId {
     AutoOptionSet = 1041,
     ReadMaster = 1042,
     CheckSum = 1096,
+    // Socket yield lines 1100 to 1106, under the socket lines in the same order.
+    MasterYield = 1100,
 };
 
 // The status line of socket 0 (MASTER) to 6 (PACK-6).
 constexpr DownWindowId socketLineId(int socket)
 {
     return DownWindowId(int(DownWindowId::Master) + socket);
+}
+
+// The yield line of socket 0 (MASTER) to 6 (PACK-6).
+constexpr DownWindowId socketYieldId(int socket)
+{
+    return DownWindowId(int(DownWindowId::MasterYield) + socket);
 }

@@ -692,3 +692,141 @@ TEST_F(DownWindowTest, RecordFilesAreCheckedOnTheirRealRange)
                                                "ends (sector 1).");
     EXPECT_EQ(label(DownWindowId::Total)->text(), "0");
 }
+
+// Each socket counts its chips as the counters do, is marked while 3 of its last 5 chips
+// failed, keeps its counts across a reopen and starts again at Reset.
+TEST_F(DownWindowTest, SocketYieldCountsMarksAndIsKeptWithTheCounters)
+{
+    const QByteArray faulty =
+        R"({"faults": {"socketFaults": [{"socket": 3, "operation": "program", "address": 100}]}})";
+    const auto program = [this] {
+        button(DownWindowId::Program)->click();
+        waitForRun();
+    };
+    scenario(faulty);
+    open();
+    EXPECT_EQ(label(socketYieldId(3))->text(), "0 good, 0 failed");
+    load({file("fw.bin", 4000)});
+    program();
+    program();
+    EXPECT_EQ(label(socketYieldId(3))->text(), "0 good, 2 failed") << "two of five are no pattern yet";
+    program();
+    QLabel *pack3 = label(socketYieldId(3));
+    EXPECT_EQ(pack3->text(), "⚠ check socket: 0 good, 3 failed");
+    EXPECT_EQ(textColour(pack3), QColor(192, 0, 0));
+    EXPECT_TRUE(showsWholeText(pack3));
+    EXPECT_EQ(accessibleText(pack3, QAccessible::Name), pack3->text());
+    EXPECT_EQ(accessibleText(pack3, QAccessible::Description), "PACK-3 yield");
+    EXPECT_EQ(label(DownWindowId::Pack3)->toolTip(),
+              "PACK-3: 0 good, 3 failed since Reset\n3 of its last 5 chips failed: check the socket, not the chips.");
+    EXPECT_EQ(label(socketYieldId(2))->text(), "3 good, 0 failed");
+    EXPECT_NE(textColour(label(socketYieldId(2))), QColor(192, 0, 0));
+
+    control<QCheckBox>(DownWindowId::CheckSum)->setChecked(true);
+    button(DownWindowId::Verify)->click();
+    waitForRun();
+    EXPECT_EQ(label(socketYieldId(2))->text(), "3 good, 0 failed") << "a Verify run counts nothing";
+
+    window->reject();
+    scenario("{}");
+    open();
+    EXPECT_EQ(label(socketYieldId(3))->text(), "⚠ check socket: 0 good, 3 failed");
+    EXPECT_EQ(label(socketYieldId(0))->text(), "3 good, 0 failed");
+    load({file("fw.bin", 4000)});
+    program();
+    program();
+    EXPECT_EQ(label(socketYieldId(3))->text(), "⚠ check socket: 2 good, 3 failed") << "still 3 of the last 5";
+    program();
+    EXPECT_EQ(label(socketYieldId(3))->text(), "3 good, 3 failed");
+    EXPECT_NE(textColour(label(socketYieldId(3))), QColor(192, 0, 0));
+
+    scenario(faulty);
+    program();
+    program();
+    program();
+    ASSERT_TRUE(label(socketYieldId(3))->text().startsWith("⚠"));
+    button(DownWindowId::Reset)->click();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(label(socketYieldId(i))->text(), "0 good, 0 failed") << i;
+    window->reject();
+    open();
+    EXPECT_EQ(label(socketYieldId(3))->text(), "0 good, 0 failed");
+    EXPECT_EQ(settings.readInt("PreviousSetValue", "Socket3Fail", -1), 0);
+}
+
+namespace {
+// The last record of the simulated box's records folder.
+QJsonObject lastRecord(const SimulatedBoxEnvironment &box)
+{
+    const QStringList days = QDir(box.filePath("records")).entryList({"*.jsonl"}, QDir::Files);
+    if (days.size() != 1)
+        return {};
+    QFile records(box.filePath("records/" + days[0]));
+    if (!records.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = records.readAll().trimmed().split('\n');
+    return QJsonDocument::fromJson(lines.last()).object();
+}
+} // namespace
+
+// A verify failing on the MASTER names the chunk in its line, the log and the record, and the
+// chunk read back tells the first byte unlike the file and what its bits suggest.
+TEST_F(DownWindowTest, MasterVerifyFailureIsReadBackAndExplained)
+{
+    // The MASTER leaves byte 0x64 unprogrammed; the file holds 0xB4 there.
+    scenario(R"({"faults": {"socketFaults": [{"socket": 0, "operation": "program", "address": 100}]}})");
+    open();
+    load({file("fw.bin", 4000)});
+    button(DownWindowId::Program)->click();
+    waitForRun();
+    ASSERT_TRUE(label(DownWindowId::Master)->text().startsWith("Auto Prog"));
+    prompter.clear();
+    const qsizetype logBefore = logText().size();
+
+    button(DownWindowId::Verify)->click();
+    waitForRun();
+    EXPECT_EQ(label(DownWindowId::Master)->text(), "Verify Data 0003E~0007B  → ERROR!");
+    EXPECT_TRUE(showsWholeText(label(DownWindowId::Master)));
+    EXPECT_EQ(label(DownWindowId::Pack1)->text(), "Verify Complete  → OK!");
+    const QString explained = "MASTER Verify Error at 0x00064: expected 0xB4, read 0xFF - holds bits the file clears "
+                              "(not programmed?)";
+    EXPECT_EQ(prompter.texts().last(), explained);
+    const QByteArray log = logText().mid(logBefore);
+    EXPECT_TRUE(log.contains("\t +  MASTER Verify Error! Address = 0x0003E ~ 0x0007B\r\n"));
+    EXPECT_TRUE(log.contains("\t\tRead Address = 0x003E\r\n\t\tRead Length = 62\r\n"));
+    EXPECT_TRUE(log.endsWith("☞ " + explained.toUtf8() + "\r\n"));
+    EXPECT_TRUE(trace().contains("TX a4 08 3e 00 00 00 3e 00 00 00")) << "the chunk read with Read Data";
+
+    const QJsonObject master = lastRecord(box)["sockets"][0].toObject();
+    EXPECT_EQ(master["failedStep"].toString(), "Verify Data");
+    EXPECT_EQ(master["range"].toArray(), (QJsonArray{"0000003E", "0000007B"}));
+    EXPECT_EQ(master["readBack"].toString(), "differs");
+    EXPECT_EQ(master["firstDifference"].toObject(),
+              (QJsonObject{{"address", "00000064"},
+                           {"expected", "B4"},
+                           {"read", "FF"},
+                           {"verdict", "holds bits the file clears (not programmed?)"}}));
+    EXPECT_FALSE(lastRecord(box)["sockets"][1].toObject().contains("readBack"));
+}
+
+// A chip that refuses the verify while holding the file's bytes is told so, not blamed on a byte.
+TEST_F(DownWindowTest, MasterVerifyRefusalReadsBackAsTheFile)
+{
+    open();
+    load({file("fw.bin", 4000)});
+    button(DownWindowId::Program)->click();
+    waitForRun();
+    scenario(R"({"faults": {"socketFaults": [{"socket": 0, "operation": "verify", "address": 3999}]}})");
+    button(DownWindowId::Verify)->click();
+    waitForRun();
+    // 64 whole chunks of 62 end at 3967; the last 32 bytes go alone.
+    EXPECT_EQ(label(DownWindowId::Master)->text(), "Verify Data 00F80~00F9F  → ERROR!");
+    const QString explained =
+        "MASTER Verify Error in 00F80~00F9F: reads back as the file (the chip refused the verify)";
+    EXPECT_EQ(prompter.texts().last(), explained);
+    EXPECT_TRUE(logText().endsWith("☞ " + explained.toUtf8() + "\r\n"));
+    const QJsonObject master = lastRecord(box)["sockets"][0].toObject();
+    EXPECT_EQ(master["readBack"].toString(), "as file");
+    EXPECT_FALSE(master.contains("firstDifference"));
+    EXPECT_EQ(master["range"].toArray(), (QJsonArray{"00000F80", "00000F9F"}));
+}

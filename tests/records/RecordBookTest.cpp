@@ -30,10 +30,10 @@ RunRecord programRun(const QDateTime &start)
     record.files = {{QStringLiteral("/lines/펌웨어.bin"), 1000, 2, 0x1234ABCD}};
     record.sockets.resize(7);
     for (auto &socket : record.sockets)
-        socket = {true, 0x4F, RunRecord::Result::Good, {}, {}, 0x1234ABCD};
+        socket = {true, 0x4F, RunRecord::Result::Good, {}, {}, 0x1234ABCD, {}, {}};
     record.sockets[3] = {
-        true, 0x4F, RunRecord::Result::Failed, QStringLiteral("Verify"), RunRecord::Range{0x2F80, 0x2FBD}, {}};
-    record.sockets[6] = {false, {}, RunRecord::Result::Empty, {}, {}, {}};
+        true, 0x4F, RunRecord::Result::Failed, QStringLiteral("Verify"), RunRecord::Range{0x2F80, 0x2FBD}, {}, {}, {}};
+    record.sockets[6] = {false, {}, RunRecord::Result::Empty, {}, {}, {}, {}, {}};
     record.bytes = 1000;
     record.ending = RunRecord::Ending::Failed;
     return record;
