@@ -16,6 +16,8 @@ public:
     std::optional<QString> keep(RunRecord record);
 
     static QString loginName();
+    // Where the records go, for the history to read.
+    const QString &folder() const { return book_.folder(); }
 
 private:
     RecordBook book_;

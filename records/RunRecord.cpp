@@ -32,17 +32,6 @@ QString resultName(RunRecord::Result result)
     return QStringLiteral("not run");
 }
 
-QString endingName(RunRecord::Ending ending)
-{
-    switch (ending) {
-    case RunRecord::Ending::Finished: return QStringLiteral("finished");
-    case RunRecord::Ending::Failed: return QStringLiteral("failed");
-    case RunRecord::Ending::Stopped: return QStringLiteral("stopped");
-    case RunRecord::Ending::Refused: break;
-    }
-    return QStringLiteral("refused");
-}
-
 QJsonObject socketJson(int index, const RunRecord::Socket &socket)
 {
     QJsonObject json{{"socket", index == 0 ? QStringLiteral("MASTER") : QStringLiteral("PACK-%1").arg(index)},
@@ -90,7 +79,18 @@ QByteArray RunRecord::toLine() const
         {"durationMs", milliseconds},
         {"bytes", bytes},
         {"bytesPerSecond", milliseconds > 0 ? bytes * 1000 / milliseconds : 0},
-        {"ending", endingName(ending)},
+        {"ending", endingText(ending)},
     };
     return QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QString endingText(RunRecord::Ending ending)
+{
+    switch (ending) {
+    case RunRecord::Ending::Finished: return QStringLiteral("finished");
+    case RunRecord::Ending::Failed: return QStringLiteral("failed");
+    case RunRecord::Ending::Stopped: return QStringLiteral("stopped");
+    case RunRecord::Ending::Refused: break;
+    }
+    return QStringLiteral("refused");
 }

@@ -1,0 +1,112 @@
+#include "records/RunHistory.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+std::optional<RunRecord::Ending> endingOf(const QString &name)
+{
+    for (auto ending : {RunRecord::Ending::Finished, RunRecord::Ending::Failed, RunRecord::Ending::Stopped,
+                        RunRecord::Ending::Refused})
+        if (name == endingText(ending))
+            return ending;
+    return std::nullopt;
+}
+
+int socketIndex(const QString &name)
+{
+    if (name == QLatin1String("MASTER"))
+        return 0;
+    if (name.size() == 6 && name.startsWith(QLatin1String("PACK-")) && name[5] >= QLatin1Char('1')
+        && name[5] <= QLatin1Char('6'))
+        return name[5].unicode() - '0';
+    return -1;
+}
+
+struct Parsed {
+    HistoryRow row;
+    QDateTime start;
+};
+
+std::optional<Parsed> parseLine(QByteArrayView line)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject json = document.object();
+    Parsed parsed;
+    HistoryRow &row = parsed.row;
+    row.start = json.value(QLatin1String("start")).toString();
+    parsed.start = QDateTime::fromString(row.start, Qt::ISODateWithMs);
+    const auto ending = endingOf(json.value(QLatin1String("ending")).toString());
+    if (json.value(QLatin1String("record")).toInt() != 1 || !parsed.start.isValid() || !ending)
+        return std::nullopt;
+    row.ending = *ending;
+    row.operation = json.value(QLatin1String("operation")).toString();
+    for (const QJsonValue file : json.value(QLatin1String("files")).toArray())
+        row.files << QFileInfo(file.toObject().value(QLatin1String("path")).toString()).fileName();
+    const QJsonObject totals = json.value(QLatin1String("totals")).toObject();
+    row.good = totals.value(QLatin1String("good")).toInt();
+    row.failed = totals.value(QLatin1String("failed")).toInt();
+    row.durationMs = json.value(QLatin1String("durationMs")).toInteger();
+    for (const QJsonValue socket : json.value(QLatin1String("sockets")).toArray()) {
+        const QJsonObject entry = socket.toObject();
+        const int index = socketIndex(entry.value(QLatin1String("socket")).toString());
+        if (index >= 0 && entry.value(QLatin1String("inUse")).toBool())
+            row.socketsInUse |= uint8_t(1u << index);
+    }
+    return parsed;
+}
+} // namespace
+
+HistoryDay readHistoryDay(const QString &path, std::stop_token stop)
+{
+    HistoryDay day;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return day;
+    const QByteArray bytes = file.readAll();
+    std::vector<Parsed> parsed;
+    for (qsizetype begin = 0; begin < bytes.size() && !stop.stop_requested();) {
+        qsizetype end = bytes.indexOf('\n', begin);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line(bytes.constData() + begin, end - begin);
+        begin = end + 1;
+        if (line.trimmed().isEmpty())
+            continue;
+        if (auto entry = parseLine(line))
+            parsed.push_back(std::move(*entry));
+        else
+            ++day.skipped;
+    }
+    // Newest first; runs that started together keep the file's order, the later line first.
+    std::reverse(parsed.begin(), parsed.end());
+    std::stable_sort(parsed.begin(), parsed.end(), [](const Parsed &a, const Parsed &b) { return a.start > b.start; });
+    day.rows.reserve(qsizetype(parsed.size()));
+    for (Parsed &entry : parsed)
+        day.rows.append(std::move(entry.row));
+    return day;
+}
+
+QList<QDate> historyDays(const QString &folder)
+{
+    QList<QDate> days;
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Name | QDir::Reversed);
+    for (const QString &name : names) {
+        const QDate day = QDate::fromString(name.chopped(6), Qt::ISODate);
+        if (day.isValid())
+            days.append(day);
+    }
+    return days;
+}

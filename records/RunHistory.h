@@ -1,0 +1,36 @@
+#pragma once
+
+#include "records/RunRecord.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <stop_token>
+
+// One run as the history lists it.
+struct HistoryRow {
+    QString start; // as the record holds it, with its offset
+    QString operation;
+    QStringList files; // file names, without their folders
+    int good = 0;
+    int failed = 0;
+    RunRecord::Ending ending = RunRecord::Ending::Finished;
+    qint64 durationMs = 0;
+    uint8_t socketsInUse = 0; // bit 0 MASTER, bits 1 to 6 PACK-1 to PACK-6
+};
+
+// A day's records, newest first, and how many lines were too damaged to read.
+struct HistoryDay {
+    QList<HistoryRow> rows;
+    int skipped = 0;
+};
+
+// Reads one day's file. A line that isn't a whole record is skipped and counted; blank lines
+// hold nothing and are passed over. Stops early, with what it has, when `stop` is requested.
+HistoryDay readHistoryDay(const QString &path, std::stop_token stop = {});
+
+// The days with a records file in `folder`, newest first.
+QList<QDate> historyDays(const QString &folder);
