@@ -68,6 +68,26 @@ std::optional<Parsed> parseLine(QByteArrayView line)
 }
 } // namespace
 
+RunOutcome outcomeOf(const HistoryRow &row)
+{
+    if (row.ending == RunRecord::Ending::Refused)
+        return RunOutcome::Refused;
+    if (row.failed > 0 || row.ending == RunRecord::Ending::Failed)
+        return RunOutcome::Failed;
+    return row.ending == RunRecord::Ending::Stopped ? RunOutcome::Stopped : RunOutcome::Good;
+}
+
+QString outcomeText(RunOutcome outcome)
+{
+    switch (outcome) {
+    case RunOutcome::Good: return QStringLiteral("good");
+    case RunOutcome::Failed: return QStringLiteral("failed");
+    case RunOutcome::Stopped: return QStringLiteral("stopped");
+    case RunOutcome::Refused: break;
+    }
+    return QStringLiteral("refused");
+}
+
 HistoryDay readHistoryDay(const QString &path, std::stop_token stop)
 {
     HistoryDay day;

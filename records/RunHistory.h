@@ -22,6 +22,12 @@ struct HistoryRow {
     uint8_t socketsInUse = 0; // bit 0 MASTER, bits 1 to 6 PACK-1 to PACK-6
 };
 
+// What a run came to for the operator: a failed chip fails the run even when the run went on
+// to its end.
+enum class RunOutcome { Good, Failed, Stopped, Refused };
+RunOutcome outcomeOf(const HistoryRow &row);
+QString outcomeText(RunOutcome outcome);
+
 // A day's records, newest first, and how many lines were too damaged to read.
 struct HistoryDay {
     QList<HistoryRow> rows;

@@ -100,14 +100,9 @@ TEST_F(RunHistoryTest, FiltersByEndingAndBySocket)
         HistoryFilter filter;
         QStringList operations;
     } cases[] = {
-        {{}, {"Verify", "Auto", "Program"}},
-        {{RunRecord::Ending::Failed, {}}, {"Verify"}},
-        {{RunRecord::Ending::Refused, {}}, {}},
-        {{{}, 0}, {"Verify", "Program"}},
-        {{{}, 2}, {"Verify", "Auto"}},
-        {{{}, 6}, {}},
-        {{RunRecord::Ending::Finished, 1}, {"Program"}},
-        {{RunRecord::Ending::Stopped, 0}, {}},
+        {{}, {"Verify", "Auto", "Program"}},  {{RunOutcome::Failed, {}}, {"Verify"}}, {{RunOutcome::Refused, {}}, {}},
+        {{{}, 0}, {"Verify", "Program"}},     {{{}, 2}, {"Verify", "Auto"}},          {{{}, 6}, {}},
+        {{RunOutcome::Good, 1}, {"Program"}}, {{RunOutcome::Stopped, 0}, {}},
     };
     for (const auto &c : cases) {
         QStringList shown;
@@ -115,6 +110,26 @@ TEST_F(RunHistoryTest, FiltersByEndingAndBySocket)
             if (c.filter.accepts(row))
                 shown << row.operation;
         EXPECT_EQ(shown, c.operations) << shown.join(',').toStdString();
+    }
+}
+
+TEST(RunOutcomeTest, AFailedChipFailsTheRunUnlessItWasRefused)
+{
+    using E = RunRecord::Ending;
+    const struct {
+        E ending;
+        int failed;
+        RunOutcome outcome;
+    } cases[] = {
+        {E::Finished, 0, RunOutcome::Good},  {E::Finished, 1, RunOutcome::Failed},
+        {E::Failed, 0, RunOutcome::Failed},  {E::Stopped, 0, RunOutcome::Stopped},
+        {E::Stopped, 2, RunOutcome::Failed}, {E::Refused, 0, RunOutcome::Refused},
+    };
+    for (const auto &c : cases) {
+        HistoryRow row;
+        row.ending = c.ending;
+        row.failed = c.failed;
+        EXPECT_EQ(outcomeOf(row), c.outcome) << endingText(c.ending).toStdString() << ' ' << c.failed;
     }
 }
 
