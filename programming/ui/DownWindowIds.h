@@ -30,6 +30,7 @@ enum class DownWindowId {
     Reset = 1040,
     AutoOptionSet = 1041,
     ReadMaster = 1042,
+    RunHistory = 1106,
     CheckSum = 1096,
 };
 
