@@ -88,34 +88,65 @@ QString outcomeText(RunOutcome outcome)
     return QStringLiteral("refused");
 }
 
-HistoryDay readHistoryDay(const QString &path, std::stop_token stop)
+namespace {
+// Newest first; runs that started together keep the order they were read in, the later line first.
+HistoryDay sortedDay(std::vector<Parsed> parsed, int skipped)
 {
-    HistoryDay day;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return day;
-    const QByteArray bytes = file.readAll();
-    std::vector<Parsed> parsed;
-    for (qsizetype begin = 0; begin < bytes.size() && !stop.stop_requested();) {
-        qsizetype end = bytes.indexOf('\n', begin);
-        if (end < 0)
-            end = bytes.size();
-        const QByteArrayView line(bytes.constData() + begin, end - begin);
-        begin = end + 1;
-        if (line.trimmed().isEmpty())
-            continue;
-        if (auto entry = parseLine(line))
-            parsed.push_back(std::move(*entry));
-        else
-            ++day.skipped;
-    }
-    // Newest first; runs that started together keep the file's order, the later line first.
-    std::reverse(parsed.begin(), parsed.end());
     std::stable_sort(parsed.begin(), parsed.end(), [](const Parsed &a, const Parsed &b) { return a.start > b.start; });
+    HistoryDay day;
+    day.skipped = skipped;
     day.rows.reserve(qsizetype(parsed.size()));
     for (Parsed &entry : parsed)
         day.rows.append(std::move(entry.row));
     return day;
+}
+} // namespace
+
+HistoryDay readHistoryDay(const QString &path, std::stop_token stop,
+                          const std::function<void(const HistoryDay &)> &newest, int newestCount)
+{
+    constexpr qint64 kChunk = 1 << 20;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    std::vector<Parsed> parsed;
+    int skipped = 0;
+    bool newestSent = !newest;
+    // The bytes not yet split into lines: a chunk read from before them, and the start of a line
+    // that began in an earlier chunk.
+    QByteArray pending;
+    for (qint64 position = file.size(); position > 0 && !stop.stop_requested();) {
+        const qint64 from = std::max<qint64>(0, position - kChunk);
+        if (!file.seek(from))
+            break;
+        pending.prepend(file.read(position - from));
+        if (file.pos() != position)
+            break;
+        position = from;
+        // The first line of the chunk may go on in the chunk before: it waits, unless it is the
+        // file's first.
+        const qsizetype first = position > 0 ? pending.indexOf('\n') + 1 : 0;
+        if (position > 0 && first == 0)
+            continue;
+        for (qsizetype end = pending.size(); end > first;) {
+            const qsizetype newline = pending.lastIndexOf('\n', end - 1);
+            const qsizetype begin = std::max(newline + 1, first);
+            const QByteArrayView line(pending.constData() + begin, end - begin);
+            end = begin > first ? begin - 1 : first;
+            if (line.trimmed().isEmpty())
+                continue;
+            if (auto entry = parseLine(line))
+                parsed.push_back(std::move(*entry));
+            else
+                ++skipped;
+        }
+        pending.truncate(first);
+        if (!newestSent && parsed.size() >= size_t(newestCount)) {
+            newest(sortedDay(parsed, skipped));
+            newestSent = true;
+        }
+    }
+    return sortedDay(std::move(parsed), skipped);
 }
 
 QList<QDate> historyDays(const QString &folder)

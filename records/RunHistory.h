@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 
 // One run as the history lists it.
@@ -34,9 +35,12 @@ struct HistoryDay {
     int skipped = 0;
 };
 
-// Reads one day's file. A line that isn't a whole record is skipped and counted; blank lines
-// hold nothing and are passed over. Stops early, with what it has, when `stop` is requested.
-HistoryDay readHistoryDay(const QString &path, std::stop_token stop = {});
+// Reads one day's file, from its end, so the newest runs come first. A line that isn't a whole
+// record is skipped and counted; blank lines hold nothing and are passed over. `newest`, when
+// given, gets the first `newestCount` runs read as soon as they are, so a long day shows its
+// latest runs at once. Stops early, with what it has, when `stop` is requested.
+HistoryDay readHistoryDay(const QString &path, std::stop_token stop = {},
+                          const std::function<void(const HistoryDay &)> &newest = {}, int newestCount = 1000);
 
 // The days with a records file in `folder`, newest first.
 QList<QDate> historyDays(const QString &folder);

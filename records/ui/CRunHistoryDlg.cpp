@@ -123,8 +123,16 @@ void CRunHistoryDlg::loadDay()
     loading_ = true;
     status_->setText(QStringLiteral("Reading %1…").arg(day.toString(Qt::ISODate)));
     const QString path = RecordBook(folder_).fileOf(day);
-    worker_.start([this, path](std::stop_token stop) {
-        HistoryDay read = readHistoryDay(path, stop);
+    worker_.start([this, path, day](std::stop_token stop) {
+        const auto newest = [this, day](const HistoryDay &first) {
+            bridge_.post([this, day, first] {
+                model_->setDay(first);
+                status_->setText(QStringLiteral("Reading %1… the newest %2 runs shown")
+                                     .arg(day.toString(Qt::ISODate))
+                                     .arg(first.rows.size()));
+            });
+        };
+        HistoryDay read = readHistoryDay(path, stop, newest);
         if (stop.stop_requested())
             return;
         bridge_.post([this, read = std::move(read)]() mutable {

@@ -86,6 +86,39 @@ TEST_F(RunHistoryTest, LineWithoutRecordFieldsIsDamaged)
     EXPECT_TRUE(day.rows[0].files.isEmpty());
 }
 
+TEST(LongHistoryTest, ReadsAcrossChunksAndHandsOverTheNewestFirst)
+{
+    QTemporaryDir dir;
+    RecordBook book(dir.path());
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i) {
+        RunRecord record = run(0, QString::number(i), RunRecord::Ending::Finished, {R::Good});
+        record.start = record.start.addSecs(i);
+        // Lines of many lengths, so the chunks end anywhere in a line.
+        record.operation += QString(i % 97, QLatin1Char('x'));
+        bytes += record.toLine();
+        if (i == 1500)
+            bytes += "{\"record\":1,\"start\"\n";
+    }
+    QFile file(book.fileOf(QDate(2026, 12, 15)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_GT(file.write(bytes), 1 << 20);
+    file.close();
+
+    QList<HistoryDay> newest;
+    const HistoryDay day = readHistoryDay(
+        file.fileName(), {}, [&](const HistoryDay &first) { newest.append(first); }, 100);
+    EXPECT_EQ(day.skipped, 1);
+    ASSERT_EQ(day.rows.size(), 3000);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(day.rows[i].operation.startsWith(QString::number(2999 - i))) << i;
+    ASSERT_EQ(newest.size(), 1);
+    ASSERT_GE(newest[0].rows.size(), 100);
+    EXPECT_LT(newest[0].rows.size(), 3000);
+    for (int i = 0; i < newest[0].rows.size(); ++i)
+        EXPECT_EQ(newest[0].rows[i].operation, day.rows[i].operation);
+}
+
 TEST_F(RunHistoryTest, MissingFileGivesNoRows)
 {
     const HistoryDay day = readHistoryDay(dir.filePath("2026-01-01.jsonl"));
