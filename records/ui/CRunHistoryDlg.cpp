@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -39,10 +40,8 @@ CRunHistoryDlg::CRunHistoryDlg(Workbench &bench, QWidget *parent)
     : QDialog(parent), bench_(bench), folder_(bench.records ? bench.records->folder() : QString())
 {
     buildControls();
-    for (const QDate &day : historyDays(folder_))
-        day_->addItem(day.toString(Qt::ISODate), day);
     connect(day_, &QComboBox::currentIndexChanged, this, &CRunHistoryDlg::loadDay);
-    loadDay();
+    reload();
 }
 
 CRunHistoryDlg::~CRunHistoryDlg() = default;
@@ -55,6 +54,8 @@ CRunHistoryDlg *CRunHistoryDlg::open(Workbench &bench, QWidget *owner)
     if (!dialog) {
         dialog = new CRunHistoryDlg(bench, owner);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        dialog->reload();
     }
     dialog->show();
     dialog->raise();
@@ -106,6 +107,19 @@ void CRunHistoryDlg::buildControls()
     connect(result_, &QComboBox::currentIndexChanged, this, &CRunHistoryDlg::applyFilter);
     connect(socket_, &QComboBox::currentIndexChanged, this, &CRunHistoryDlg::applyFilter);
     connect(export_, &QPushButton::clicked, this, &CRunHistoryDlg::exportCsv);
+}
+
+void CRunHistoryDlg::reload()
+{
+    const QDate chosen = day_->currentData().toDate();
+    {
+        const QSignalBlocker quiet(day_);
+        day_->clear();
+        for (const QDate &day : historyDays(folder_))
+            day_->addItem(day.toString(Qt::ISODate), day);
+        day_->setCurrentIndex(std::max(0, day_->findData(chosen)));
+    }
+    loadDay();
 }
 
 void CRunHistoryDlg::loadDay()

@@ -29,6 +29,8 @@ signals:
 
 private:
     void buildControls();
+    // The days again, the chosen one kept, and its runs read afresh.
+    void reload();
     void loadDay();
     void applyFilter();
     void showStatus();

@@ -313,8 +313,13 @@ TEST_F(DownWindowTest, RunHistoryOpensOverTheWindowsRecords)
     EXPECT_EQ(rows->index(0, 2).data().toString(), "fw.bin");
     EXPECT_EQ(rows->index(0, 3).data().toString(), "7");
 
+    // Opened again after another run, it lists that run too.
+    button(DownWindowId::Verify)->click();
+    waitForRun();
     button(DownWindowId::RunHistory)->click();
     EXPECT_EQ(window->findChildren<CRunHistoryDlg *>().size(), 1) << "one history window per window";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 2; }, 10000));
+    EXPECT_EQ(rows->index(0, 1).data().toString(), "Verify");
 }
 
 // At the window's default size every result is shown whole, in the font and colour it is drawn
