@@ -16,6 +16,7 @@ public:
     // The records folder in the program's data folder.
     static QString defaultFolder();
 
+    const QString &folder() const { return folder_; }
     QString fileOf(QDate day) const;
     // Nothing when the record is on disk; otherwise why not, for the operator.
     std::optional<QString> append(const RunRecord &record) const;

@@ -18,6 +18,8 @@ public:
     static QString loginName();
     // Fills in what keep fills in: the program's version and the login.
     static void sign(RunRecord &record);
+    // Where the records go, for the history to read.
+    const QString &folder() const { return book_.folder(); }
 
 private:
     RecordBook book_;

@@ -32,17 +32,6 @@ QString resultName(RunRecord::Result result)
     return QStringLiteral("not run");
 }
 
-QString endingName(RunRecord::Ending ending)
-{
-    switch (ending) {
-    case RunRecord::Ending::Finished: return QStringLiteral("finished");
-    case RunRecord::Ending::Failed: return QStringLiteral("failed");
-    case RunRecord::Ending::Stopped: return QStringLiteral("stopped");
-    case RunRecord::Ending::Refused: break;
-    }
-    return QStringLiteral("refused");
-}
-
 QString hex8(uint8_t value)
 {
     return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
@@ -125,7 +114,18 @@ QByteArray RunRecord::toLine() const
         {"durationMs", milliseconds},
         {"bytes", bytes},
         {"bytesPerSecond", milliseconds > 0 ? bytes * 1000 / milliseconds : 0},
-        {"ending", endingName(ending)},
+        {"ending", endingText(ending)},
     };
     return QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QString endingText(RunRecord::Ending ending)
+{
+    switch (ending) {
+    case RunRecord::Ending::Finished: return QStringLiteral("finished");
+    case RunRecord::Ending::Failed: return QStringLiteral("failed");
+    case RunRecord::Ending::Stopped: return QStringLiteral("stopped");
+    case RunRecord::Ending::Refused: break;
+    }
+    return QStringLiteral("refused");
 }

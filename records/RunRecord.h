@@ -67,3 +67,6 @@ struct RunRecord {
     // One line of compact JSON ending in '\n'.
     QByteArray toLine() const;
 };
+
+// How a run ended, as the record names it.
+QString endingText(RunRecord::Ending ending);

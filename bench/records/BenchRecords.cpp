@@ -1,5 +1,6 @@
 // What a run record costs the run that writes it: one append with its sync, on a new file and on
 // one that already holds 100 000 records.
+#include "bench/records/SevenSocketRun.h"
 #include "records/RecordBook.h"
 
 #include <QCoreApplication>
@@ -12,22 +13,6 @@
 #include <vector>
 
 namespace {
-RunRecord sevenSocketRun(const QDateTime &start)
-{
-    RunRecord record;
-    record.start = start;
-    record.end = start.addSecs(12);
-    record.varnelVersion = QStringLiteral("1.0");
-    record.login = QStringLiteral("operator");
-    record.operation = QStringLiteral("Auto");
-    record.image = RunRecord::Device{6, QStringLiteral("ORIOLE-512K"), QStringLiteral("1.02")};
-    record.box = record.image;
-    record.files = {{QStringLiteral("/line/firmware/main.bin"), 393216, 0, 0x1234ABCD}};
-    record.sockets.fill({true, 0x4F, RunRecord::Result::Good, {}, {}, 0x1234ABCD}, 7);
-    record.bytes = 393216;
-    return record;
-}
-
 double medianAppendMicroseconds(const RecordBook &book, const QDateTime &start)
 {
     std::vector<double> times;

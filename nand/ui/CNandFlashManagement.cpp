@@ -15,6 +15,7 @@
 #include "kit/ResultLabel.h"
 #include "kit/StopQuestion.h"
 #include "kit/TextProgressBar.h"
+#include "records/ui/CRunHistoryDlg.h"
 #include "workbench/Workbench.h"
 
 #include <QDateTime>
@@ -199,7 +200,12 @@ void CNandFlashManagement::buildControls()
         << ResultLabel::everyDigit(QStringLiteral("FAT Start Block Number <0x####> Writing"), u"0123456789abcdef"));
     progress_ = new TextProgressBar(this);
     withId(progress_, Id::Progress, QStringLiteral("Progress"));
-    layout->addWidget(status_);
+    auto *runHistory = makeButton(this, Id::RunHistory, QStringLiteral("Run History"));
+    runHistory->setEnabled(bench_.records != nullptr);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(status_, 1);
+    statusRow->addWidget(runHistory);
+    layout->addLayout(statusRow);
     layout->addWidget(progress_);
 
     connect(refresh_, &QPushButton::clicked, this, &CNandFlashManagement::onRefresh);
@@ -208,6 +214,7 @@ void CNandFlashManagement::buildControls()
     connect(erase_, &QPushButton::clicked, this, &CNandFlashManagement::onErase);
     connect(eraseAll_, &QPushButton::clicked, this, &CNandFlashManagement::onEraseAll);
     connect(readBlock_, &QPushButton::clicked, this, &CNandFlashManagement::onReadBlocks);
+    connect(runHistory, &QPushButton::clicked, this, [this] { CRunHistoryDlg::open(bench_, this); });
 }
 
 void CNandFlashManagement::showEvent(QShowEvent *event)

@@ -36,4 +36,5 @@ enum class NandFlashManagementId {
     Status = 1090,
     Progress = 1091,
     Refresh = 1095,
+    RunHistory = 1107,
 };

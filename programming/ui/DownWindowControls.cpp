@@ -7,6 +7,7 @@
 #include "kit/ReportList.h"
 #include "kit/ResultLabel.h"
 #include "kit/TextProgressBar.h"
+#include "records/ui/CRunHistoryDlg.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -81,6 +82,8 @@ void CDownWindow::buildControls()
     loadFiles_ = button(QStringLiteral("Load Files"), DownWindowId::LoadFiles);
     removeFiles_ = button(QStringLiteral("Remove Files"), DownWindowId::RemoveFiles);
     removeAll_ = button(QStringLiteral("Remove All"), DownWindowId::RemoveAll);
+    auto *runHistory = button(QStringLiteral("Run History"), DownWindowId::RunHistory);
+    runHistory->setEnabled(bench_.records != nullptr);
     stepLine_ = withId(new ResultLabel(QStringLiteral("0/0"), QStringLiteral("Step")), DownWindowId::StepLine);
     stepLine_->reserveRoomFor(ResultLabel::everyDigit(QStringLiteral("Verify: ########/########[byte]"))
                               << ResultLabel::everyDigit(QStringLiteral("Sector[#####] Erased")));
@@ -88,6 +91,7 @@ void CDownWindow::buildControls()
     top->addWidget(loadFiles_);
     top->addWidget(removeFiles_);
     top->addWidget(removeAll_);
+    top->addWidget(runHistory);
     top->addStretch();
     top->addWidget(stepLine_);
 
@@ -193,6 +197,7 @@ void CDownWindow::buildControls()
     connect(loadFiles_, &QPushButton::clicked, this, &CDownWindow::loadFiles);
     connect(removeFiles_, &QPushButton::clicked, this, &CDownWindow::removeFiles);
     connect(removeAll_, &QPushButton::clicked, this, &CDownWindow::removeAll);
+    connect(runHistory, &QPushButton::clicked, this, [this] { CRunHistoryDlg::open(bench_, this); });
     connect(list_, &ReportList::filesDropped, this, &CDownWindow::addFiles);
     connect(list_, &ReportList::checkBoxClicked, this, &CDownWindow::onCheckBox);
     connect(list_, &ReportList::headerClicked, this, &CDownWindow::onHeader);

@@ -7,6 +7,9 @@
 #include "nand/ui/CReadNdFlash.h"
 #include "nand/ui/ReadNdFlashIds.h"
 #include "kit/MaskedField.h"
+#include "records/RecordBook.h"
+#include "records/ui/CRunHistoryDlg.h"
+#include "records/ui/RunHistoryIds.h"
 #include "tests/support/Readable.h"
 
 #include <QJsonArray>
@@ -14,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QScrollBar>
 
 #include <sys/stat.h>
@@ -425,4 +429,21 @@ TEST_F(NandWindowTest, SpecialAndOversizedFilesAreRefusedBeforeTheBoxIsOpened)
         EXPECT_EQ(trace().size(), traced);
         EXPECT_TRUE(enabled(Id::Download));
     }
+}
+
+TEST_F(NandWindowTest, RunHistoryOpensOverTheWindowsRecords)
+{
+    RunRecord record;
+    record.start = QDateTime::currentDateTime();
+    record.end = record.start;
+    record.operation = QStringLiteral("NAND Erase All");
+    ASSERT_FALSE(RecordBook(records.folder()).append(record));
+
+    click(Id::RunHistory);
+    auto *history = findControl<CRunHistoryDlg>(window.get(), RunHistoryId::Dialog);
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(history->isVisible());
+    const QAbstractItemModel *rows = findControl<QTableView>(history, RunHistoryId::Rows)->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 1; }, 10000));
+    EXPECT_EQ(rows->index(0, 1).data().toString(), "NAND Erase All");
 }

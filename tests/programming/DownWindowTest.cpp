@@ -8,6 +8,8 @@
 #include "tests/support/TestFiles.h"
 #include "kit/ReportList.h"
 #include "kit/TextProgressBar.h"
+#include "records/ui/CRunHistoryDlg.h"
+#include "records/ui/RunHistoryIds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -286,6 +289,32 @@ TEST_F(DownWindowTest, ARunsRecordMatchesWhatTheWindowShowed)
     EXPECT_EQ(failed["failedStep"].toString() + "  → ERROR!", label(DownWindowId::Pack3)->text());
     // The first byte goes alone, then 62 at a time: address 100 is in the chunk 63 to 124.
     EXPECT_EQ(failed["range"].toArray(), (QJsonArray{"0000003F", "0000007C"}));
+}
+
+TEST_F(DownWindowTest, RunHistoryOpensOverTheWindowsRecords)
+{
+    open();
+    load({file("fw.bin", 4000)});
+    button(DownWindowId::Program)->click();
+    waitForRun();
+
+    button(DownWindowId::RunHistory)->click();
+    auto *history = findControl<CRunHistoryDlg>(window.get(), RunHistoryId::Dialog);
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(history->isVisible());
+    const QAbstractItemModel *rows = findControl<QTableView>(history, RunHistoryId::Rows)->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 1; }, 10000));
+    EXPECT_EQ(rows->index(0, 1).data().toString(), "Program");
+    EXPECT_EQ(rows->index(0, 2).data().toString(), "fw.bin");
+    EXPECT_EQ(rows->index(0, 3).data().toString(), "7");
+
+    // Opened again after another run, it lists that run too.
+    button(DownWindowId::Verify)->click();
+    waitForRun();
+    button(DownWindowId::RunHistory)->click();
+    EXPECT_EQ(window->findChildren<CRunHistoryDlg *>().size(), 1) << "one history window per window";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 2; }, 10000));
+    EXPECT_EQ(rows->index(0, 1).data().toString(), "Verify");
 }
 
 // At the window's default size every result is shown whole, in the font and colour it is drawn

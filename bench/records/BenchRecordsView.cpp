@@ -1,0 +1,83 @@
+// How long the Run History takes to show a day of 100 000 records: from opening the window to its
+// newest rows in the list, and to all of them.
+#include "bench/records/SevenSocketRun.h"
+#include "records/RecordBook.h"
+#include "records/ui/CRunHistoryDlg.h"
+#include "records/ui/RunHistoryIds.h"
+#include "kit/ControlId.h"
+#include "workbench/Workbench.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+class Silent : public Prompter {
+public:
+    Answer show(const QString &, const QString &, Buttons, Icon) override { return Answer::Ok; }
+};
+
+class NoFiles : public FileChooser {
+public:
+    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
+    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir work(QCoreApplication::applicationDirPath() + "/bench_records_view-XXXXXX");
+    RecordKeeper records(work.path());
+    const QDateTime start(QDate(2026, 12, 15), QTime(8, 0));
+    {
+        QFile file(RecordBook(records.folder()).fileOf(start.date()));
+        file.open(QIODevice::WriteOnly);
+        for (int i = 0; i < 100000; ++i)
+            file.write(sevenSocketRun(start.addMSecs(i * 500)).toLine());
+    }
+
+    LinkDriver driver;
+    MessageLog log;
+    Silent prompter;
+    NoFiles files;
+    OperationGate gate;
+    SettingsStore settings(QStringLiteral("Varnel"));
+    CurrentDevice device;
+    Workbench bench{driver, log, prompter, files, gate, settings, device, QStringLiteral("Varnel"), &records};
+
+    std::vector<double> first;
+    std::vector<double> all;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        CRunHistoryDlg dialog(bench);
+        const QAbstractItemModel *rows = findControl<QTableView>(&dialog, RunHistoryId::Rows)->model();
+        double firstShown = 0;
+        QObject::connect(rows, &QAbstractItemModel::modelReset, &dialog, [&] {
+            if (firstShown == 0 && rows->rowCount() > 0)
+                firstShown = double(timer.nsecsElapsed()) / 1e6;
+        });
+        QEventLoop shown;
+        QObject::connect(&dialog, &CRunHistoryDlg::dayShown, &shown, &QEventLoop::quit);
+        dialog.show();
+        shown.exec();
+        QCoreApplication::processEvents();
+        all.push_back(double(timer.nsecsElapsed()) / 1e6);
+        first.push_back(firstShown);
+    }
+    std::nth_element(first.begin(), first.begin() + 2, first.end());
+    std::nth_element(all.begin(), all.begin() + 2, all.end());
+    std::printf("records.view_100k.ms %.0f ms <500\n", first[2]);
+    std::printf("records.view_100k_all.ms %.0f ms -\n", all[2]);
+    return 0;
+}

@@ -1,0 +1,201 @@
+#include "records/ui/CRunHistoryDlg.h"
+
+#include "records/HistoryCsv.h"
+#include "records/RecordBook.h"
+#include "records/ui/HistoryModel.h"
+#include "records/ui/RunHistoryIds.h"
+#include "kit/ControlId.h"
+#include "kit/ResultLabel.h"
+#include "workbench/Workbench.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+QComboBox *chooser(RunHistoryId id, const QString &name, QHBoxLayout *row)
+{
+    auto *label = new QLabel(name);
+    auto *box = withId(new QComboBox, id, name);
+    label->setBuddy(box);
+    row->addWidget(label);
+    row->addWidget(box);
+    return box;
+}
+
+QString plural(int count, const QString &one, const QString &many)
+{
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+}
+} // namespace
+
+CRunHistoryDlg::CRunHistoryDlg(Workbench &bench, QWidget *parent)
+    : QDialog(parent), bench_(bench), folder_(bench.records ? bench.records->folder() : QString())
+{
+    buildControls();
+    connect(day_, &QComboBox::currentIndexChanged, this, &CRunHistoryDlg::loadDay);
+    reload();
+}
+
+CRunHistoryDlg::~CRunHistoryDlg() = default;
+
+CRunHistoryDlg *CRunHistoryDlg::open(Workbench &bench, QWidget *owner)
+{
+    if (!bench.records)
+        return nullptr;
+    auto *dialog = findControl<CRunHistoryDlg>(owner, RunHistoryId::Dialog);
+    if (!dialog) {
+        dialog = new CRunHistoryDlg(bench, owner);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        dialog->reload();
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+void CRunHistoryDlg::buildControls()
+{
+    setObjectName(controlName(RunHistoryId::Dialog));
+    setWindowTitle(QStringLiteral("Run History"));
+    resize(900, 500);
+
+    auto *choices = new QHBoxLayout;
+    day_ = chooser(RunHistoryId::Day, QStringLiteral("Day"), choices);
+    result_ = chooser(RunHistoryId::Result, QStringLiteral("Result"), choices);
+    result_->addItem(QStringLiteral("All results"));
+    for (auto outcome : {RunOutcome::Good, RunOutcome::Failed, RunOutcome::Stopped, RunOutcome::Refused})
+        result_->addItem(outcomeText(outcome), int(outcome));
+    socket_ = chooser(RunHistoryId::Socket, QStringLiteral("Socket"), choices);
+    socket_->addItem(QStringLiteral("All sockets"));
+    socket_->addItem(QStringLiteral("MASTER"), 0);
+    for (int i = 1; i <= 6; ++i)
+        socket_->addItem(QStringLiteral("PACK-%1").arg(i), i);
+    choices->addStretch();
+    export_ = withId(new QPushButton(QStringLiteral("Export CSV")), RunHistoryId::ExportCsv);
+    export_->setAutoDefault(false);
+    choices->addWidget(export_);
+
+    model_ = new HistoryModel(this);
+    rows_ = withId(new QTableView, RunHistoryId::Rows, QStringLiteral("Runs"));
+    rows_->setModel(model_);
+    rows_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    rows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rows_->verticalHeader()->hide();
+    // Rows of one height, so a day of many thousands of runs lays out at once.
+    rows_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    rows_->horizontalHeader()->setStretchLastSection(true);
+    rows_->setColumnWidth(HistoryModel::ColStart, 230);
+    rows_->setColumnWidth(HistoryModel::ColFiles, 260);
+
+    status_ = withId(new ResultLabel(QString(), QStringLiteral("Status")), RunHistoryId::Status);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(choices);
+    layout->addWidget(rows_, 1);
+    layout->addWidget(status_);
+
+    connect(result_, &QComboBox::currentIndexChanged, this, &CRunHistoryDlg::applyFilter);
+    connect(socket_, &QComboBox::currentIndexChanged, this, &CRunHistoryDlg::applyFilter);
+    connect(export_, &QPushButton::clicked, this, &CRunHistoryDlg::exportCsv);
+}
+
+void CRunHistoryDlg::reload()
+{
+    const QDate chosen = day_->currentData().toDate();
+    {
+        const QSignalBlocker quiet(day_);
+        day_->clear();
+        for (const QDate &day : historyDays(folder_))
+            day_->addItem(day.toString(Qt::ISODate), day);
+        day_->setCurrentIndex(std::max(0, day_->findData(chosen)));
+    }
+    loadDay();
+}
+
+void CRunHistoryDlg::loadDay()
+{
+    worker_.stop();
+    loading_ = false;
+    model_->setDay({});
+    export_->setEnabled(false);
+    const QDate day = day_->currentData().toDate();
+    if (!day.isValid()) {
+        status_->setText(QStringLiteral("No run records in %1").arg(QDir::toNativeSeparators(folder_)));
+        emit dayShown();
+        return;
+    }
+    loading_ = true;
+    status_->setText(QStringLiteral("Reading %1…").arg(day.toString(Qt::ISODate)));
+    const QString path = RecordBook(folder_).fileOf(day);
+    worker_.start([this, path, day](std::stop_token stop) {
+        const auto newest = [this, day](const HistoryDay &first) {
+            bridge_.post([this, day, first] {
+                model_->setDay(first);
+                status_->setText(QStringLiteral("Reading %1… the newest %2 runs shown")
+                                     .arg(day.toString(Qt::ISODate))
+                                     .arg(first.rows.size()));
+            });
+        };
+        HistoryDay read = readHistoryDay(path, stop, newest);
+        if (stop.stop_requested())
+            return;
+        bridge_.post([this, read = std::move(read)]() mutable {
+            loading_ = false;
+            model_->setDay(std::move(read));
+            showStatus();
+            emit dayShown();
+        });
+    });
+}
+
+void CRunHistoryDlg::applyFilter()
+{
+    HistoryFilter filter;
+    if (const QVariant outcome = result_->currentData(); outcome.isValid())
+        filter.outcome = RunOutcome(outcome.toInt());
+    if (const QVariant socket = socket_->currentData(); socket.isValid())
+        filter.socket = socket.toInt();
+    model_->setFilter(filter);
+    if (!loading_ && day_->currentIndex() >= 0)
+        showStatus();
+}
+
+void CRunHistoryDlg::showStatus()
+{
+    export_->setEnabled(model_->rowCount() > 0);
+    status_->setText(
+        QStringLiteral("%1 of %2 shown, %3 skipped")
+            .arg(model_->rowCount())
+            .arg(plural(model_->totalRows(), QStringLiteral("run"), QStringLiteral("runs")))
+            .arg(plural(model_->skipped(), QStringLiteral("damaged line"), QStringLiteral("damaged lines"))));
+}
+
+void CRunHistoryDlg::exportCsv()
+{
+    const QString day = day_->currentText();
+    const QString path =
+        bench_.files.saveFile(QStringLiteral("Export CSV"), QDir::home().filePath(day + QStringLiteral(".csv")),
+                              QStringLiteral("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csvOf(model_->header(), model_->shownTexts())) < 0
+        || !file.commit()) {
+        bench_.prompter.message(
+            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()),
+            bench_.caption, Prompter::Icon::Warning);
+        return;
+    }
+    showStatus();
+    status_->setText(status_->text() + QStringLiteral(" · exported to %1").arg(QDir::toNativeSeparators(path)));
+}

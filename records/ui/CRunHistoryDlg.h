@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/GuiBridge.h"
+#include "platform/WorkerThread.h"
+
+#include <QDialog>
+
+struct Workbench;
+class HistoryModel;
+class QComboBox;
+class QPushButton;
+class QTableView;
+class ResultLabel;
+
+// The runs kept on one chosen day, newest first, with filters and CSV export of what is shown.
+// A day's file is read on a worker, so a large one leaves the window responsive.
+class CRunHistoryDlg : public QDialog {
+    Q_OBJECT
+public:
+    CRunHistoryDlg(Workbench &bench, QWidget *parent = nullptr);
+    ~CRunHistoryDlg() override;
+
+    // Shows the owner's history window, made on first use; none when the bench keeps no records.
+    static CRunHistoryDlg *open(Workbench &bench, QWidget *owner);
+
+signals:
+    // The chosen day's rows are in the list.
+    void dayShown();
+
+private:
+    void buildControls();
+    // The days again, the chosen one kept, and its runs read afresh.
+    void reload();
+    void loadDay();
+    void applyFilter();
+    void showStatus();
+    void exportCsv();
+
+    Workbench &bench_;
+    QString folder_;
+    QComboBox *day_ = nullptr;
+    QComboBox *result_ = nullptr;
+    QComboBox *socket_ = nullptr;
+    QTableView *rows_ = nullptr;
+    QPushButton *export_ = nullptr;
+    ResultLabel *status_ = nullptr;
+    bool loading_ = false; // the chosen day's file is being read
+    HistoryModel *model_ = nullptr;
+    GuiBridge bridge_;
+    // Last, so it stops before what the worker uses goes away.
+    WorkerThread worker_{bridge_};
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+enum class RunHistoryId {
+    Dialog = 160,
+    Day = 1100,
+    Result = 1101,
+    Socket = 1102,
+    Rows = 1103,
+    ExportCsv = 1104,
+    Status = 1105,
+};
