@@ -10,6 +10,7 @@
 #include "shell/CompanionLaunch.h"
 #include "shell/DeviceInformation.h"
 #include "shell/FirmwareLoader.h"
+#include "checksum/FileChecksum.h"
 #include "platform/RuntimeFolder.h"
 #include "shell/ImageList.h"
 #include "kit/ProgramIcon.h"
@@ -28,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QDateTime>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -301,10 +303,31 @@ void CVarnelDlg::startFirmwareLoading()
         return;
     setLoading(true);
     const QByteArray image = selection_.image.bytes;
-    worker_.start(std::move(ticket), [this, image](std::stop_token stop) {
+    RunRecord record;
+    record.start = QDateTime::currentDateTime();
+    record.operation = QStringLiteral("Firmware Loading");
+    const CurrentDevice &device = selection_.device;
+    record.image = RunRecord::Device{device.number, device.name, versionText(device.version)};
+    // What the box ran before; the catalogue may not know its device, so it goes by number.
+    record.box = RunRecord::Device{box_.deviceNumber, QString(), versionText(box_.firmwareVersion)};
+    record.files.append({services_.paths.deviceFolder() + QLatin1Char('/') + selection_.image.fileName, image.size(), 0,
+                         checksum::update(checksum::kInitial, image.constData(), size_t(image.size()))});
+    worker_.start(std::move(ticket), [this, image, record = std::move(record)](std::stop_token stop) mutable {
         WorkerPrompter prompter(bridge_, services_.prompter);
         FirmwareLoader loader(exchange_, prompter, services_.paths.baseName, display_);
         const bool loaded = loader.load(image, stop);
+        if (records_) {
+            record.end = QDateTime::currentDateTime();
+            record.bytes = loaded ? image.size() : 0;
+            record.ending = stop.stop_requested() ? RunRecord::Ending::Stopped
+                            : loaded              ? RunRecord::Ending::Finished
+                                                  : RunRecord::Ending::Failed;
+            if (const auto error = records_->keep(record)) {
+                log_.print("%s\r\n", error->toUtf8().constData());
+                if (!stop.stop_requested())
+                    prompter.message(*error, services_.paths.baseName);
+            }
+        }
         bridge_.post([this, loaded] {
             // The device window starts operations of its own: the loading's thread, and with it
             // its ticket, is gone first.

@@ -1,3 +1,4 @@
+#include "tests/support/RecordLines.h"
 #include "tests/support/Readable.h"
 #include "tests/shell/ShellFixture.h"
 #include "nand/ui/NandFlashManagementIds.h"
@@ -222,6 +223,7 @@ TEST_F(Run, BoxUnpluggedDuringLoadingCantBeOpenedAfterwards)
         << control<QLabel>(VarnelDlgId::SecondLine)->text().toStdString();
     EXPECT_EQ(prompter.texts(), (QStringList{versionText(), "WriteUSB Error!"}));
     EXPECT_TRUE(log().endsWith("\r\nSTART(☆). <Update Start> Process\r\nWriteUSB Error! <Update Start>\r\n"));
+    EXPECT_EQ(recordsIn(dir.filePath("records")).value(0)["ending"].toString(), "failed");
     prompter.clear();
     clickRun();
     EXPECT_EQ(prompter.texts(), QStringList{"Morwell USB Driver can't be Open!"});
@@ -271,6 +273,14 @@ TEST_F(Run, LoadingWritesThe100ByteImageAndOpensTheDeviceWindow)
     EXPECT_EQ(control<QProgressBar>(VarnelDlgId::LoadingProgress)->value(), 2);
     EXPECT_TRUE(control<QPushButton>(VarnelDlgId::Run)->isEnabled());
     EXPECT_TRUE(log().contains("\t Sector Erase Count = 0x1\r\n"));
+    const auto records = recordsIn(dir.filePath("records"));
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0]["operation"].toString(), "Firmware Loading");
+    EXPECT_EQ(records[0]["ending"].toString(), "finished");
+    EXPECT_EQ(records[0]["image"]["version"].toString(), "1.03");
+    EXPECT_EQ(records[0]["box"]["version"].toString(), "1.02");
+    EXPECT_EQ(records[0]["files"][0]["path"].toString(), dir.filePath("program/Device/ORIOLE.bin"));
+    EXPECT_EQ(records[0]["bytes"].toInteger(), 100);
 
     // The box now reports the loaded image, also to a fresh program.
     window.reset();
