@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // What the main window lends its device windows and their workers for the whole run.
 // `prompter` and `files` are for the GUI thread; a worker reaches the prompter through its
 // window's GuiBridge (WorkerPrompter).
@@ -24,4 +26,6 @@ struct Workbench {
     CurrentDevice &device;
     QString caption;                 // the program's base name, caption of every plain message box
     RecordKeeper *records = nullptr; // where each run's record goes; none keeps none
+    // The device and version the box runs, as RUN found or loaded it; for the records.
+    std::optional<RunRecord::Device> boxDevice{};
 };

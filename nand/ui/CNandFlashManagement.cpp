@@ -408,6 +408,7 @@ void CNandFlashManagement::start(OperationGate::Ticket ticket, void (*operation)
     record.start = QDateTime::currentDateTime();
     record.operation = name;
     record.image = RunRecord::Device{bench_.device.number, bench_.device.name, versionText(bench_.device.version)};
+    record.box = bench_.boxDevice;
     if (operation == nandEraseRange)
         record.options = QJsonObject{{"firstBlock", inputs.eraseFirst}, {"lastBlock", inputs.eraseLast}};
     else if (operation == nandReadBlocks)

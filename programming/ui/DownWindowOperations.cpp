@@ -25,6 +25,7 @@ void CDownWindow::createOperationDialogs()
 void CDownWindow::startOperation(OperationGate::Ticket ticket, std::function<void()> work)
 {
     device_ = bench_.device;
+    run_.box = bench_.boxDevice;
     stop_ = std::stop_source();
     run_.stop = stop_.get_token();
     worker_.start(std::move(ticket), [work = std::move(work)](std::stop_token) { work(); });

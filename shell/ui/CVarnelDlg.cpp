@@ -284,7 +284,12 @@ void CVarnelDlg::run()
                               selection_.device, box_);
     }
     switch (outcome) {
-    case RunOutcome::OpenDeviceWindow: openDeviceWindow(); break;
+    case RunOutcome::OpenDeviceWindow:
+        workbench_->boxDevice = RunRecord::Device{
+            box_.deviceNumber, box_.deviceNumber == selection_.device.number ? selection_.device.name : QString(),
+            versionText(box_.firmwareVersion)};
+        openDeviceWindow();
+        break;
     case RunOutcome::LoadFirmware: startFirmwareLoading(); break;
     case RunOutcome::Stopped: break;
     }
@@ -333,8 +338,11 @@ void CVarnelDlg::startFirmwareLoading()
             // its ticket, is gone first.
             worker_.join();
             setLoading(false);
-            if (loaded)
+            if (loaded) {
+                const CurrentDevice &device = selection_.device;
+                workbench_->boxDevice = RunRecord::Device{device.number, device.name, versionText(device.version)};
                 openDeviceWindow();
+            }
         });
     });
 }
