@@ -47,6 +47,11 @@ protected:
     }
 
     void clickRun() { control<QPushButton>(VarnelDlgId::Run)->click(); }
+    // Loading has ended whole, its record kept, once RUN can be pressed again.
+    bool loadingEnds()
+    {
+        return QTest::qWaitFor([&] { return control<QPushButton>(VarnelDlgId::Run)->isEnabled(); }, 20000);
+    }
     QStringList txLines()
     {
         QStringList lines;
@@ -223,6 +228,7 @@ TEST_F(Run, BoxUnpluggedDuringLoadingCantBeOpenedAfterwards)
         << control<QLabel>(VarnelDlgId::SecondLine)->text().toStdString();
     EXPECT_EQ(prompter.texts(), (QStringList{versionText(), "WriteUSB Error!"}));
     EXPECT_TRUE(log().endsWith("\r\nSTART(☆). <Update Start> Process\r\nWriteUSB Error! <Update Start>\r\n"));
+    ASSERT_TRUE(loadingEnds());
     EXPECT_EQ(recordsIn(dir.filePath("records")).value(0)["ending"].toString(), "failed");
     prompter.clear();
     clickRun();
