@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/Oriole128k.h"
 #include "programming/ui/CDownWindow.h"
 #include "programming/ui/DownWindowIds.h"
 #include "kit/ControlId.h"
@@ -24,14 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(ready);
-        device.number = 0x0005;
-        device.version = 0x0102;
-        device.name = "ORIOLE-128K";
-        device.sectorSizeKB = 16;
-        device.flashSizeKB = 128;
-        device.chipId = 0x22;
-        device.interFlashManufId = 0x1C;
-        device.interFlashDevId = 0x6E;
+        device = oriole128k();
     }
     void TearDown() override { window.reset(); }
 

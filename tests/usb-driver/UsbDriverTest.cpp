@@ -1,3 +1,4 @@
+#include "tests/support/Oriole128k.h"
 #include "tests/usb-driver/UsbDriverFixture.h"
 
 #include "programming/DownloadEngine.h"
@@ -60,14 +61,7 @@ protected:
     void SetUp() override
     {
         UsbDriverFixture::SetUp();
-        device.number = 0x0005;
-        device.version = 0x0102;
-        device.name = "ORIOLE-128K";
-        device.sectorSizeKB = 16;
-        device.flashSizeKB = 128;
-        device.chipId = 0x22;
-        device.interFlashManufId = 0x1C;
-        device.interFlashDevId = 0x6E;
+        device = oriole128k();
         content = QByteArray(20000, '\0');
         for (int i = 0; i < content.size(); ++i)
             content[i] = char(i * 7 + 1);
