@@ -82,18 +82,18 @@ struct Part {
 };
 
 // Newest first; runs that started together keep the order they were read in, the later line first.
-HistoryDay sortedDay(const Part &part)
+HistoryDay sortedDay(Part part)
 {
-    std::vector<const Parsed *> order;
+    std::vector<Parsed *> order;
     order.reserve(part.parsed.size());
-    for (const Parsed &entry : part.parsed)
+    for (Parsed &entry : part.parsed)
         order.push_back(&entry);
     std::stable_sort(order.begin(), order.end(), [](const Parsed *a, const Parsed *b) { return a->start > b->start; });
     HistoryDay day;
     day.skipped = part.skipped;
     day.rows.reserve(qsizetype(order.size()));
-    for (const Parsed *entry : order)
-        day.rows.append(entry->row);
+    for (Parsed *entry : order)
+        day.rows.append(std::move(entry->row));
     return day;
 }
 
@@ -180,7 +180,7 @@ HistoryDay readHistoryDay(const QString &path, std::stop_token stop,
     day.parsed.insert(day.parsed.end(), std::make_move_iterator(older.parsed.begin()),
                       std::make_move_iterator(older.parsed.end()));
     day.skipped += older.skipped;
-    return sortedDay(day);
+    return sortedDay(std::move(day));
 }
 
 QList<QDate> historyDays(const QString &folder)
