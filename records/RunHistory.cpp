@@ -1,15 +1,17 @@
 #include "records/RunHistory.h"
 
+#include "records/HistoryLine.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 std::optional<RunRecord::Ending> endingOf(const QString &name)
@@ -21,49 +23,33 @@ std::optional<RunRecord::Ending> endingOf(const QString &name)
     return std::nullopt;
 }
 
-int socketIndex(const QString &name)
-{
-    if (name == QLatin1String("MASTER"))
-        return 0;
-    if (name.size() == 6 && name.startsWith(QLatin1String("PACK-")) && name[5] >= QLatin1Char('1')
-        && name[5] <= QLatin1Char('6'))
-        return name[5].unicode() - '0';
-    return -1;
-}
-
 struct Parsed {
     HistoryRow row;
-    QDateTime start;
+    qint64 start = 0; // ms since the epoch, for the order
 };
 
 std::optional<Parsed> parseLine(QByteArrayView line)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    auto fields = quickHistoryLine(line);
+    if (!fields)
+        fields = jsonHistoryLine(line);
+    if (!fields)
         return std::nullopt;
-    const QJsonObject json = document.object();
-    Parsed parsed;
+    const QDateTime start = QDateTime::fromString(fields->start, Qt::ISODateWithMs);
+    const auto ending = endingOf(fields->ending);
+    if (fields->record != 1 || !start.isValid() || !ending)
+        return std::nullopt;
+    Parsed parsed{{}, start.toMSecsSinceEpoch()};
     HistoryRow &row = parsed.row;
-    row.start = json.value(QLatin1String("start")).toString();
-    parsed.start = QDateTime::fromString(row.start, Qt::ISODateWithMs);
-    const auto ending = endingOf(json.value(QLatin1String("ending")).toString());
-    if (json.value(QLatin1String("record")).toInt() != 1 || !parsed.start.isValid() || !ending)
-        return std::nullopt;
+    row.start = std::move(fields->start);
     row.ending = *ending;
-    row.operation = json.value(QLatin1String("operation")).toString();
-    for (const QJsonValue file : json.value(QLatin1String("files")).toArray())
-        row.files << QFileInfo(file.toObject().value(QLatin1String("path")).toString()).fileName();
-    const QJsonObject totals = json.value(QLatin1String("totals")).toObject();
-    row.good = totals.value(QLatin1String("good")).toInt();
-    row.failed = totals.value(QLatin1String("failed")).toInt();
-    row.durationMs = json.value(QLatin1String("durationMs")).toInteger();
-    for (const QJsonValue socket : json.value(QLatin1String("sockets")).toArray()) {
-        const QJsonObject entry = socket.toObject();
-        const int index = socketIndex(entry.value(QLatin1String("socket")).toString());
-        if (index >= 0 && entry.value(QLatin1String("inUse")).toBool())
-            row.socketsInUse |= uint8_t(1u << index);
-    }
+    row.operation = std::move(fields->operation);
+    for (const QString &path : std::as_const(fields->paths))
+        row.files << QFileInfo(path).fileName();
+    row.good = fields->good;
+    row.failed = fields->failed;
+    row.durationMs = fields->durationMs;
+    row.socketsInUse = fields->socketsInUse;
     return parsed;
 }
 } // namespace
@@ -89,34 +75,45 @@ QString outcomeText(RunOutcome outcome)
 }
 
 namespace {
-// Newest first; runs that started together keep the order they were read in, the later line first.
-HistoryDay sortedDay(std::vector<Parsed> parsed, int skipped)
-{
-    std::stable_sort(parsed.begin(), parsed.end(), [](const Parsed &a, const Parsed &b) { return a.start > b.start; });
-    HistoryDay day;
-    day.skipped = skipped;
-    day.rows.reserve(qsizetype(parsed.size()));
-    for (Parsed &entry : parsed)
-        day.rows.append(std::move(entry.row));
-    return day;
-}
-} // namespace
-
-HistoryDay readHistoryDay(const QString &path, std::stop_token stop,
-                          const std::function<void(const HistoryDay &)> &newest, int newestCount)
-{
-    constexpr qint64 kChunk = 1 << 20;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+// The runs read from one part of a day's file, newest line first.
+struct Part {
     std::vector<Parsed> parsed;
     int skipped = 0;
+};
+
+// Newest first; runs that started together keep the order they were read in, the later line first.
+HistoryDay sortedDay(Part part)
+{
+    std::vector<Parsed *> order;
+    order.reserve(part.parsed.size());
+    for (Parsed &entry : part.parsed)
+        order.push_back(&entry);
+    std::stable_sort(order.begin(), order.end(), [](const Parsed *a, const Parsed *b) { return a->start > b->start; });
+    HistoryDay day;
+    day.skipped = part.skipped;
+    day.rows.reserve(qsizetype(order.size()));
+    for (Parsed *entry : order)
+        day.rows.append(std::move(entry->row));
+    return day;
+}
+
+// Reads the lines in bytes [begin, end) of the file from the back; `newest` gets the first
+// `newestCount` runs as soon as they are read.
+Part readPart(const QString &path, qint64 begin, qint64 end, std::stop_token stop,
+              const std::function<void(const HistoryDay &)> &newest, int newestCount)
+{
+    constexpr qint64 kChunk = 1 << 20;
+    Part part;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return part;
     bool newestSent = !newest;
     // The bytes not yet split into lines: a chunk read from before them, and the start of a line
     // that began in an earlier chunk.
     QByteArray pending;
-    for (qint64 position = file.size(); position > 0 && !stop.stop_requested();) {
-        const qint64 from = std::max<qint64>(0, position - kChunk);
+    std::vector<QByteArrayView> lines;
+    for (qint64 position = end; position > begin && !stop.stop_requested();) {
+        const qint64 from = std::max(begin, position - kChunk);
         if (!file.seek(from))
             break;
         pending.prepend(file.read(position - from));
@@ -124,29 +121,66 @@ HistoryDay readHistoryDay(const QString &path, std::stop_token stop,
             break;
         position = from;
         // The first line of the chunk may go on in the chunk before: it waits, unless it is the
-        // file's first.
-        const qsizetype first = position > 0 ? pending.indexOf('\n') + 1 : 0;
-        if (position > 0 && first == 0)
+        // part's first.
+        const qsizetype first = position > begin ? pending.indexOf('\n') + 1 : 0;
+        if (position > begin && first == 0)
             continue;
-        for (qsizetype end = pending.size(); end > first;) {
-            const qsizetype newline = pending.lastIndexOf('\n', end - 1);
-            const qsizetype begin = std::max(newline + 1, first);
-            const QByteArrayView line(pending.constData() + begin, end - begin);
-            end = begin > first ? begin - 1 : first;
-            if (line.trimmed().isEmpty())
+        // Found from the front, where the search is fast, and read from the back.
+        lines.clear();
+        for (qsizetype at = first; at < pending.size();) {
+            qsizetype newline = pending.indexOf('\n', at);
+            if (newline < 0)
+                newline = pending.size();
+            lines.emplace_back(pending.constData() + at, newline - at);
+            at = newline + 1;
+        }
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            if (line->trimmed().isEmpty())
                 continue;
-            if (auto entry = parseLine(line))
-                parsed.push_back(std::move(*entry));
+            if (auto entry = parseLine(*line))
+                part.parsed.push_back(std::move(*entry));
             else
-                ++skipped;
+                ++part.skipped;
         }
         pending.truncate(first);
-        if (!newestSent && parsed.size() >= size_t(newestCount)) {
-            newest(sortedDay(parsed, skipped));
+        if (!newestSent && part.parsed.size() >= size_t(newestCount)) {
+            newest(sortedDay(part));
             newestSent = true;
         }
     }
-    return sortedDay(std::move(parsed), skipped);
+    return part;
+}
+
+// Where a large file of `size` bytes splits in two at a line's start, so both halves are read at
+// once; 0 for one too small to be worth a second thread, or without a line's end past its middle.
+qint64 splitOf(const QString &path, qint64 size)
+{
+    constexpr qint64 kLarge = 8 << 20;
+    constexpr qint64 kLongestLine = 1 << 20;
+    QFile file(path);
+    if (size < kLarge || !file.open(QIODevice::ReadOnly) || !file.seek(size / 2))
+        return 0;
+    const qsizetype newline = file.read(std::min(kLongestLine, size - size / 2)).indexOf('\n');
+    return newline < 0 ? 0 : size / 2 + newline + 1;
+}
+} // namespace
+
+HistoryDay readHistoryDay(const QString &path, std::stop_token stop,
+                          const std::function<void(const HistoryDay &)> &newest, int newestCount)
+{
+    const qint64 size = QFileInfo(path).size();
+    const qint64 split = splitOf(path, size);
+    Part older;
+    std::jthread first;
+    if (split > 0)
+        first = std::jthread([&] { older = readPart(path, 0, split, stop, {}, 0); });
+    Part day = readPart(path, split, size, stop, newest, newestCount);
+    if (first.joinable())
+        first.join();
+    day.parsed.insert(day.parsed.end(), std::make_move_iterator(older.parsed.begin()),
+                      std::make_move_iterator(older.parsed.end()));
+    day.skipped += older.skipped;
+    return sortedDay(std::move(day));
 }
 
 QList<QDate> historyDays(const QString &folder)

@@ -35,7 +35,8 @@ struct HistoryDay {
     int skipped = 0;
 };
 
-// Reads one day's file, from its end, so the newest runs come first. A line that isn't a whole
+// Reads one day's file, from its end, so the newest runs come first; a large file in two halves
+// at once. A line that isn't a whole
 // record is skipped and counted; blank lines hold nothing and are passed over. `newest`, when
 // given, gets the first `newestCount` runs read as soon as they are, so a long day shows its
 // latest runs at once. Stops early, with what it has, when `stop` is requested.

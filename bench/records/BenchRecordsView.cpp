@@ -1,5 +1,5 @@
-// How long the Run History takes to show a day of 100 000 records: from opening the window to its
-// newest rows in the list, and to all of them.
+// How long the Run History takes to show a day of 100 000 records: from opening the window to all
+// of them in the list, and to its newest rows.
 #include "bench/records/SevenSocketRun.h"
 #include "records/RecordBook.h"
 #include "records/ui/CRunHistoryDlg.h"
@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     }
     std::nth_element(first.begin(), first.begin() + 2, first.end());
     std::nth_element(all.begin(), all.begin() + 2, all.end());
-    std::printf("records.view_100k.ms %.0f ms <500\n", first[2]);
-    std::printf("records.view_100k_all.ms %.0f ms -\n", all[2]);
+    std::printf("records.view_100k.ms %.0f ms <500\n", all[2]);
+    std::printf("records.view_100k_newest.ms %.0f ms -\n", first[2]);
     return 0;
 }

@@ -94,21 +94,23 @@ TEST(LongHistoryTest, ReadsAcrossChunksAndHandsOverTheNewestFirst)
     for (int i = 0; i < 3000; ++i) {
         RunRecord record = run(0, QString::number(i), RunRecord::Ending::Finished, {R::Good});
         record.start = record.start.addSecs(i);
-        // Lines of many lengths, so the chunks end anywhere in a line.
+        // Lines of many lengths, so the chunks end anywhere in a line, and a file large enough
+        // to be read in two halves at once.
         record.operation += QString(i % 97, QLatin1Char('x'));
+        record.login = QString(3000, QLatin1Char('a'));
         bytes += record.toLine();
-        if (i == 1500)
+        if (i == 10 || i == 1500 || i == 2990)
             bytes += "{\"record\":1,\"start\"\n";
     }
     QFile file(book.fileOf(QDate(2026, 12, 15)));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_GT(file.write(bytes), 1 << 20);
+    ASSERT_GT(file.write(bytes), 8 << 20);
     file.close();
 
     QList<HistoryDay> newest;
     const HistoryDay day = readHistoryDay(
         file.fileName(), {}, [&](const HistoryDay &first) { newest.append(first); }, 100);
-    EXPECT_EQ(day.skipped, 1);
+    EXPECT_EQ(day.skipped, 3);
     ASSERT_EQ(day.rows.size(), 3000);
     for (int i = 0; i < 3000; ++i)
         ASSERT_TRUE(day.rows[i].operation.startsWith(QString::number(2999 - i))) << i;
