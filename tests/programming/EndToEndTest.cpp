@@ -5,6 +5,7 @@
 #include "kit/ReportList.h"
 #include "tests/support/ListInput.h"
 #include "tests/support/RecordLines.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,14 +23,8 @@ class EndToEnd : public ShellFixture {
 protected:
     QString file(const QString &name, int size)
     {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        QByteArray bytes(size, '\0');
-        for (int i = 0; i < size; ++i)
-            bytes[i] = char(i * 29 + 5);
-        f.write(bytes);
-        return path;
+        writeFile(dir.filePath(name), patternBytes(size));
+        return dir.filePath(name);
     }
     QStringList socketTexts(QWidget *w)
     {

@@ -8,9 +8,9 @@
 #include "tests/support/LogText.h"
 #include "tests/support/ScriptedFileChooser.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TestFiles.h"
 #include "workbench/Workbench.h"
 
-#include <QFile>
 #include <QSettings>
 
 // The services a device window works with, over a simulated box of its own: the driver bound to
@@ -29,10 +29,8 @@ struct SimulatedWorkbench {
     // A file of the test's, in the box's folder.
     QString file(const QString &name, const QByteArray &bytes)
     {
-        QFile f(box.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return f.fileName();
+        writeFile(box.filePath(name), bytes);
+        return box.filePath(name);
     }
 
     SimulatedBoxEnvironment box;

@@ -17,6 +17,15 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// `size` bytes of a simple pattern, for a file programmed whole.
+inline QByteArray patternBytes(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 29 + 5);
+    return bytes;
+}
+
 // The file's bytes, or nothing when it can't be read.
 inline QByteArray readFile(const QString &path)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,26 +88,13 @@ protected:
     }
 
     // A file of `size` bytes of a simple pattern.
-    QString file(const QString &name, int size) const
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        QByteArray bytes(size, '\0');
-        for (int i = 0; i < size; ++i)
-            bytes[i] = char(i * 29 + 5);
-        f.write(bytes);
-        return path;
-    }
+    QString file(const QString &name, int size) const { return file(name, patternBytes(size)); }
 
     // A file holding `bytes`.
     QString file(const QString &name, const QByteArray &bytes) const
     {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return path;
+        writeFile(dir.filePath(name), bytes);
+        return dir.filePath(name);
     }
 
     QTemporaryDir dir;
