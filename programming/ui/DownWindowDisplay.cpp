@@ -28,10 +28,24 @@ void DownWindowDisplay::setSocketColour(int socket, Rgb colour)
 
 void DownWindowDisplay::setStepLine(const StepLine &line)
 {
-    bridge_.postLatest(StepLineText, kStepInterval, [w = window_, line] {
-        if (w)
-            w->showStepLine(line.text());
-    });
+    {
+        std::lock_guard lock(stepLineMutex_);
+        newestStepLine_ = line;
+    }
+    // Holding only `this`, the update needs no allocation for each packet. The window owns the
+    // bridge and this display, and updates not yet run go with the bridge, so none outlives them.
+    bridge_.postLatest(StepLineText, kStepInterval, [this] { showNewestStepLine(); });
+}
+
+void DownWindowDisplay::showNewestStepLine()
+{
+    StepLine line;
+    {
+        std::lock_guard lock(stepLineMutex_);
+        line = newestStepLine_;
+    }
+    if (window_)
+        window_->showStepLine(line.text());
 }
 
 void DownWindowDisplay::setTotalProgress(int percent)

@@ -6,13 +6,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 
 class CDownWindow;
 class GuiBridge;
 
 // The download window as a run's worker sees it: every update travels to the GUI thread
 // through the window's bridge, in order. Progress values already shown are not sent again, and
-// the step line, which changes with every packet, at most every kStepInterval.
+// the step line, which changes with every packet, at most every kStepInterval: the packet only
+// leaves its line here, and the update the bridge sends shows the newest line when it runs.
 class DownWindowDisplay : public SocketDisplay {
 public:
     DownWindowDisplay(GuiBridge &bridge, CDownWindow &window);
@@ -34,7 +36,11 @@ public:
     static constexpr std::chrono::milliseconds kStepInterval{20};
 
 private:
+    void showNewestStepLine();
+
     GuiBridge &bridge_;
     QPointer<CDownWindow> window_;
     std::atomic<bool> checksumWanted_{false};
+    std::mutex stepLineMutex_;
+    StepLine newestStepLine_;
 };
