@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 FlashGeometry FlashGeometry::of(const CurrentDevice &device)
@@ -57,6 +60,37 @@ const ChunkPass kProgramPass{Phase::Program, &ChipCommands::programData, QString
                              "Write: %d/%d[byte]"};
 const ChunkPass kVerifyPass{Phase::Verify, &ChipCommands::verifyData, QStringLiteral("Verify Data"), "Verify",
                             "Verify: %d/%d[byte]"};
+
+// Hands a file out chunk by chunk from reads of many chunks at once: QIODevice's bookkeeping for
+// a read of 62 bytes cost more than the exchange it feeds. A chunk the file can't fill whole
+// fails, as a read of that chunk alone would.
+class ChunkReader {
+public:
+    explicit ChunkReader(QIODevice &file) : file_(file) {}
+
+    // The next `count` bytes, valid until the next call; null when the file can't give them.
+    const uint8_t *next(int count)
+    {
+        if (end_ - at_ < count) {
+            std::memmove(block_.data(), block_.data() + at_, size_t(end_ - at_));
+            end_ -= at_;
+            at_ = 0;
+            const qint64 got = file_.read(reinterpret_cast<char *>(block_.data()) + end_, qint64(block_.size() - end_));
+            end_ += int(std::max<qint64>(got, 0));
+            if (end_ < count)
+                return nullptr;
+        }
+        const uint8_t *bytes = block_.data() + at_;
+        at_ += count;
+        return bytes;
+    }
+
+private:
+    QIODevice &file_;
+    std::array<uint8_t, 256 * kChunk> block_;
+    int at_ = 0;
+    int end_ = 0;
+};
 
 class DownloadRun {
 public:
@@ -437,10 +471,11 @@ ExchangeResult DownloadRun::sendChunks(int i, uint32_t size, uint32_t sent, cons
                    ? chip_.checkVerifiedChunk(status_.data(), chunk, count, pass.stepName, final)
                    : chip_.checkSockets(0, status_.data(), pass.stepName, final);
     };
-    uint8_t bytes[kChunk];
+    ChunkReader file(*run_.file);
     for (uint32_t c = 0; c < q; ++c) {
         run_.workingRange = RunRecord::Range{address + sent, address + sent + kChunk - 1};
-        if (!readExactly(bytes, kChunk))
+        const uint8_t *bytes = file.next(kChunk);
+        if (!bytes)
             return readFailed(
                 QString::asprintf("Failed to read selected file! %s -> loopcnt = %d/%d\r\n", pass.word, int(c), int(q))
                     .toUtf8()
@@ -457,7 +492,8 @@ ExchangeResult DownloadRun::sendChunks(int i, uint32_t size, uint32_t sent, cons
     }
     if (r > 0) {
         run_.workingRange = RunRecord::Range{address + sent, address + sent + r - 1};
-        if (!readExactly(bytes, int(r)))
+        const uint8_t *bytes = file.next(int(r));
+        if (!bytes)
             return readFailed(
                 QString::asprintf("Failed to read selected file! <- %s last\r\n", pass.word).toUtf8().constData());
         if (const auto res = (chip_.*pass.send)(bytes, int(r), status_); res != kOk)

@@ -53,7 +53,6 @@ bool ChipCommands::checkVerifiedChunk(const uint8_t *values, const uint8_t *byte
 {
     const auto fails = [&](int i) { return values[i] != 0; };
     const RunRecord::Range range = run_.workingRange.value_or(RunRecord::Range{});
-    const QString chunk = chunkText(range);
     for (int i = 0; i < run_.socketCount; ++i) {
         if (!run_.socketGood[size_t(i)] || !fails(i))
             continue;
@@ -62,7 +61,9 @@ bool ChipCommands::checkVerifiedChunk(const uint8_t *values, const uint8_t *byte
         if (i == 0)
             run_.masterVerifyMiss = VerifyMiss{range.first, QByteArray(reinterpret_cast<const char *>(bytes), count)};
     }
-    return judge(stepName, final, fails, [&](int i) { return fails(i) ? QLatin1Char(' ') + chunk : QString(); });
+    // The range's text only for a failing socket's line: nearly every chunk passes.
+    return judge(stepName, final, fails,
+                 [&](int i) { return fails(i) ? QLatin1Char(' ') + chunkText(range) : QString(); });
 }
 
 ExchangeResult ChipCommands::checkIdentity(uint8_t chipId, uint8_t manufId, uint8_t devId)

@@ -111,9 +111,9 @@ struct EngineTimes {
     long exchanges = 0;
 };
 
-// Program and Verify runs of a 512 KB image in the download window against the bare loop; empty
-// when the run failed.
-std::optional<EngineTimes> engineTimes(const QString &folder)
+// Program and Verify runs of a 512 KB image in the download window against the bare loop, `rounds`
+// times interleaved; empty when the run failed.
+std::optional<EngineTimes> engineTimes(const QString &folder, int rounds)
 {
     QDir(folder).mkpath(QStringLiteral("."));
     SimulatedBoxEnvironment box(R"({"firmware": {"device": 6}, "latencyUs": 0})", folder);
@@ -164,7 +164,7 @@ std::optional<EngineTimes> engineTimes(const QString &folder)
     };
     // Interleaved, so both meet the same load of the machine; the best of each counts.
     EngineTimes times;
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         times.bare = std::min(times.bare, bestTime(1, [&] { times.exchanges = bareLoop(driver, data); }));
         times.engine = std::min(times.engine, bestTime(1, [&] {
                                     program->click();
@@ -215,11 +215,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Large files go beside the bench program, in the build folder, not in /tmp.
     QTemporaryDir work(QCoreApplication::applicationDirPath() + "/bench_programming-XXXXXX");
-    if (const auto times = engineTimes(work.path() + "/engine")) {
+    // VARNEL_BENCH_ENGINE_ROUNDS=n runs only the engine figures, n rounds: for profiling them
+    // (valgrind --tool=callgrind) without the checksum part.
+    const int engineRounds = qEnvironmentVariableIntValue("VARNEL_BENCH_ENGINE_ROUNDS");
+    if (const auto times = engineTimes(work.path() + "/engine", engineRounds > 0 ? engineRounds : 20)) {
         std::printf("engine.program_verify.ratio %.2f x <=1.10\n", times->engine / times->bare);
         printOverheadPerExchange("engine", times->engine, times->bare, times->exchanges);
     }
     std::fflush(stdout);
-    checksumFigures(work.path());
+    if (engineRounds == 0)
+        checksumFigures(work.path());
     return 0;
 }

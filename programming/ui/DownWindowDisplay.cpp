@@ -3,6 +3,8 @@
 #include "platform/GuiBridge.h"
 #include "programming/ui/CDownWindow.h"
 
+#include <utility>
+
 namespace {
 // The bridge's keys: a file row's progress goes under its row number.
 enum BridgeKey { TotalProgress = -1, StepLineText = -2 };
@@ -26,12 +28,35 @@ void DownWindowDisplay::setSocketColour(int socket, Rgb colour)
     });
 }
 
+void DownWindowDisplay::restart()
+{
+    std::lock_guard lock(stepLineMutex_);
+    stepLineOnItsWay_ = false;
+}
+
 void DownWindowDisplay::setStepLine(const StepLine &line)
 {
-    bridge_.postLatest(StepLineText, kStepInterval, [w = window_, line] {
-        if (w)
-            w->showStepLine(line.text());
-    });
+    {
+        std::lock_guard lock(stepLineMutex_);
+        newestStepLine_ = line;
+        if (std::exchange(stepLineOnItsWay_, true))
+            return;
+    }
+    // Holding only `this`, the update needs no allocation. The window owns the bridge and this
+    // display, and updates not yet run go with the bridge, so none outlives them.
+    bridge_.postLatest(StepLineText, kStepInterval, [this] { showNewestStepLine(); });
+}
+
+void DownWindowDisplay::showNewestStepLine()
+{
+    StepLine line;
+    {
+        std::lock_guard lock(stepLineMutex_);
+        line = newestStepLine_;
+        stepLineOnItsWay_ = false;
+    }
+    if (window_)
+        window_->showStepLine(line.text());
 }
 
 void DownWindowDisplay::setTotalProgress(int percent)

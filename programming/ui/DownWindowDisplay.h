@@ -6,18 +6,23 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 
 class CDownWindow;
 class GuiBridge;
 
 // The download window as a run's worker sees it: every update travels to the GUI thread
 // through the window's bridge, in order. Progress values already shown are not sent again, and
-// the step line, which changes with every packet, at most every kStepInterval.
+// the step line, which changes with every packet, at most every kStepInterval: a packet leaves
+// its line here, and goes to the bridge only when no update of the line is on its way, since
+// that update shows the newest line when it runs.
 class DownWindowDisplay : public SocketDisplay {
 public:
     DownWindowDisplay(GuiBridge &bridge, CDownWindow &window);
 
     void setChecksumWanted(bool wanted) { checksumWanted_ = wanted; }
+    // Before an operation starts: the bridge drops the updates the last one left on their way.
+    void restart();
 
     void setSocketText(int socket, const QString &text) override;
     void setSocketColour(int socket, Rgb colour) override;
@@ -34,7 +39,12 @@ public:
     static constexpr std::chrono::milliseconds kStepInterval{20};
 
 private:
+    void showNewestStepLine();
+
     GuiBridge &bridge_;
     QPointer<CDownWindow> window_;
     std::atomic<bool> checksumWanted_{false};
+    std::mutex stepLineMutex_;
+    StepLine newestStepLine_;
+    bool stepLineOnItsWay_ = false;
 };

@@ -28,6 +28,7 @@ void CDownWindow::startOperation(OperationGate::Ticket ticket, std::function<voi
     run_.box = bench_.boxDevice;
     stop_ = std::stop_source();
     run_.stop = stop_.get_token();
+    display_.restart();
     worker_.start(std::move(ticket), [work = std::move(work)](std::stop_token) { work(); });
 }
 

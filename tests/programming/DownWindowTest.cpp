@@ -448,6 +448,23 @@ TEST_F(DownWindowTest, ClosingDuringARunStopsIt)
     EXPECT_EQ(settings.readInt("PreviousSetValue", "SumFail", -1), 7);
 }
 
+TEST_F(DownWindowTest, StepLineFollowsTheNextRunAfterOneStoppedByClosing)
+{
+    scenario(R"({"latencyUs": 1000})");
+    open();
+    load({file("big.bin", 100000)});
+    button(DownWindowId::Program)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label(DownWindowId::StepLine)->text().startsWith("Write: "); }, 30000));
+    window->reject();
+
+    window->show();
+    load({file("small.bin", 10000)});
+    button(DownWindowId::Program)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gate.isBusy(); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label(DownWindowId::StepLine)->text(), "Write: 10000/10000[byte]");
+}
+
 TEST_F(DownWindowTest, ClosingDuringARunAsksFirst)
 {
     const QString question = "A run is in progress. Stop it and close?";
