@@ -2,6 +2,7 @@
 
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,15 +14,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+// A file of `data` named `name` in `dir`, by its path.
+QString makeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &data)
+{
+    writeFile(dir.filePath(name), data);
+    return dir.filePath(name);
+}
+} // namespace
+
 TEST(DownloadPreparation, LoadsCheckedRowsAndStopsAtTheFirstProblem)
 {
     QTemporaryDir dir;
-    auto makeFile = [&](const QString &name, const QByteArray &data) {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(data);
-        return dir.filePath(name);
-    };
     NandState state;
     EXPECT_EQ(prepareNandDownload(state, {false, false, false}, false),
               "Download File & FAT Start Block Number are not selected!");
@@ -30,9 +34,9 @@ TEST(DownloadPreparation, LoadsCheckedRowsAndStopsAtTheFirstProblem)
     // Checked but never chosen.
     EXPECT_EQ(prepareNandDownload(state, {true, false, false}, false), "File1 Open Error!");
 
-    state.fileSlots[0].path = makeFile("a.bin", "abc");
+    state.fileSlots[0].path = makeFile(dir, "a.bin", "abc");
     state.fileSlots[1].path = dir.filePath("gone.bin");
-    state.fileSlots[2].path = makeFile("empty.bin", {});
+    state.fileSlots[2].path = makeFile(dir, "empty.bin", {});
     EXPECT_EQ(prepareNandDownload(state, {true, true, false}, false), "File2 Open Error!");
     EXPECT_EQ(state.fileSlots[0].content, QByteArray("abc"));
     EXPECT_EQ(state.fileSlots[0].size, 3u);
@@ -81,26 +85,20 @@ TEST(DownloadPreparation, RefusesSpecialAndOversizedFiles)
 TEST(DownloadPreparation, RecordFilesGoDownAsTheirImageFromTheirLowestAddress)
 {
     QTemporaryDir dir;
-    auto makeFile = [&](const QString &name, const QByteArray &data) {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(data);
-        return dir.filePath(name);
-    };
     QByteArray image(700, '\0');
     for (int i = 0; i < image.size(); ++i)
         image[i] = char(i * 3);
     NandState state;
-    state.fileSlots[0].path = makeFile("fs.bin", image);
-    state.fileSlots[1].path = makeFile("fs.hex", recordfiles::hexFile(0x20000, image));
-    state.fileSlots[2].path = makeFile("fs.s28", recordfiles::srecFile(0x4400, image));
+    state.fileSlots[0].path = makeFile(dir, "fs.bin", image);
+    state.fileSlots[1].path = makeFile(dir, "fs.hex", recordfiles::hexFile(0x20000, image));
+    state.fileSlots[2].path = makeFile(dir, "fs.s28", recordfiles::srecFile(0x4400, image));
     ASSERT_EQ(prepareNandDownload(state, {true, true, true}, false), QString());
     for (const NandFileSlot &slot : state.fileSlots) {
         EXPECT_EQ(slot.content, image) << slot.path.toStdString();
         EXPECT_EQ(slot.size, 700u);
     }
 
-    const QString broken = makeFile("broken.srec", recordfiles::srecRecord(1, 0, "ab") + "S5030001FA\n");
+    const QString broken = makeFile(dir, "broken.srec", recordfiles::srecRecord(1, 0, "ab") + "S5030001FA\n");
     state.fileSlots[1].path = broken;
     EXPECT_EQ(prepareNandDownload(state, {false, true, false}, false),
               "File2 is refused!\r\n\r\n" + QDir::toNativeSeparators(broken) + ":2: bad checksum");

@@ -60,6 +60,16 @@ protected:
         files.nextOpen = paths;
         button(DownWindowId::LoadFiles)->click();
     }
+    // A Program run slow enough to be caught under way, the box taking 1 ms a packet: true once it
+    // writes.
+    bool startSlowProgramRun()
+    {
+        scenario(R"({"latencyUs": 1000})");
+        open();
+        load({file("big.bin", 100000)});
+        button(DownWindowId::Program)->click();
+        return QTest::qWaitFor([&] { return label(DownWindowId::StepLine)->text().startsWith("Write: "); }, 30000);
+    }
     void setSector(int row, const QString &text) { typeIntoCell(list(), row, CDownWindow::ColSector, text); }
     QStringList socketTexts()
     {
@@ -429,11 +439,7 @@ TEST_F(DownWindowTest, DroppedFilesAreNumberedAfterTheRows)
 
 TEST_F(DownWindowTest, ClosingDuringARunStopsIt)
 {
-    scenario(R"({"latencyUs": 1000})");
-    open();
-    load({file("big.bin", 100000)});
-    button(DownWindowId::Program)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return label(DownWindowId::StepLine)->text().startsWith("Write: "); }, 30000));
+    ASSERT_TRUE(startSlowProgramRun());
     window->reject();
     EXPECT_FALSE(gate.isBusy());
     const int lines = trace().size();
@@ -450,11 +456,7 @@ TEST_F(DownWindowTest, ClosingDuringARunStopsIt)
 
 TEST_F(DownWindowTest, StepLineFollowsTheNextRunAfterOneStoppedByClosing)
 {
-    scenario(R"({"latencyUs": 1000})");
-    open();
-    load({file("big.bin", 100000)});
-    button(DownWindowId::Program)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return label(DownWindowId::StepLine)->text().startsWith("Write: "); }, 30000));
+    ASSERT_TRUE(startSlowProgramRun());
     window->reject();
 
     window->show();
@@ -468,11 +470,7 @@ TEST_F(DownWindowTest, StepLineFollowsTheNextRunAfterOneStoppedByClosing)
 TEST_F(DownWindowTest, ClosingDuringARunAsksFirst)
 {
     const QString question = "A run is in progress. Stop it and close?";
-    scenario(R"({"latencyUs": 1000})");
-    open();
-    load({file("big.bin", 100000)});
-    button(DownWindowId::Program)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return label(DownWindowId::StepLine)->text().startsWith("Write: "); }, 30000));
+    ASSERT_TRUE(startSlowProgramRun());
     prompter.answerNext(Prompter::Answer::No);
     window->close();
     EXPECT_EQ(prompter.texts(), QStringList{question});

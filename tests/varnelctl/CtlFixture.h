@@ -1,6 +1,8 @@
 #pragma once
 
 #include "box-simulator/SimulatedBoxEnvironment.h"
+#include "link/Exchange.h"
+#include "tests/support/RecordLines.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -64,27 +66,29 @@ protected:
         return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
     }
 
-    QByteArray log() const
-    {
-        QFile file(ctlPath() + " Log.txt");
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray log() const { return readFile(ctlPath() + " Log.txt"); }
 
     // The run records in Varnel's data folder (its organisation and program name under
     // XDG_DATA_HOME), every line of every day's file.
     QList<QJsonObject> records() const
     {
-        QList<QJsonObject> lines;
-        const QDir folder(dir.filePath("data/Varnel PC Program of Morwell/Varnel/records"));
-        for (const QString &name : folder.entryList({"*.jsonl"}, QDir::Files, QDir::Name)) {
-            QFile f(folder.filePath(name));
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray &line : f.readAll().split('\n'))
-                if (!line.isEmpty())
-                    lines << QJsonDocument::fromJson(line).object();
-        }
-        return lines;
+        return recordsIn(dir.filePath("data/Varnel PC Program of Morwell/Varnel/records"));
+    }
+
+    // Nothing reached the box but RUN's question of what it runs.
+    void expectOnlyIdentifyRequests() const
+    {
+        for (const QString &request : simulated.requests())
+            EXPECT_EQ(request, "f0 00");
+    }
+
+    // Opens the link and asks the box what it runs, as RUN does before a window's first run.
+    static void askWhatTheBoxRuns(Exchange &exchange)
+    {
+        exchange.open();
+        exchange.sendRequest(CommandPacket(0xF0));
+        ReplyPacket reply;
+        exchange.readReply(reply);
     }
 
     // A file of `size` bytes of a simple pattern.

@@ -41,11 +41,7 @@ protected:
         DownloadJob job = files;
         // RUN asks the box what it runs first.
         Exchange exchange(driver, log);
-        exchange.open();
-        const CommandPacket identify(0xF0);
-        exchange.sendRequest(identify);
-        ReplyPacket reply;
-        exchange.readReply(reply);
+        askWhatTheBoxRuns(exchange);
         work(run, job, device);
         return simulated.requests().mid(before);
     }
@@ -123,8 +119,7 @@ TEST_F(VarnelctlDownload, BadInputEndsWithTwoBeforeAnyChipIsTouched)
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const Ended ended = run(arguments);
         EXPECT_EQ(ended.exitCode, 2) << ended.err.toStdString();
-        for (const QString &request : simulated.requests())
-            EXPECT_EQ(request, "f0 00");
+        expectOnlyIdentifyRequests();
     }
     // A script asking for JSON gets its object for bad input too.
     const Ended json = run({"program", "--json", good + "@8"});

@@ -20,12 +20,6 @@ protected:
         "firmware": {"device": "0x0007", "version": "0x0101"},
         "nand": {"blockSize": 16384, "totalBlocks": 64, "badBlocks": [5], "fatStartBlock": 16}})";
 
-    QByteArray contents(const QString &path) const
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
     // The window's Refresh and then Download of the same files, the operations in this process.
     QStringList windowRequests(const QStringList &paths, const std::array<int, 3> &blocks)
     {
@@ -35,11 +29,7 @@ protected:
         EXPECT_TRUE(driver.bind(QString(), dist("libQuellink.so")));
         MessageLog log;
         Exchange exchange(driver, log);
-        exchange.open();
-        const CommandPacket identify(0xF0);
-        exchange.sendRequest(identify);
-        ReplyPacket reply;
-        exchange.readReply(reply);
+        askWhatTheBoxRuns(exchange);
         NandState state;
         RecordingView view;
         NandJob refresh{exchange, state, view, {}, {}};
@@ -84,9 +74,9 @@ TEST_F(VarnelctlNand, DownloadSendsTheWindowsPacketsAndReadGivesTheBlocksBack)
     const QString output = dir.filePath("blocks.bin");
     const Ended read = run({"nand", "read", "2", "2", "-o", output, "--quiet"});
     EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
-    const QByteArray blocks = contents(output);
+    const QByteArray blocks = readFile(output);
     ASSERT_EQ(blocks.size(), 2 * 16384);
-    EXPECT_EQ(blocks.left(20000), contents(boot));
+    EXPECT_EQ(blocks.left(20000), readFile(boot));
     EXPECT_EQ(blocks.mid(20000), QByteArray(2 * 16384 - 20000, char(0xFF)));
 
     EXPECT_EQ(ctl, windowRequests({boot, app}, {2, 10, 0}));
@@ -99,7 +89,7 @@ TEST_F(VarnelctlNand, EraseClearsItsRangeAndBadNumbersEndWithTwo)
     EXPECT_EQ(run({"nand", "erase", "2", "4", "--quiet"}).exitCode, 0);
     const QString output = dir.filePath("erased.bin");
     ASSERT_EQ(run({"nand", "read", "3", "1", "-o", output, "--quiet"}).exitCode, 0);
-    EXPECT_EQ(contents(output), QByteArray(16384, char(0xFF)));
+    EXPECT_EQ(readFile(output), QByteArray(16384, char(0xFF)));
 
     const QStringList refusals[] = {
         {"nand", "erase", "4", "2"},

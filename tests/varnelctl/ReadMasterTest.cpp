@@ -34,6 +34,5 @@ TEST_F(VarnelctlReadMaster, RangesPastTheFlashAndMissingOptionsEndWithTwo)
         EXPECT_EQ(run(arguments).exitCode, 2);
     }
     EXPECT_FALSE(QFile::exists(output));
-    for (const QString &request : simulated.requests())
-        EXPECT_EQ(request, "f0 00");
+    expectOnlyIdentifyRequests();
 }

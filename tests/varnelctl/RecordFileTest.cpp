@@ -21,8 +21,7 @@ protected:
 
     QByteArray chip(int socket) const
     {
-        QFile f(simulated.statePath(QStringLiteral("socket-%1.bin").arg(socket)));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return readFile(simulated.statePath(QStringLiteral("socket-%1.bin").arg(socket)));
     }
 };
 
@@ -78,7 +77,6 @@ TEST_F(VarnelctlRecordFiles, BadRecordFilesEndWithTwoBeforeTheBoxIsTouched)
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const Ended ended = run(arguments);
         EXPECT_EQ(ended.exitCode, 2) << ended.err.toStdString();
-        for (const QString &request : simulated.requests())
-            EXPECT_EQ(request, "f0 00");
+        expectOnlyIdentifyRequests();
     }
 }
