@@ -16,6 +16,3 @@ struct ImageHeader {
     // The header at the start of `bytes`, which holds at least kSize bytes.
     static ImageHeader from(QByteArrayView bytes);
 };
-
-// A firmware version as the operator reads it: 0x0103 is "1.03".
-QString versionText(uint16_t version);

@@ -1,6 +1,20 @@
 #include "nand/NandEndings.h"
 
 namespace {
+// The box's confirmation tells the operator through the view, as the operation does.
+class ViewPrompter : public Prompter {
+public:
+    explicit ViewPrompter(NandView &view) : view_(view) {}
+    Answer show(const QString &text, const QString &caption, Buttons, Icon) override
+    {
+        view_.message(text, caption);
+        return Answer::Ok;
+    }
+
+private:
+    NandView &view_;
+};
+
 void keepRecord(NandJob &job, ExchangeResult code)
 {
     if (!job.records)
@@ -34,11 +48,21 @@ void reportCode(NandJob &job, ExchangeResult code)
 bool openNandBox(NandJob &job, const QString &caption)
 {
     job.boxTouched = true;
-    if (job.exchange.open())
-        return true;
-    job.view.message(QStringLiteral("Morwell USB Driver can't be Open!"), caption);
-    job.exchange.log().print("Morwell USB Driver can't be Open!\r\n");
-    return false;
+    if (!job.exchange.open()) {
+        job.view.message(QStringLiteral("Morwell USB Driver can't be Open!"), caption);
+        job.exchange.log().print("Morwell USB Driver can't be Open!\r\n");
+        return false;
+    }
+    if (!job.box) {
+        job.boxTouched = false;
+        job.view.message(QStringLiteral("The box's firmware is not known!\r\n\r\nCheck the box with RUN first."));
+        return false;
+    }
+    ViewPrompter prompter(job.view);
+    const BoxCheck check = confirmBox(job.exchange, prompter, QString(), *job.box);
+    // A box that runs other firmware than was checked refuses the operation: nothing was done.
+    job.boxTouched = check != BoxCheck::Other;
+    return check == BoxCheck::Same;
 }
 
 void endInfoOperation(NandJob &job, ExchangeResult code)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/BoxIdentity.h"
 #include "link/Exchange.h"
 #include "nand/NandCommands.h"
 #include "nand/NandState.h"
@@ -7,6 +8,7 @@
 #include "records/RecordKeeper.h"
 
 #include <array>
+#include <optional>
 #include <stop_token>
 
 // The window's fields as they stand when an operation starts.
@@ -28,6 +30,9 @@ struct NandJob {
     NandView &view;
     NandInputs inputs;
     std::stop_token stop;
+    // What the box ran when it was last checked: the operation confirms it before anything else.
+    // None refuses the operation.
+    std::optional<ConfirmedBox> box;
     // The operation's record, begun by the window and kept by the ending; none without a keeper.
     RecordKeeper *records = nullptr;
     RunRecord record{};

@@ -51,12 +51,14 @@ public:
     // Read ID against the device; Ok to go on, otherwise the code to end the run with.
     ExchangeResult checkIdentity(uint8_t chipId, uint8_t manufId, uint8_t devId);
 
-    // Close and reopen the link; on failure every socket is marked failed.
+    // Closes and reopens the link and confirms that the box runs what the run was started for.
+    // False when it can't be opened or asked (told), or runs other firmware (told; the run is
+    // refused); the run's ending then counts and records as it must.
     bool openLinkForRun();
     // Why the run ended: message boxes for the link's failures, the log's line, COMM End after a
     // communication error. The exit line follows (exitDownload).
     void reportFailure(ExchangeResult code);
-    // The log's account of a run stopped by its closing window.
+    // The log's account of a stopped run, naming what stopped it.
     void reportStopped();
     // Every run ends here: report, count, close, restore the window.
     void endRun(ExchangeResult code);
@@ -67,7 +69,7 @@ private:
     // False when the reply lacks a status of a socket in use.
     bool gather(const ReplyPacket &reply, SocketStatus &status) const;
     void failRemainingSockets();
-    void keepRecord(ExchangeResult code, bool leftInDoubt);
+    void keepRecord(ExchangeResult code);
     template <class Fails, class Detail>
     bool judge(const QString &stepName, bool final, Fails fails, Detail detail);
 

@@ -1,49 +1,16 @@
 #include "programming/DownloadEngine.h"
 
+#include "programming/DownloadFile.h"
 #include "programming/EraseAll.h"
-#include "checksum/FileChecksum.h"
-#include "programming/DownloadImage.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
+#include "firmware-file/FirmwareImage.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 #include <vector>
-
-FlashGeometry FlashGeometry::of(const CurrentDevice &device)
-{
-    FlashGeometry g;
-    g.sectorBytes = device.sectorSizeKB * 1024u;
-    g.flashBytes = device.flashSizeKB * 1024u;
-    g.sectorCount = g.sectorBytes ? g.flashBytes / g.sectorBytes : 0;
-    return g;
-}
-
-std::optional<QString> deviceRefusal(const CurrentDevice &device)
-{
-    const FlashGeometry geometry = FlashGeometry::of(device);
-    if (geometry.sectorBytes == 0)
-        return QStringLiteral("Sector Size of [%1] is 0!\r\n\r\nCheck the Device Information!").arg(device.name);
-    if (geometry.sectorCount == 0)
-        return QStringLiteral("Flash Size of [%1] (%2[KB]) is smaller than one sector (%3[KB])!\r\n\r\n"
-                              "Check the Device Information!")
-            .arg(device.name)
-            .arg(device.flashSizeKB)
-            .arg(device.sectorSizeKB);
-    return std::nullopt;
-}
 
 namespace {
 constexpr int kChunk = CommandPacket::kMaxPayload;
 constexpr ExchangeResult kOk = ExchangeResult::Ok;
-
-uint32_t sectorsFor(uint32_t size, uint32_t sectorBytes)
-{
-    return size / sectorBytes + (size % sectorBytes ? 1 : 0);
-}
 
 enum class Phase { Program, Verify };
 
@@ -52,45 +19,13 @@ struct ChunkPass {
     Phase phase;
     ExchangeResult (ChipCommands::*send)(const uint8_t *bytes, int count, SocketStatus &status);
     QString stepName;
-    const char *word;     // in the log line of a failed file read
     const char *stepLine; // the step line's format
 };
 
-const ChunkPass kProgramPass{Phase::Program, &ChipCommands::programData, QStringLiteral("Auto Prog"), "Write",
+const ChunkPass kProgramPass{Phase::Program, &ChipCommands::programData, QStringLiteral("Auto Prog"),
                              "Write: %d/%d[byte]"};
-const ChunkPass kVerifyPass{Phase::Verify, &ChipCommands::verifyData, QStringLiteral("Verify Data"), "Verify",
+const ChunkPass kVerifyPass{Phase::Verify, &ChipCommands::verifyData, QStringLiteral("Verify Data"),
                             "Verify: %d/%d[byte]"};
-
-// Hands a file out chunk by chunk from reads of many chunks at once: QIODevice's bookkeeping for
-// a read of 62 bytes cost more than the exchange it feeds. A chunk the file can't fill whole
-// fails, as a read of that chunk alone would.
-class ChunkReader {
-public:
-    explicit ChunkReader(QIODevice &file) : file_(file) {}
-
-    // The next `count` bytes, valid until the next call; null when the file can't give them.
-    const uint8_t *next(int count)
-    {
-        if (end_ - at_ < count) {
-            std::memmove(block_.data(), block_.data() + at_, size_t(end_ - at_));
-            end_ -= at_;
-            at_ = 0;
-            const qint64 got = file_.read(reinterpret_cast<char *>(block_.data()) + end_, qint64(block_.size() - end_));
-            end_ += int(std::max<qint64>(got, 0));
-            if (end_ < count)
-                return nullptr;
-        }
-        const uint8_t *bytes = block_.data() + at_;
-        at_ += count;
-        return bytes;
-    }
-
-private:
-    QIODevice &file_;
-    std::array<uint8_t, 256 * kChunk> block_;
-    int at_ = 0;
-    int end_ = 0;
-};
 
 class DownloadRun {
 public:
@@ -105,27 +40,20 @@ public:
 private:
     ExchangeResult blankCheckOnly();
     ExchangeResult eraseAll();
+    // Reads every file once and checks it against the flash and the files before it; a refusal
+    // is told and ends the run before anything goes to the box.
     ExchangeResult checkFiles();
+    ExchangeResult checkFile(int i, uint32_t &minimum);
+    ExchangeResult refuse(const QString &message, const char *logLine, const QByteArray &logDetail = {});
+    ExchangeResult sizeOver(qint64 size);
     ExchangeResult fileSteps(int i);
-    ExchangeResult eraseFile(int i, uint32_t address, uint32_t size);
-    ExchangeResult programFile(int i, uint32_t address, uint32_t size);
-    ExchangeResult verifyFile(int i, uint32_t address, uint32_t size);
+    ExchangeResult eraseFile(int i);
+    ExchangeResult programFile(int i);
+    ExchangeResult verifyFile(int i);
     // Sends the file on from byte `sent` in chunks of at most 62 bytes, judging each reply and
     // the last chunk as final, with the file's progress and the step line.
-    ExchangeResult sendChunks(int i, uint32_t size, uint32_t sent, const ChunkPass &pass);
+    ExchangeResult sendChunks(int i, uint32_t sent, const ChunkPass &pass);
     ExchangeResult closing();
-
-    // Opens file i; a HEX or S-record file is read into its image, which also gives its start
-    // sector.
-    ExchangeResult openFile(int i);
-    ExchangeResult openRecordFile(int i);
-    ExchangeResult cannotOpen(const QString &path);
-    bool placedByFile(int i) const { return firmware::formatOfFile(job_.paths[i]) != firmware::Format::Bin; }
-    // The checksum of file i as it is now, for the verify step and the list.
-    ExchangeResult takeChecksum(int i);
-    // Fills exactly `count` bytes; a short read is a failed read.
-    bool readExactly(uint8_t *bytes, int count);
-    ExchangeResult readFailed(const char *logLine);
     void showFileProgress(int row, int cell, int total);
 
     RunContext &run_;
@@ -134,6 +62,8 @@ private:
     const CurrentDevice &device_;
     const FlashGeometry geometry_;
     const PhaseWeights weights_;
+    // What the run programs, read at its start.
+    std::vector<DownloadFile> files_;
     SocketStatus status_{};
     ThresholdProgress threshold_;
     uint32_t totalSize_ = 0;
@@ -144,24 +74,23 @@ private:
 
 ExchangeResult DownloadRun::steps()
 {
+    const RunOptions &o = run_.options;
+    const bool blankCheckAlone = !o.checkEraseAll && !o.checkErase && !o.checkProgram && !o.checkVerify;
+    if (!blankCheckAlone)
+        if (const auto r = checkFiles(); r != kOk) {
+            run_.refused = true;
+            return r;
+        }
     if (!chip_.openLinkForRun())
         return kAlreadyReported;
-    run_.exchange.clearReceiveBuffer();
     if (const auto r = chip_.checkIdentity(device_.chipId, device_.interFlashManufId, device_.interFlashDevId);
         r != kOk)
         return r;
-
-    const RunOptions &o = run_.options;
-    if (!o.checkEraseAll && !o.checkErase && !o.checkProgram && !o.checkVerify)
+    if (blankCheckAlone)
         return blankCheckOnly();
-
     if (o.checkEraseAll)
         if (const auto r = eraseAll(); r != kOk)
             return r;
-    if (const auto r = checkFiles(); r != kOk) {
-        run_.refused = true;
-        return r;
-    }
 
     run_.log.print("\r\n\r\n\r\n");
     run_.log.print("---------------------------------------\r\n");
@@ -175,7 +104,7 @@ ExchangeResult DownloadRun::steps()
     if (!eraseAllDone_)
         startTime_ = run_.clock();
 
-    for (int i = 0; i < job_.size(); ++i)
+    for (int i = 0; i < int(files_.size()); ++i)
         if (const auto r = fileSteps(i); r != kOk)
             return r;
     return closing();
@@ -213,146 +142,107 @@ ExchangeResult DownloadRun::eraseAll()
 
 ExchangeResult DownloadRun::checkFiles()
 {
-    int minimum = 0;
-    for (int j = 1; j <= job_.size(); ++j) {
-        const QString &path = job_.paths[j - 1];
-        // A record file's data sit at its own addresses: its start sector is known once it is read,
-        // and a start past the flash is told as data running past its end.
-        const bool placed = placedByFile(j - 1);
-        if (placed)
-            if (const auto r = openFile(j - 1); r != kOk)
-                return r;
-        const int start = job_.startSectors[size_t(j - 1)];
-        if (!placed && (start < 0 || uint32_t(start) >= geometry_.sectorCount)) {
-            run_.message(QStringLiteral("Start Sector Number를 기입하시오! (")
-                         + QString::asprintf("0~%d", int(geometry_.sectorCount) - 1) + QStringLiteral(")"));
-            run_.log.print("Start Sector Number is over!\r\n");
-            return ExchangeResult::CommFailed;
-        }
-        if (start < minimum) {
-            if (placed) {
-                run_.message(QStringLiteral("Download Files overlap!\r\n") + path
-                             + QString::asprintf("\r\n\r\nIts data start in sector %d, where the file before it "
-                                                 "ends (sector %d).",
-                                                 start, minimum - 1));
-                run_.log.print("Download Files overlap! <- %s\r\n", path.toUtf8().constData());
-                run_.log.print("  -> Start Sector = %d, previous file ends in sector %d\r\n", start, minimum - 1);
-                return ExchangeResult::CommFailed;
-            }
-            run_.message(
-                QStringLiteral("Start Sector Number를 기입하시오!")
-                + QString::asprintf("\r\n(%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!)", j, minimum));
-            run_.log.print("Start Sector Number is over!\r\n");
-            run_.log.print("\t%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!\r\n\r\n", j, minimum);
-            return ExchangeResult::CommFailed;
-        }
-        if (!placed)
-            if (const auto r = openFile(j - 1); r != kOk)
-                return r;
-        const qint64 size = run_.file->size();
-        run_.log.print(" ☞ File Size = %d\r\n", int(size));
-        if (size > qint64(geometry_.flashBytes)) {
-            run_.message(QStringLiteral("Download File Size is over!"));
-            run_.log.print("Download File Size is over!\r\n");
-            run_.log.print("  -> File Size = %d, Internal Flash Size = %d\r\n", int(size), int(geometry_.flashBytes));
-            return ExchangeResult::CommFailed;
-        }
-        // Every file sends at least its first byte, so an empty one can't be programmed.
-        if (size == 0) {
-            run_.message(QStringLiteral("Download File is empty!\r\n") + path);
-            run_.log.print("Download File is empty! <- %s\r\n", path.toUtf8().constData());
-            return ExchangeResult::CommFailed;
-        }
-        // A file running past the last sector would have its last sectors erased and then fail
-        // in every chip; it is refused before any chip is touched.
-        const uint64_t end = uint64_t(start) * geometry_.sectorBytes + uint64_t(size);
-        if (end > geometry_.flashBytes) {
-            run_.message(QStringLiteral("Download File runs past the end of the flash!\r\n") + path
-                         + QString::asprintf("\r\n\r\nStart Sector %d + %d byte ends at 0x%llX, "
-                                             "Internal Flash Size = %d[KB]",
-                                             start, int(size), static_cast<unsigned long long>(end),
-                                             int(device_.flashSizeKB)));
-            run_.log.print("Download File runs past the end of the flash! <- %s\r\n", path.toUtf8().constData());
-            run_.log.print("  -> Start Sector = %d, File Size = %d, Internal Flash Size = %d\r\n", start, int(size),
-                           int(geometry_.flashBytes));
-            return ExchangeResult::CommFailed;
-        }
-        if (const auto r = takeChecksum(j - 1); r != kOk)
+    uint32_t minimum = 0;
+    for (int i = 0; i < job_.size(); ++i)
+        if (const auto r = checkFile(i, minimum); r != kOk)
             return r;
-        run_.file.reset();
-        run_.record.files.append({path, size, start, job_.checksums[size_t(j - 1)]});
-        totalSize_ += uint32_t(size);
-        run_.record.bytes = totalSize_;
-        minimum = start + int(sectorsFor(uint32_t(size), geometry_.sectorBytes));
-    }
     return kOk;
 }
 
-ExchangeResult DownloadRun::takeChecksum(int i)
-{
-    // A record file is checked against the image it programs, not its text.
-    const auto *image = qobject_cast<const QBuffer *>(run_.file.get());
-    const auto value =
-        image ? std::optional(checksum::update(checksum::kInitial, image->data().constData(), size_t(image->size())))
-              : checksum::ofFile(job_.paths[i]);
-    if (!value)
-        return readFailed(nullptr);
-    job_.checksums[size_t(i)] = *value;
-    run_.display.setFileChecksum(i, *value);
-    return kOk;
-}
-
-ExchangeResult DownloadRun::openFile(int i)
+ExchangeResult DownloadRun::checkFile(int i, uint32_t &minimum)
 {
     const QString &path = job_.paths[i];
-    if (placedByFile(i))
-        return openRecordFile(i);
-    run_.file = std::make_unique<QFile>(path);
-    // A pipe or device could block the run for good; only regular files are read.
-    if (QFileInfo(path).isFile() && run_.file->open(QIODevice::ReadOnly))
-        return kOk;
-    return cannotOpen(path);
-}
-
-ExchangeResult DownloadRun::openRecordFile(int i)
-{
-    const QString &path = job_.paths[i];
-    firmware::Loaded loaded = loadSectorAligned(path, geometry_.sectorBytes);
-    switch (loaded.result) {
-    case firmware::Loaded::Result::Loaded: break;
-    case firmware::Loaded::Result::Refused:
-        run_.message(QStringLiteral("Download File is refused!\r\n\r\n") + loaded.refusal);
-        run_.log.print("Download File is refused! <- %s\r\n", loaded.refusal.toUtf8().constData());
-        return ExchangeResult::CommFailed;
-    case firmware::Loaded::Result::Unreadable: return cannotOpen(path);
+    const int j = i + 1;
+    // A record file's data sit at its own addresses: its start sector is known once it is read,
+    // and a start past the flash is told as data running past its end.
+    const bool placed = firmware::formatOfFile(path) != firmware::Format::Bin;
+    if (!placed) {
+        const int start = job_.startSectors[size_t(i)];
+        if (start < 0 || uint32_t(start) >= geometry_.sectorCount)
+            return refuse(QStringLiteral("Start Sector Number를 기입하시오! (")
+                              + QString::asprintf("0~%d", int(geometry_.sectorCount) - 1) + QStringLiteral(")"),
+                          "Start Sector Number is over!\r\n");
+        if (uint32_t(start) < minimum)
+            return refuse(QStringLiteral("Start Sector Number를 기입하시오!")
+                              + QString::asprintf("\r\n(%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!)",
+                                                  j, int(minimum)),
+                          "Start Sector Number is over!\r\n",
+                          QString::asprintf("\t%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!\r\n\r\n",
+                                            j, int(minimum))
+                              .toUtf8());
     }
-    job_.startSectors[size_t(i)] = startSectorOf(*loaded.image, geometry_.sectorBytes);
-    auto image = std::make_unique<QBuffer>();
-    image->setData(loaded.image->bytes);
-    image->open(QIODevice::ReadOnly);
-    run_.file = std::move(image);
+
+    DownloadFileRead read = readDownloadFile(path, geometry_.flashBytes);
+    switch (read.result) {
+    case DownloadFileRead::Result::Read: break;
+    case DownloadFileRead::Result::Unreadable:
+        return refuse(QStringLiteral("Cannot Open File!"), "Cannot Open File! <- ", path.toUtf8() + "\r\n");
+    case DownloadFileRead::Result::Refused:
+        return refuse(QStringLiteral("Download File is refused!\r\n\r\n") + read.refusal,
+                      "Download File is refused! <- ", read.refusal.toUtf8() + "\r\n");
+    case DownloadFileRead::Result::TooLarge:
+        run_.log.print(" ☞ File Size = %d\r\n", int(read.fileSize));
+        return sizeOver(read.fileSize);
+    }
+    DownloadFile &file = read.file;
+    if (!placed)
+        file.address = uint32_t(job_.startSectors[size_t(i)]) * geometry_.sectorBytes;
+    const uint32_t start = file.firstSector(geometry_.sectorBytes);
+    job_.startSectors[size_t(i)] = int(start);
+    if (placed && start < minimum)
+        return refuse(QStringLiteral("Download Files overlap!\r\n") + path
+                          + QString::asprintf("\r\n\r\nIts data start in sector %d, where the file before it "
+                                              "ends (sector %d).",
+                                              int(start), int(minimum) - 1),
+                      "Download Files overlap! <- ",
+                      path.toUtf8()
+                          + QString::asprintf("\r\n  -> Start Sector = %d, previous file ends in sector %d\r\n",
+                                              int(start), int(minimum) - 1)
+                                .toUtf8());
+    const uint32_t size = file.size();
+    run_.log.print(" ☞ File Size = %d\r\n", int(size));
+    if (size > geometry_.flashBytes)
+        return sizeOver(size);
+    // Every file sends at least its first byte, so an empty one can't be programmed.
+    if (size == 0)
+        return refuse(QStringLiteral("Download File is empty!\r\n") + path, "Download File is empty! <- ",
+                      path.toUtf8() + "\r\n");
+    // A file running past the last sector would have its last sectors erased and then fail in
+    // every chip; it is refused before any chip is touched.
+    if (file.end() > geometry_.flashBytes)
+        return refuse(
+            QStringLiteral("Download File runs past the end of the flash!\r\n") + path
+                + QString::asprintf("\r\n\r\n%d byte from 0x%05X end at 0x%05llX, "
+                                    "Internal Flash Size = %d[KB]",
+                                    int(size), file.address, static_cast<unsigned long long>(file.end()),
+                                    int(device_.flashSizeKB)),
+            "Download File runs past the end of the flash! <- ",
+            path.toUtf8()
+                + QString::asprintf("\r\n  -> Start Sector = %d, File Size = %d, Internal Flash Size = %d\r\n",
+                                    int(start), int(size), int(geometry_.flashBytes))
+                      .toUtf8());
+    run_.display.setFileChecksum(i, file.checksum);
+    run_.record.files.append({path, qint64(size), int(start), file.checksum});
+    totalSize_ += size;
+    run_.record.bytes = totalSize_;
+    minimum = start + file.sectorCount(geometry_.sectorBytes);
+    files_.push_back(std::move(file));
     return kOk;
 }
 
-ExchangeResult DownloadRun::cannotOpen(const QString &path)
+ExchangeResult DownloadRun::refuse(const QString &message, const char *logLine, const QByteArray &logDetail)
 {
-    run_.file.reset();
-    run_.message(QStringLiteral("Cannot Open File!"));
-    run_.log.print("Cannot Open File! <- %s\r\n", path.toUtf8().constData());
-    return ExchangeResult::CommFailed;
+    run_.message(message);
+    run_.log.print("%s%s", logLine, logDetail.constData());
+    return kAlreadyReported;
 }
 
-bool DownloadRun::readExactly(uint8_t *bytes, int count)
+ExchangeResult DownloadRun::sizeOver(qint64 size)
 {
-    return run_.file->read(reinterpret_cast<char *>(bytes), count) == count;
-}
-
-ExchangeResult DownloadRun::readFailed(const char *logLine)
-{
-    run_.message(QStringLiteral("Failed to read selected file!"));
-    if (logLine)
-        run_.log.print("%s", logLine);
-    return ExchangeResult::CommFailed;
+    return refuse(QStringLiteral("Download File Size is over!"), "Download File Size is over!\r\n",
+                  QString::asprintf("  -> File Size = %lld, Internal Flash Size = %d\r\n", static_cast<long long>(size),
+                                    int(geometry_.flashBytes))
+                      .toUtf8());
 }
 
 void DownloadRun::showFileProgress(int row, int cell, int total)
@@ -363,49 +253,33 @@ void DownloadRun::showFileProgress(int row, int cell, int total)
 
 ExchangeResult DownloadRun::fileSteps(int i)
 {
-    const QString &path = job_.paths[i];
+    const DownloadFile &file = files_[size_t(i)];
     run_.log.print("\r\n\r\n\r\n <<<<<<<< %dth File Write >>>>>>>> \r\n", i + 1);
-    const int checkedSector = job_.startSectors[size_t(i)];
-    if (const auto r = openFile(i); r != kOk)
-        return r;
-    // A record file rewritten since the checks could have moved its data over another file's.
-    if (job_.startSectors[size_t(i)] != checkedSector)
-        return readFailed(nullptr);
-    run_.log.print("\r\n ☞ <%s> File Open!\r\n", path.toUtf8().constData());
-    const qint64 size = run_.file->size();
-    run_.log.print(" ☞ File Size = %d\r\n", int(size));
-    if (size > qint64(geometry_.flashBytes)) {
-        run_.message(QStringLiteral("Download File Size is over!"));
-        run_.log.print("Download File Size is over!\r\n");
-        run_.log.print("  -> File Size = %d, Internal Flash Size = %d\r\n", int(size), int(geometry_.flashBytes));
-        return ExchangeResult::CommFailed;
-    }
-    // The file may have been emptied since the checks.
-    if (size == 0)
-        return readFailed(nullptr);
-    const uint32_t address = uint32_t(job_.startSectors[size_t(i)]) * geometry_.sectorBytes;
+    run_.log.print("\r\n ☞ <%s> File Open!\r\n", file.path.toUtf8().constData());
+    run_.log.print(" ☞ File Size = %d\r\n", int(file.size()));
     if (run_.options.checkErase)
-        if (const auto r = eraseFile(i, address, uint32_t(size)); r != kOk)
+        if (const auto r = eraseFile(i); r != kOk)
             return r;
     if (run_.options.checkProgram)
-        if (const auto r = programFile(i, address, uint32_t(size)); r != kOk)
+        if (const auto r = programFile(i); r != kOk)
             return r;
     if (run_.options.checkVerify)
-        if (const auto r = verifyFile(i, address, uint32_t(size)); r != kOk)
+        if (const auto r = verifyFile(i); r != kOk)
             return r;
-    run_.file.reset();
     return kOk;
 }
 
-ExchangeResult DownloadRun::eraseFile(int i, uint32_t address, uint32_t size)
+ExchangeResult DownloadRun::eraseFile(int i)
 {
-    const int files = job_.size();
-    const uint32_t n = sectorsFor(size, geometry_.sectorBytes);
+    const DownloadFile &file = files_[size_t(i)];
+    const int files = int(files_.size());
+    const uint32_t n = file.sectorCount(geometry_.sectorBytes);
     run_.log.print("☞ Total Erase Sector Count = %d\r\n", int(n));
     run_.step = QStringLiteral("Sector Erase");
     run_.display.setFileProgress(i, 0);
     threshold_.restart();
-    uint32_t s = uint32_t(job_.startSectors[size_t(i)]);
+    uint32_t s = file.firstSector(geometry_.sectorBytes);
+    uint32_t address = s * geometry_.sectorBytes;
     for (uint32_t k = 1; k <= n; ++k, ++s, address += geometry_.sectorBytes) {
         run_.workingRange = RunRecord::Range{address, address + geometry_.sectorBytes - 1};
         if (const auto r = chip_.eraseSector(address, status_); r != kOk)
@@ -428,8 +302,9 @@ ExchangeResult DownloadRun::eraseFile(int i, uint32_t address, uint32_t size)
     return kOk;
 }
 
-ExchangeResult DownloadRun::programFile(int i, uint32_t address, uint32_t size)
+ExchangeResult DownloadRun::programFile(int i)
 {
+    const DownloadFile &file = files_[size_t(i)];
     run_.step = kProgramPass.stepName;
     run_.display.setFileProgress(i, 0);
     threshold_.restart();
@@ -438,16 +313,13 @@ ExchangeResult DownloadRun::programFile(int i, uint32_t address, uint32_t size)
         return res;
     if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Program Enable"), true))
         return kAlreadyReported;
-    uint8_t first = 0;
-    if (!readExactly(&first, 1))
-        return readFailed(nullptr);
-    run_.workingRange = RunRecord::Range{address, address};
-    if (const auto res = chip_.autoAddressProgram(address, first, status_); res != kOk)
+    run_.workingRange = RunRecord::Range{file.address, file.address};
+    if (const auto res = chip_.autoAddressProgram(file.address, uint8_t(file.bytes[0]), status_); res != kOk)
         return res;
     if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Auto Addr Prog"), true))
         return kAlreadyReported;
-    run_.display.setStepLine({kProgramPass.stepLine, 1, int(size)});
-    if (const auto res = sendChunks(i, size, 1, kProgramPass); res != kOk)
+    run_.display.setStepLine({kProgramPass.stepLine, 1, int(file.size())});
+    if (const auto res = sendChunks(i, 1, kProgramPass); res != kOk)
         return res;
     if (const auto res = chip_.programDisable(status_); res != kOk)
         return res;
@@ -458,70 +330,54 @@ ExchangeResult DownloadRun::programFile(int i, uint32_t address, uint32_t size)
     return kOk;
 }
 
-ExchangeResult DownloadRun::sendChunks(int i, uint32_t size, uint32_t sent, const ChunkPass &pass)
+ExchangeResult DownloadRun::sendChunks(int i, uint32_t sent, const ChunkPass &pass)
 {
+    const DownloadFile &file = files_[size_t(i)];
+    const uint32_t size = file.size();
+    const uint8_t *data = reinterpret_cast<const uint8_t *>(file.bytes.constData());
     const uint64_t before = pass.phase == Phase::Verify ? weights_.erase + weights_.program : weights_.erase;
     const uint64_t weight = pass.phase == Phase::Verify ? weights_.verify : weights_.program;
-    auto total = [&](uint32_t done) { return int((weight * done / size + 100ull * i + before) / job_.size()); };
-    const uint32_t q = (size - sent) / kChunk;
-    const uint32_t r = (size - sent) % kChunk;
-    const uint32_t address = uint32_t(job_.startSectors[size_t(i)]) * geometry_.sectorBytes;
+    auto total = [&](uint32_t done) { return int((weight * done / size + 100ull * i + before) / files_.size()); };
     auto judgeChunk = [&](const uint8_t *chunk, int count, bool final) {
         return pass.phase == Phase::Verify
                    ? chip_.checkVerifiedChunk(status_.data(), chunk, count, pass.stepName, final)
                    : chip_.checkSockets(0, status_.data(), pass.stepName, final);
     };
-    ChunkReader file(*run_.file);
-    for (uint32_t c = 0; c < q; ++c) {
-        run_.workingRange = RunRecord::Range{address + sent, address + sent + kChunk - 1};
-        const uint8_t *bytes = file.next(kChunk);
-        if (!bytes)
-            return readFailed(
-                QString::asprintf("Failed to read selected file! %s -> loopcnt = %d/%d\r\n", pass.word, int(c), int(q))
-                    .toUtf8()
-                    .constData());
-        if (const auto res = (chip_.*pass.send)(bytes, kChunk, status_); res != kOk)
+    while (sent < size) {
+        const int count = int(std::min<uint32_t>(kChunk, size - sent));
+        const bool last = sent + uint32_t(count) == size;
+        run_.workingRange = RunRecord::Range{file.address + sent, file.address + sent + uint32_t(count) - 1};
+        if (const auto res = (chip_.*pass.send)(data + sent, count, status_); res != kOk)
             return res;
-        if (!judgeChunk(bytes, kChunk, r == 0 && c == q - 1))
+        if (!judgeChunk(data + sent, count, last))
             return kAlreadyReported;
-        sent += kChunk;
+        sent += uint32_t(count);
+        // The cell and the bar follow a short last chunk whatever the threshold.
         const int cell = int(100ull * sent / size);
-        if (threshold_.reached(cell))
+        if (count < kChunk)
+            showFileProgress(i, 100, total(size));
+        else if (threshold_.reached(cell))
             showFileProgress(i, cell, total(sent));
         run_.display.setStepLine({pass.stepLine, int(sent), int(size)});
-    }
-    if (r > 0) {
-        run_.workingRange = RunRecord::Range{address + sent, address + sent + r - 1};
-        const uint8_t *bytes = file.next(int(r));
-        if (!bytes)
-            return readFailed(
-                QString::asprintf("Failed to read selected file! <- %s last\r\n", pass.word).toUtf8().constData());
-        if (const auto res = (chip_.*pass.send)(bytes, int(r), status_); res != kOk)
-            return res;
-        if (!judgeChunk(bytes, int(r), true))
-            return kAlreadyReported;
-        showFileProgress(i, 100, total(size));
-        run_.display.setStepLine({pass.stepLine, int(size), int(size)});
     }
     return kOk;
 }
 
-ExchangeResult DownloadRun::verifyFile(int i, uint32_t address, uint32_t size)
+ExchangeResult DownloadRun::verifyFile(int i)
 {
-    const uint32_t expected = job_.checksums[size_t(i)];
+    const DownloadFile &file = files_[size_t(i)];
     run_.step = kVerifyPass.stepName;
     run_.display.setFileProgress(i, 0);
     threshold_.restart();
     run_.log.print("\r\nSTART(☆). <Program Verify> Process\r\n");
-    if (const auto res = chip_.verifySetAddress(address, size, status_); res != kOk)
+    if (const auto res = chip_.verifySetAddress(file.address, file.size(), status_); res != kOk)
         return res;
     if (!chip_.checkSockets(0, status_.data(), QStringLiteral("Verify Set Addr"), true))
         return kAlreadyReported;
-    run_.file->seek(0);
-    if (const auto res = sendChunks(i, size, 0, kVerifyPass); res != kOk)
+    if (const auto res = sendChunks(i, 0, kVerifyPass); res != kOk)
         return res;
     SocketChecksums sums{};
-    run_.workingRange = RunRecord::Range{address, address + size - 1};
+    run_.workingRange = RunRecord::Range{file.address, uint32_t(file.end() - 1)};
     if (const auto res = chip_.verifyEnd(sums); res != kOk)
         return res;
     for (int s = 0; s < run_.socketCount; ++s)
@@ -530,7 +386,7 @@ ExchangeResult DownloadRun::verifyFile(int i, uint32_t address, uint32_t size)
         SocketStatus mismatch{};
         std::array<QString, kSocketSlots> texts;
         for (int s = 0; s < run_.socketCount; ++s) {
-            mismatch[size_t(s)] = sums[size_t(s)] == expected ? 0 : 0xFF;
+            mismatch[size_t(s)] = sums[size_t(s)] == file.checksum ? 0 : 0xFF;
             texts[size_t(s)] = QString::asprintf("(%08X)", sums[size_t(s)]);
         }
         if (!chip_.checkSocketChecksums(mismatch, texts, QStringLiteral("CheckSum"), true))

@@ -1,6 +1,6 @@
 #include "programming/DownloadList.h"
 
-#include "catalogue/ImageHeader.h"
+#include "link/BoxIdentity.h"
 #include "programming/RunRecords.h"
 
 #include <algorithm>

@@ -53,14 +53,18 @@ void keepReadRecord(RunContext &run, ExchangeResult code, uint32_t start, uint32
     const bool read = code == ExchangeResult::Finished;
     RunRecord::Socket &master = record.sockets[0];
     master.inUse = true;
-    master.result = read ? RunRecord::Result::Good : RunRecord::Result::Failed;
-    if (!read) {
+    master.result = read            ? RunRecord::Result::Good
+                    : run.refused   ? RunRecord::Result::NotRun
+                    : run.stopped() ? RunRecord::Result::Unfinished
+                                    : RunRecord::Result::Failed;
+    if (master.result == RunRecord::Result::Failed) {
         master.failedStep = QStringLiteral("Read Master");
         master.range = RunRecord::Range{start, start + length - 1};
     }
     record.bytes = read ? length : 0;
     record.ending = run.stopped() ? RunRecord::Ending::Stopped
                     : read        ? RunRecord::Ending::Finished
+                    : run.refused ? RunRecord::Ending::Refused
                                   : RunRecord::Ending::Failed;
     run.keepRecord();
 }

@@ -1,6 +1,6 @@
 #include "programming/RunContext.h"
 
-#include "catalogue/ImageHeader.h"
+#include "link/BoxIdentity.h"
 
 #include <QDateTime>
 
@@ -17,14 +17,15 @@ void RunContext::beginRun()
     closingCheckDone = false;
     chipsTouched = false;
     refused = false;
+    otherFirmware = false;
     step.clear();
-    file.reset();
     workingRange.reset();
     masterVerifyMiss.reset();
     record = RunRecord{};
     record.start = QDateTime::currentDateTime();
     record.operation = operation;
-    record.box = box;
+    if (box)
+        record.box = recordedDevice(*box);
     record.sockets.resize(socketCount);
 }
 
@@ -51,4 +52,9 @@ int RunContext::goodSockets() const
 RunRecord::Device recordedDevice(const CurrentDevice &device)
 {
     return {device.number, device.name, versionText(device.version)};
+}
+
+RunRecord::Device recordedDevice(const ConfirmedBox &box)
+{
+    return {box.identity.deviceNumber, box.deviceName, versionText(box.identity.firmwareVersion)};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/CurrentDevice.h"
+#include "link/BoxIdentity.h"
 #include "link/Exchange.h"
 #include "platform/Prompter.h"
 #include "programming/RunRecords.h"
@@ -8,12 +9,10 @@
 #include "records/RecordKeeper.h"
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -41,26 +40,29 @@ struct RunContext {
     int socketCount = kSocketSlots;
     std::array<bool, kSocketSlots> socketGood{};
     RunOptions options;
-    // The file the engine has open, or a record file's image; closed by the run's ending.
-    std::unique_ptr<QIODevice> file;
     // Set once the run has judged its closing check: only then can a chip count as good.
     bool closingCheckDone = false;
     // Set when the first erase, program, verify or blank check goes out: a run that ends before
-    // its closing check after that leaves every chip in doubt; one that ends before it touched
-    // no chip and counts none.
+    // its closing check after that leaves every chip in doubt.
     bool chipsTouched = false;
-    // Set when the run refused its files before it sent them: it ends touching no chip.
+    // Set when the run refused its files, or the box's firmware, before it sent anything to the
+    // chips: it counts none.
     bool refused = false;
+    // Set with `refused` when the box runs other firmware than the run was started for.
+    bool otherFirmware = false;
     // The step under way, named in the socket lines when the run ends early.
     QString step;
     // Requested when the window closes during the run: no exchange, display or count after it.
     std::stop_token stop;
+    // What stopped the run once `stop` is requested, for the log.
+    std::function<QString()> stoppedBy = [] { return QStringLiteral("the download window was closed during the run"); };
     // Wall clock in whole seconds.
     std::function<qint64()> clock;
     // What the window asked for ("Program", "Auto" ...), named in the run's record.
     QString operation;
-    // The box's device as identified before the run, for the record; none when not known.
-    std::optional<RunRecord::Device> box;
+    // What the box ran when it was last checked: the run confirms it before anything else and
+    // names it in its record. None refuses the run.
+    std::optional<ConfirmedBox> box;
     // The run's account, kept when it ends: begun by beginRun, filled in as the run learns.
     RunRecord record;
     // The flash addresses the step under way works on; a socket failing in it is recorded with it.
@@ -80,5 +82,6 @@ struct RunContext {
     void message(const QString &text) { prompter.message(text, caption); }
 };
 
-// The device as a run's record names it.
+// The device, or the box's, as a run's record names it.
 RunRecord::Device recordedDevice(const CurrentDevice &device);
+RunRecord::Device recordedDevice(const ConfirmedBox &box);

@@ -6,11 +6,26 @@
 
 bool ChipCommands::openLinkForRun()
 {
-    if (!run_.stopped() && run_.exchange.open())
-        return true;
-    run_.message(QStringLiteral("Morwell USB Driver can't be Open!"));
-    run_.log.print("Morwell USB Driver can't be Open!\r\n");
-    run_.socketGood.fill(false);
+    run_.step = QStringLiteral("Open Device");
+    if (run_.stopped() || !run_.exchange.open()) {
+        run_.message(QStringLiteral("Morwell USB Driver can't be Open!"));
+        run_.log.print("Morwell USB Driver can't be Open!\r\n");
+        return false;
+    }
+    if (!run_.box) {
+        run_.message(QStringLiteral("The box's firmware is not known!\r\n\r\nCheck the box with RUN first."));
+        run_.refused = true;
+        return false;
+    }
+    run_.step = QStringLiteral("Get Device Name & Version");
+    switch (confirmBox(run_.exchange, run_.prompter, run_.caption, *run_.box)) {
+    case BoxCheck::Same: return true;
+    case BoxCheck::Other:
+        run_.refused = true;
+        run_.otherFirmware = true;
+        return false;
+    case BoxCheck::Unreachable: break;
+    }
     return false;
 }
 
@@ -28,58 +43,54 @@ void ChipCommands::reportFailure(ExchangeResult code)
 
 void ChipCommands::reportStopped()
 {
-    run_.log.print("\t +  Stopped: the download window was closed during the run!\r\n");
+    run_.log.print("\t +  Stopped: %s!\r\n", run_.stoppedBy().toUtf8().constData());
 }
 
 void ChipCommands::failRemainingSockets()
 {
-    const QString text = (run_.step.isEmpty() ? QStringLiteral("Download") : run_.step) + QStringLiteral("  → ERROR!");
+    const QString step = run_.step.isEmpty() ? QStringLiteral("Download") : run_.step;
     for (int i = 0; i < run_.socketCount; ++i) {
         bool &good = run_.socketGood[size_t(i)];
         if (!good)
             continue;
         good = false;
-        run_.record.sockets[i].failedStep = run_.step.isEmpty() ? QStringLiteral("Download") : run_.step;
+        run_.record.sockets[i].failedStep = step;
         run_.record.sockets[i].range = run_.workingRange;
         run_.display.setSocketColour(i, colours::kFailed);
-        run_.display.setSocketText(i, text);
+        run_.display.setSocketText(i, step + QStringLiteral("  → ERROR!"));
     }
 }
 
 void ChipCommands::endRun(ExchangeResult code)
 {
-    // A run that ends before its closing check, once it has touched the chips, leaves none of
-    // them known good: each still shown good is marked failed, as the counters count it.
-    const bool leftInDoubt = !run_.closingCheckDone && run_.chipsTouched;
     if (run_.stopped()) {
-        // The window is gone: the log and the counters are all that is left to tell.
+        // The window is gone or the command interrupted: the log and the record tell the rest.
+        // A stopped run counts no chip, as a run cut off by its closing window never reaches
+        // the counting.
         reportStopped();
         exitDownload(run_.exchange);
-        if (run_.options.checkProgram && leftInDoubt)
-            run_.tally.add(run_.socketCount, {});
     } else {
-        if (leftInDoubt)
+        // A Program run that reached the box counts every socket, a chip good only once the
+        // closing check passed; one refused before the box was opened, or for other firmware,
+        // programmed nothing and counts nothing.
+        const bool counted = run_.options.checkProgram && !run_.refused;
+        if (!run_.closingCheckDone && (run_.chipsTouched || counted))
             failRemainingSockets();
         reportFailure(code);
         exitDownload(run_.exchange);
         if (run_.masterVerifyMiss)
             diagnoseMasterVerify(run_, *this);
-        // Refused before any chip was touched: nothing was programmed, nothing is counted.
-        if (run_.options.checkProgram && (run_.closingCheckDone || run_.chipsTouched)) {
-            std::array<bool, kSocketSlots> good{};
-            if (run_.closingCheckDone)
-                good = run_.socketGood;
-            run_.display.showCounters(run_.tally.add(run_.socketCount, good));
+        if (counted) {
+            run_.display.showCounters(run_.tally.add(run_.socketCount, run_.socketGood));
             run_.display.showSocketYields(run_.tally.yields());
         }
     }
-    run_.file.reset();
-    keepRecord(code, leftInDoubt);
+    keepRecord(code);
     if (!run_.stopped())
         run_.display.restoreButtons();
 }
 
-void ChipCommands::keepRecord(ExchangeResult code, bool leftInDoubt)
+void ChipCommands::keepRecord(ExchangeResult code)
 {
     RunRecord &record = run_.record;
     const RunOptions &o = run_.options;
@@ -97,15 +108,14 @@ void ChipCommands::keepRecord(ExchangeResult code, bool leftInDoubt)
     for (int i = 0; i < run_.socketCount; ++i) {
         RunRecord::Socket &socket = record.sockets[i];
         socket.inUse = true;
-        // As the counters count: a chip is good only once the closing check passed.
-        if (!socket.failedStep.isEmpty() || (leftInDoubt && run_.stopped()))
+        if (!socket.failedStep.isEmpty())
             socket.result = RunRecord::Result::Failed;
         else if (run_.closingCheckDone && run_.socketGood[size_t(i)])
             socket.result = RunRecord::Result::Good;
+        else if (run_.stopped() && run_.chipsTouched)
+            socket.result = RunRecord::Result::Unfinished;
         else
             socket.result = RunRecord::Result::NotRun;
-        if (socket.result == RunRecord::Result::Failed && socket.failedStep.isEmpty())
-            socket.failedStep = run_.step;
     }
     run_.keepRecord();
 }

@@ -118,25 +118,20 @@ private:
     SocketYields yields_{};
 };
 
-// The enabled files of the download list in run order (ascending start sector). The run fills
-// in each file's checksum when it starts, from the bytes it will program, so a file changed
-// after it was listed is checked against what it holds now.
+// The enabled files of the download list in run order (ascending start sector).
 struct DownloadJob {
     QStringList paths;
     std::vector<int> startSectors;
-    std::vector<uint32_t> checksums;
 
     int size() const { return int(paths.size()); }
     void clear()
     {
         paths.clear();
         startSectors.clear();
-        checksums.clear();
     }
     void append(const QString &path, int startSector)
     {
         paths << path;
         startSectors.push_back(startSector);
-        checksums.push_back(0);
     }
 };

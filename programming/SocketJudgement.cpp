@@ -68,6 +68,7 @@ bool ChipCommands::checkVerifiedChunk(const uint8_t *values, const uint8_t *byte
 
 ExchangeResult ChipCommands::checkIdentity(uint8_t chipId, uint8_t manufId, uint8_t devId)
 {
+    run_.step = QStringLiteral("Read ID");
     ChipIdReport report{};
     if (const ExchangeResult result = queryChipIds(report); result != ExchangeResult::Ok) {
         run_.message(QStringLiteral("Read ID Error!"));

@@ -56,11 +56,12 @@ std::optional<Parsed> parseLine(QByteArrayView line)
 
 RunOutcome outcomeOf(const HistoryRow &row)
 {
+    // A stopped run is told as stopped whatever chips failed before the stop.
     if (row.ending == RunRecord::Ending::Refused)
         return RunOutcome::Refused;
-    if (row.failed > 0 || row.ending == RunRecord::Ending::Failed)
-        return RunOutcome::Failed;
-    return row.ending == RunRecord::Ending::Stopped ? RunOutcome::Stopped : RunOutcome::Good;
+    if (row.ending == RunRecord::Ending::Stopped)
+        return RunOutcome::Stopped;
+    return row.failed > 0 || row.ending == RunRecord::Ending::Failed ? RunOutcome::Failed : RunOutcome::Good;
 }
 
 QString outcomeText(RunOutcome outcome)

@@ -26,7 +26,7 @@ QString resultName(RunRecord::Result result)
     switch (result) {
     case RunRecord::Result::Good: return QStringLiteral("good");
     case RunRecord::Result::Failed: return QStringLiteral("failed");
-    case RunRecord::Result::Empty: return QStringLiteral("empty");
+    case RunRecord::Result::Unfinished: return QStringLiteral("unfinished");
     case RunRecord::Result::NotRun: break;
     }
     return QStringLiteral("not run");

@@ -26,7 +26,8 @@ struct RunRecord {
         uint32_t first = 0;
         uint32_t last = 0;
     };
-    enum class Result { Good, Failed, Empty, NotRun };
+    // Unfinished: the run was stopped while the chip was being worked on; what it holds is unknown.
+    enum class Result { Good, Failed, Unfinished, NotRun };
     // The first byte a read back of a failed chunk found unlike the file.
     struct Difference {
         uint32_t address = 0;

@@ -1,45 +1,6 @@
 #include "shell/BoxIdentification.h"
 
 #include "catalogue/ImageHeader.h"
-#include "link/BoxStep.h"
-
-namespace {
-constexpr int kIdentityReply = 6;
-} // namespace
-
-bool queryBoxIdentity(const Exchange &exchange, Prompter &prompter, const QString &caption, BoxIdentity &box)
-{
-    MessageLog &log = exchange.log();
-    if (!exchange.open()) {
-        prompter.message(QStringLiteral("Morwell USB Driver can't be Open!"), caption);
-        log.print("Morwell USB Driver can't be Open!\r\n");
-        return false;
-    }
-    exchange.clearReceiveBuffer();
-
-    BoxStep step(log, prompter, caption, "Get Device Name & Version");
-    step.start();
-    const CommandPacket request(0xF0);
-    if (!exchange.sendRequest(request)) {
-        step.writeFailed();
-        return false;
-    }
-    log.print(">> TX :");
-    log.dumpHex(request.bytes, request.size());
-    ReplyPacket reply;
-    // Device number and version fill bytes 2 to 5; a reply that stops earlier identifies nothing.
-    if (!exchange.readReply(reply) || reply.received < kIdentityReply) {
-        step.readFailed();
-        return false;
-    }
-    log.print("<< RX :");
-    log.dumpHex(reply.bytes, reply.received);
-    step.end();
-    box.deviceNumber = reply.u16At(2);
-    box.firmwareVersion = reply.u16At(4);
-    return true;
-}
-
 RunOutcome identifyBox(const Exchange &exchange, Prompter &prompter, const QString &caption,
                        const DeviceCatalogue &catalogue, const DeviceImage &image, CurrentDevice &device,
                        BoxIdentity &box)

@@ -1,6 +1,7 @@
 #include "shell/DeviceInformation.h"
 
 #include "catalogue/ImageHeader.h"
+#include "link/BoxIdentity.h"
 #include "shell/DeviceImage.h"
 
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "shell/ImageSelection.h"
 
 #include "catalogue/ImageHeader.h"
+#include "link/BoxIdentity.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "varnelctl/BoxResults.h"
 
-#include "catalogue/ImageHeader.h"
+#include "link/BoxIdentity.h"
 
 QJsonObject boxJson(const BoxIdentity &box, const DeviceCatalogue &catalogue)
 {

@@ -3,7 +3,7 @@
 #include "varnelctl/BoxResults.h"
 #include "varnelctl/FirmwareImage.h"
 
-#include "catalogue/ImageHeader.h"
+#include "link/BoxIdentity.h"
 
 #include <QFileInfo>
 
@@ -66,6 +66,13 @@ std::optional<ExitStatus> prepareDevice(Session &session, const CommandLine &lin
     session.exchange.close();
     session.prompter.message(refusal, session.caption());
     return ExitStatus::OtherFirmware;
+}
+
+ConfirmedBox PreparedBox::runsNow(const DeviceCatalogue &catalogue) const
+{
+    if (loaded)
+        return {{device.number, device.version}, device.name};
+    return {box, catalogue.findByNumber(box.deviceNumber).name};
 }
 
 void addBoxResult(CommandResult &result, const Session &session, const PreparedBox &prepared)

@@ -15,6 +15,9 @@ struct PreparedBox {
     BoxIdentity box;      // as the box reported it
     CurrentDevice device; // the device its firmware serves, as the catalogue describes it
     bool loaded = false;  // --load wrote the --image into it
+
+    // What the box runs for the command's work: the operation confirms it before anything else.
+    ConfirmedBox runsNow(const DeviceCatalogue &catalogue) const;
 };
 
 // Starts the session and learns what the box runs; with --image, checks that it runs that image's

@@ -8,13 +8,24 @@
 #include "programming/DownloadList.h"
 #include "programming/EraseAll.h"
 
-#include "catalogue/ImageHeader.h"
+#include "link/BoxIdentity.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
 const char *const kSocketNames[kSocketSlots] = {"MASTER", "PACK-1", "PACK-2", "PACK-3", "PACK-4", "PACK-5", "PACK-6"};
+
+QString verdictText(RunRecord::Result result)
+{
+    switch (result) {
+    case RunRecord::Result::Good: return QStringLiteral("good");
+    case RunRecord::Result::Failed: return QStringLiteral("FAILED");
+    case RunRecord::Result::Unfinished: return QStringLiteral("unfinished");
+    case RunRecord::Result::NotRun: break;
+    }
+    return QStringLiteral("not run");
+}
 
 // The files in run order (ascending start sector), as the download list hands them to the run.
 DownloadJob jobOf(const std::vector<FileTarget> &targets)
@@ -42,12 +53,6 @@ std::optional<RunOptions> programOptions(const CommandLine &line)
     options.checkBlank = line.parser.isSet(QStringLiteral("blank-check")) ? 1 : 0;
     options.checkVerify = line.parser.isSet(QStringLiteral("verify")) ? 1 : 0;
     return options;
-}
-
-// The box's device as the run's record names it.
-RunRecord::Device boxDevice(const Session &session, const BoxIdentity &box)
-{
-    return {box.deviceNumber, session.catalogue.findByNumber(box.deviceNumber).name, versionText(box.firmwareVersion)};
 }
 
 // Runs `work` over the box's device and tells every socket's end. The JSON result is the run's
@@ -78,7 +83,8 @@ CommandResult targetRun(Session &session, const CommandLine &line, const QString
     run.socketCount = downloadlist::socketCountFor(device.name);
     run.options = options;
     run.operation = operation;
-    run.box = boxDevice(session, prepared.box);
+    run.box = prepared.runsNow(session.catalogue);
+    run.stoppedBy = [&session] { return session.stopCause(); };
     run.records = &session.records;
     DownloadJob job = jobOf(targets);
     const bool finished = session.runWorker([&](std::stop_token stop) {
@@ -89,18 +95,22 @@ CommandResult targetRun(Session &session, const CommandLine &line, const QString
     const bool good = run.closingCheckDone && run.goodSockets() == run.socketCount;
     CommandResult result = endedAs(session, line,
                                    !finished                       ? ExitStatus::Interrupted
+                                   : run.otherFirmware             ? ExitStatus::OtherFirmware
+                                   : run.refused                   ? ExitStatus::Usage
                                    : session.prompter.linkFailed() ? ExitStatus::Unreachable
                                    : good                          ? ExitStatus::Good
                                                                    : ExitStatus::Failed);
     addBoxResult(result, session, prepared);
     QJsonArray statuses;
     for (int i = 0; i < run.socketCount; ++i) {
-        const bool socketGood = run.closingCheckDone && run.socketGood[size_t(i)];
-        const QString text = display.socketText(i);
+        const RunRecord::Result verdict = run.record.sockets[i].result;
+        // A stopped run's display stays as the stop found it: its last line may read OK.
+        const QString text =
+            verdict == RunRecord::Result::Unfinished ? run.step + QStringLiteral("  → stopped") : display.socketText(i);
         statuses.append(text);
         result.summary << QStringLiteral("%1 %2 %3")
                               .arg(QString::fromLatin1(kSocketNames[i]), -7)
-                              .arg(socketGood ? QStringLiteral("good") : QStringLiteral("FAILED"), -7)
+                              .arg(verdictText(verdict), -10)
                               .arg(text);
     }
     result.fields.insert(QStringLiteral("statuses"), statuses);

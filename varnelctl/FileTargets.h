@@ -28,7 +28,7 @@ enum class FileStart {
 std::optional<QString> readFileTargets(const QStringList &arguments, FileStart start, std::vector<FileTarget> &targets);
 
 // Places each file read from its own addresses at the sector holding its lowest address, its size
-// counted from that sector's start, as a download programs it.
+// counted from that sector's start, so that it covers the sectors a download erases for it.
 void placeByAddress(std::vector<FileTarget> &targets, uint32_t sectorBytes);
 
 // Checks files laid out in units of `unitBytes` (a flash's sectors, a NAND's blocks): each

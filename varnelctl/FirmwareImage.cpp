@@ -1,6 +1,6 @@
 #include "varnelctl/FirmwareImage.h"
 
-#include "catalogue/ImageHeader.h"
+#include "link/BoxIdentity.h"
 #include "shell/FirmwareLoader.h"
 #include "shell/LoaderDisplay.h"
 

@@ -2,7 +2,7 @@
 #include "varnelctl/Commands.h"
 #include "varnelctl/FirmwareImage.h"
 
-#include "catalogue/ImageHeader.h"
+#include "link/BoxIdentity.h"
 
 #include <QFileInfo>
 

@@ -15,13 +15,16 @@ namespace {
 // The NAND window's state and view for one command: each operation runs on its worker.
 class NandSession {
 public:
-    NandSession(Session &session) : session_(session), view_(session.prompter, session.caption(), session.progress) {}
+    NandSession(Session &session, ConfirmedBox box)
+        : session_(session), box_(std::move(box)), view_(session.prompter, session.caption(), session.progress)
+    {
+    }
 
     // The status the operation ends with: good only after its good end.
     ExitStatus run(void (*operation)(NandJob &), const NandInputs &inputs = {})
     {
         const bool finished = session_.runWorker([&](std::stop_token stop) {
-            NandJob job{session_.exchange, state, view_, inputs, std::move(stop)};
+            NandJob job{session_.exchange, state, view_, inputs, std::move(stop), box_};
             operation(job);
         });
         if (!finished)
@@ -46,6 +49,7 @@ public:
 
 private:
     Session &session_;
+    ConfirmedBox box_;
     ConsoleNandView view_;
 };
 
@@ -196,7 +200,7 @@ CommandResult nandCommand(Session &session, const CommandLine &line)
     PreparedBox prepared;
     if (const auto ended = prepareDevice(session, line, DeviceFamily::Nand, prepared))
         return endedAs(session, line, *ended);
-    NandSession nand(session);
+    NandSession nand(session, prepared.runsNow(session.catalogue));
     CommandResult result;
     const ExitStatus status = runPlan(session, line, plan, nand, result);
     CommandResult ended = endedAs(session, line, status);

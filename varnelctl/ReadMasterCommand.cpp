@@ -54,6 +54,8 @@ CommandResult readMasterCommand(Session &session, const CommandLine &line)
     ResultTally tally;
     ConsoleSocketDisplay display(session.progress, false);
     RunContext run(session.driver, session.log, session.prompter, session.caption(), display, tally);
+    run.box = prepared.runsNow(session.catalogue);
+    run.stoppedBy = [&session] { return session.stopCause(); };
     QByteArray data(qsizetype(*length), '\0');
     ExchangeResult code = kAlreadyReported;
     const bool finished = session.runWorker([&](std::stop_token stop) {

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -31,7 +32,8 @@ Session::Session(const QString &programPath, QString driverOverride, ProgressPri
       records(varnelRecordsFolder(varnelProgramPath())), driverOverride_(std::move(driverOverride)),
       boxLock_(runtimeFolder())
 {
-    QObject::connect(&signals_, &TerminationSignals::received, [this] {
+    QObject::connect(&signals_, &TerminationSignals::received, [this](int signal) {
+        signal_ = signal;
         interrupted_ = true;
         stop_.request_stop();
         driver.close();
@@ -71,6 +73,11 @@ std::optional<ExitStatus> Session::identify(BoxIdentity &box)
     if (!runWorker([&](std::stop_token) { reached = queryBoxIdentity(exchange, prompter, caption(), box); }))
         return ExitStatus::Interrupted;
     return reached ? std::nullopt : std::optional(ExitStatus::Unreachable);
+}
+
+QString Session::stopCause() const
+{
+    return QStringLiteral("varnelctl received SIG%1").arg(QString::fromLatin1(sigabbrev_np(signal_)));
 }
 
 bool Session::runWorker(const std::function<void(std::stop_token)> &work)

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -36,6 +37,8 @@ public:
     // SIGTERM stops it as closing the window does: told to stop, the link closed, joined. False
     // when it was stopped so.
     bool runWorker(const std::function<void(std::stop_token)> &work);
+    // What stopped the work, for the log: the signal received.
+    QString stopCause() const;
 
     const QString &caption() const { return paths.baseName; }
     QString varnelProgramPath() const;
@@ -56,4 +59,5 @@ private:
     TerminationSignals signals_;
     std::stop_source stop_;
     bool interrupted_ = false;
+    std::atomic<int> signal_{0};
 };

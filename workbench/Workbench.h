@@ -2,6 +2,7 @@
 
 #include "catalogue/CurrentDevice.h"
 #include "platform/FileChooser.h"
+#include "link/BoxIdentity.h"
 #include "link/LinkDriver.h"
 #include "link/MessageLog.h"
 #include "platform/OperationGate.h"
@@ -26,6 +27,7 @@ struct Workbench {
     CurrentDevice &device;
     QString caption;                 // the program's base name, caption of every plain message box
     RecordKeeper *records = nullptr; // where each run's record goes; none keeps none
-    // The device and version the box runs, as RUN found or loaded it; for the records.
-    std::optional<RunRecord::Device> boxDevice{};
+    // The device and version the box runs, as RUN found or loaded it: every operation confirms it
+    // first, and its record names it.
+    std::optional<ConfirmedBox> box{};
 };

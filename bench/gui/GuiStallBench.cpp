@@ -173,6 +173,7 @@ Figures programVerify(const QString &folder, int rounds)
     SettingsStore settings(QStringLiteral("Varnel"));
     CurrentDevice device{0x0006, 0x0102, QStringLiteral("ORIOLE-512K"), 64, 512, 0x22, 0x1C, 0x4F};
     Workbench bench{driver, log, prompter, files, gate, settings, device, QStringLiteral("Varnel")};
+    bench.box = ConfirmedBox{{device.number, device.version}, device.name};
     CDownWindow window(bench);
     window.show();
     window.addFiles({writeFile(folder + QStringLiteral("/image512k.bin"), 512 * 1024)});
@@ -257,6 +258,7 @@ Figures nandRead(const QString &folder, int rounds)
     CurrentDevice device;
     device.name = QStringLiteral("KV208 NAND");
     Workbench bench{driver, log, prompter, files, gate, settings, device, QStringLiteral("Varnel")};
+    bench.box = ConfirmedBox{{0x0002, 0x0102}, device.name};
     CNandFlashManagement window(bench, nullptr);
     window.show();
     child<QPushButton>(&window, NandFlashManagementId::Refresh)->click();

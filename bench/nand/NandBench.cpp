@@ -156,6 +156,8 @@ int main(int argc, char **argv)
     state.fileSlots[0].size = kFileSize;
     SilentView view;
 
+    // What the simulated box runs: the operations confirm it first.
+    const ConfirmedBox kv208Nand{{0x0002, 0x0102}, QStringLiteral("KV208 NAND")};
     NandInputs download;
     download.fileChecked = {true, false, false};
     download.fileStartBlock = {kFirstBlock, 0, 0};
@@ -166,7 +168,7 @@ int main(int argc, char **argv)
     long downloadExchanges = 0;
     const Timing downloadTime = compare(
         [&] {
-        NandJob job{exchange, state, view, download, {}};
+        NandJob job{exchange, state, view, download, {}, kv208Nand};
         nandDownload(job);
         },
         [&] {
@@ -177,7 +179,7 @@ int main(int argc, char **argv)
     QByteArray readBack;
     const Timing readTime = compare(
         [&] {
-        NandJob job{exchange, state, view, read, {}};
+        NandJob job{exchange, state, view, read, {}, kv208Nand};
         nandReadBlocks(job);
         },
         [&] {

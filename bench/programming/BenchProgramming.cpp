@@ -145,6 +145,7 @@ std::optional<EngineTimes> engineTimes(const QString &folder, int rounds)
     SettingsStore settings(QStringLiteral("VarnelBench"));
     CurrentDevice device{0x0006, 0x0102, QStringLiteral("ORIOLE-512K"), 64, 512, 0x22, 0x1C, 0x4F};
     Workbench bench{driver, log, prompter, files, gate, settings, device, QStringLiteral("Varnel")};
+    bench.box = ConfirmedBox{{device.number, device.version}, device.name};
     CDownWindow window(bench);
     window.show();
     window.addFiles({path});

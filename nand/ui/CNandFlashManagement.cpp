@@ -1,4 +1,4 @@
-#include "catalogue/ImageHeader.h"
+#include "link/BoxIdentity.h"
 #include "checksum/FileChecksum.h"
 #include "nand/ui/CNandFlashManagement.h"
 
@@ -408,7 +408,9 @@ void CNandFlashManagement::start(OperationGate::Ticket ticket, void (*operation)
     record.start = QDateTime::currentDateTime();
     record.operation = name;
     record.image = RunRecord::Device{bench_.device.number, bench_.device.name, versionText(bench_.device.version)};
-    record.box = bench_.boxDevice;
+    if (bench_.box)
+        record.box = RunRecord::Device{bench_.box->identity.deviceNumber, bench_.box->deviceName,
+                                       versionText(bench_.box->identity.firmwareVersion)};
     if (operation == nandEraseRange)
         record.options = QJsonObject{{"firstBlock", inputs.eraseFirst}, {"lastBlock", inputs.eraseLast}};
     else if (operation == nandReadBlocks)
@@ -428,7 +430,7 @@ void CNandFlashManagement::start(OperationGate::Ticket ticket, void (*operation)
         }
     }
     worker_.start(std::move(ticket), [this, operation, inputs, record = std::move(record)](std::stop_token stop) {
-        NandJob job{exchange_, state_, view_, inputs, std::move(stop), bench_.records, record};
+        NandJob job{exchange_, state_, view_, inputs, std::move(stop), bench_.box, bench_.records, record};
         operation(job);
         running_ = false;
     });

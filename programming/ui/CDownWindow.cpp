@@ -3,7 +3,7 @@
 #include "programming/ui/DownWindowIds.h"
 #include "kit/ControlId.h"
 #include "programming/DownloadEngine.h"
-#include "programming/DownloadImage.h"
+#include "programming/DownloadFile.h"
 #include "programming/DownloadList.h"
 #include "checksum/FileChecksum.h"
 #include "kit/ReportList.h"
@@ -193,14 +193,13 @@ void CDownWindow::addPath(const QString &path, QStringList &refusals)
 {
     const firmware::Format format = firmware::formatOfFile(path);
     if (format != firmware::Format::Bin) {
-        const uint32_t sectorBytes = FlashGeometry::of(device_).sectorBytes;
-        const firmware::Loaded loaded = loadSectorAligned(path, sectorBytes);
-        if (!loaded.image) {
-            refusals << (loaded.refusal.isEmpty() ? QDir::toNativeSeparators(path) : loaded.refusal);
+        const DownloadFileRead read = readRecordFile(path);
+        if (read.result != DownloadFileRead::Result::Read) {
+            refusals << (read.refusal.isEmpty() ? QDir::toNativeSeparators(path) : read.refusal);
             return;
         }
         rows_.add(path, QFileInfo(path).fileName(), format);
-        rows_.setStartSector(rows_.size() - 1, startSectorOf(*loaded.image, sectorBytes));
+        rows_.setStartSector(rows_.size() - 1, int(read.file.firstSector(FlashGeometry::of(device_).sectorBytes)));
         showRow(list_->addRow());
         return;
     }
@@ -311,19 +310,17 @@ void CDownWindow::computeChecksums()
 {
     if (checksumsValid_)
         return;
-    const uint32_t sectorBytes = FlashGeometry::of(device_).sectorBytes;
     for (int row = 0; row < rows_.size(); ++row) {
         QString text = rows_.at(row).checksum;
         if (rows_.at(row).placedByFile()) {
-            // What the run programs and verifies: the image from its sector's start.
-            const firmware::Loaded loaded = loadSectorAligned(rows_.at(row).path, sectorBytes);
-            if (loaded.image)
-                text = checksum::text(checksum::update(checksum::kInitial, loaded.image->bytes.constData(),
-                                                       size_t(loaded.image->bytes.size())));
+            // What the run programs and verifies: the image from its lowest address.
+            const DownloadFileRead read = readRecordFile(rows_.at(row).path);
+            if (read.result == DownloadFileRead::Result::Read)
+                text = checksum::text(read.file.checksum);
             else
-                bench_.prompter.message(loaded.refusal.isEmpty()
+                bench_.prompter.message(read.refusal.isEmpty()
                                             ? QStringLiteral("Cannot Open File!")
-                                            : QStringLiteral("Download File is refused!\r\n\r\n") + loaded.refusal,
+                                            : QStringLiteral("Download File is refused!\r\n\r\n") + read.refusal,
                                         bench_.caption);
         } else {
             fileChecksum(rows_.at(row).path, text, bench_.prompter, bench_.caption);
@@ -373,20 +370,19 @@ void CDownWindow::startDownloadRun(const QString &operation, const RunOptions &o
 
 bool CDownWindow::placeRecordFiles()
 {
-    const uint32_t sectorBytes = FlashGeometry::of(device_).sectorBytes;
     for (int row = 0; row < rows_.size(); ++row) {
         const DownloadEntry &entry = rows_.at(row);
         if (!entry.enabled || !entry.placedByFile())
             continue;
-        const firmware::Loaded loaded = loadSectorAligned(entry.path, sectorBytes);
-        if (!loaded.image) {
-            bench_.prompter.message(loaded.refusal.isEmpty()
+        const DownloadFileRead read = readRecordFile(entry.path);
+        if (read.result != DownloadFileRead::Result::Read) {
+            bench_.prompter.message(read.refusal.isEmpty()
                                         ? QStringLiteral("Cannot Open File!\r\n") + entry.path
-                                        : QStringLiteral("Download File is refused!\r\n\r\n") + loaded.refusal,
+                                        : QStringLiteral("Download File is refused!\r\n\r\n") + read.refusal,
                                     bench_.caption);
             return false;
         }
-        rows_.setStartSector(row, startSectorOf(*loaded.image, sectorBytes));
+        rows_.setStartSector(row, int(read.file.firstSector(FlashGeometry::of(device_).sectorBytes)));
     }
     return true;
 }

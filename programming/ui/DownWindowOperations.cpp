@@ -25,7 +25,7 @@ void CDownWindow::createOperationDialogs()
 void CDownWindow::startOperation(OperationGate::Ticket ticket, std::function<void()> work)
 {
     device_ = bench_.device;
-    run_.box = bench_.boxDevice;
+    run_.box = bench_.box;
     stop_ = std::stop_source();
     run_.stop = stop_.get_token();
     display_.restart();

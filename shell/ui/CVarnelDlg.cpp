@@ -1,6 +1,6 @@
 #include "shell/ui/CVarnelDlg.h"
 
-#include "catalogue/ImageHeader.h"
+#include "link/BoxIdentity.h"
 #include "shell/ui/VarnelDlgIds.h"
 #include "kit/ControlId.h"
 #include "shell/ui/AboutDialog.h"
@@ -285,9 +285,8 @@ void CVarnelDlg::run()
     }
     switch (outcome) {
     case RunOutcome::OpenDeviceWindow:
-        workbench_->boxDevice = RunRecord::Device{
-            box_.deviceNumber, box_.deviceNumber == selection_.device.number ? selection_.device.name : QString(),
-            versionText(box_.firmwareVersion)};
+        workbench_->box =
+            ConfirmedBox{box_, box_.deviceNumber == selection_.device.number ? selection_.device.name : QString()};
         openDeviceWindow();
         break;
     case RunOutcome::LoadFirmware: startFirmwareLoading(); break;
@@ -340,7 +339,7 @@ void CVarnelDlg::startFirmwareLoading()
             setLoading(false);
             if (loaded) {
                 const CurrentDevice &device = selection_.device;
-                workbench_->boxDevice = RunRecord::Device{device.number, device.name, versionText(device.version)};
+                workbench_->box = ConfirmedBox{{device.number, device.version}, device.name};
                 openDeviceWindow();
             }
         });

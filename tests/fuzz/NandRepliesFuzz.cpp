@@ -71,7 +71,7 @@ QByteArray runOnce(const Settings &settings, const QByteArray &script, uint8_t f
     static LinkDriver driver;
     if (!driver.isBound())
         FUZZ_CHECK(driver.bind(QString(), QStringLiteral(REPLY_BOX_PATH)));
-    replybox::load(script, fill);
+    replybox::load(script, fill, true);
 
     Transcript transcript;
     RunLog log;
@@ -88,7 +88,7 @@ QByteArray runOnce(const Settings &settings, const QByteArray &script, uint8_t f
         state.fileSlots[k].size = uint32_t(settings.files[k].size());
     }
     RecordingView view(transcript, state);
-    NandJob job{exchange, state, view, settings.inputs, {}};
+    NandJob job{exchange, state, view, settings.inputs, {}, ConfirmedBox{}};
     view.readCount = job.inputs.readCount;
 
     for (int operation : settings.operations) {

@@ -8,20 +8,23 @@
 namespace {
 constexpr uint8_t kFailRead = 0xFF;
 constexpr uint8_t kFailWrite = 0xFE;
+constexpr uint8_t kGetDeviceNameAndVersion = 0xF0;
 
 QByteArray script;
 qsizetype at = 0;
 uint8_t fill = 0;
+bool identityAnswered = false;
 uint8_t lastOpcode = 0;
 QByteArray written;
 } // namespace
 
 namespace replybox {
-void load(const QByteArray &bytes, uint8_t fillByte)
+void load(const QByteArray &bytes, uint8_t fillByte, bool answerIdentity)
 {
     script = bytes;
     at = 0;
     fill = fillByte;
+    identityAnswered = answerIdentity;
     lastOpcode = 0;
     written.clear();
 }
@@ -54,6 +57,13 @@ int Write(unsigned char *buffer, int count, unsigned int *transferred, unsigned 
 
 int Read(unsigned char *buffer, int capacity, unsigned int *transferred, unsigned int)
 {
+    if (identityAnswered && lastOpcode == kGetDeviceNameAndVersion && capacity >= 9) {
+        const unsigned char identity[9] = {kGetDeviceNameAndVersion, 7};
+        std::memcpy(buffer, identity, sizeof identity);
+        std::memset(buffer + sizeof identity, fill, size_t(capacity) - sizeof identity);
+        *transferred = sizeof identity;
+        return 1;
+    }
     if (at >= script.size())
         return 0;
     const uint8_t control = uint8_t(script[at++]);

@@ -16,8 +16,11 @@
 //
 // The rest of the reader's buffer is set to `fill`: two runs with different fills behave alike
 // unless something reads past what arrived.
+//
+// With `answerIdentity`, Get Device Name & Version is answered as device 0, version 0.00 without
+// taking from the script: the operations ask it first, and the fuzzer's bytes go to their replies.
 namespace replybox {
-void load(const QByteArray &script, uint8_t fill);
+void load(const QByteArray &script, uint8_t fill, bool answerIdentity = false);
 // Every request written since the last load, back to back, each led by its size byte.
 QByteArray requests();
 } // namespace replybox

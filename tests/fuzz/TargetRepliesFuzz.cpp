@@ -77,7 +77,7 @@ QByteArray runOnce(Settings settings, const QByteArray &script, uint8_t fill)
     static LinkDriver driver;
     if (!driver.isBound())
         FUZZ_CHECK(driver.bind(QString(), QStringLiteral(REPLY_BOX_PATH)));
-    replybox::load(script, fill);
+    replybox::load(script, fill, true);
 
     Transcript transcript;
     TranscriptPrompter prompter(transcript);
@@ -88,6 +88,7 @@ QByteArray runOnce(Settings settings, const QByteArray &script, uint8_t fill)
     run.options = settings.options;
     run.socketCount = settings.socketCount;
     run.clock = [] { return qint64(1000); };
+    run.box = ConfirmedBox{};
 
     switch (settings.operation) {
     case 0: downloadWorker(run, settings.job, settings.device); break;

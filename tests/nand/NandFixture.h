@@ -66,10 +66,13 @@ protected:
 
     QByteArray logText();
 
+    // What the box runs: the KV208 NAND firmware, version 1.02.
+    static inline const ConfirmedBox kKv208Nand{{0x0002, 0x0102}, QStringLiteral("KV208 NAND")};
+
     NandJob job(NandInputs inputs = {})
     {
         applyBox();
-        return NandJob{exchange, state, view, inputs, {}};
+        return NandJob{exchange, state, view, inputs, {}, kKv208Nand};
     }
 
     SimulatedBoxEnvironment simulated;

@@ -86,7 +86,7 @@ TEST_F(NandOperationsTest, RefreshStoresAndShowsTheInformation)
     box().fatStartBlock = 40;
     NandJob j = job();
     nandRefresh(j);
-    EXPECT_EQ(opcodes(), (std::vector<uint8_t>{0xAE, 0xA0, 0xA1, 0xA5, 0xAF}));
+    EXPECT_EQ(opcodes(), (std::vector<uint8_t>{0xF0, 0xAE, 0xA0, 0xA1, 0xA5, 0xAF}));
     EXPECT_EQ(view.events, (QStringList{"info:MORWELL NAND,16384,2048", "bad:3", "fat:40"}));
     EXPECT_TRUE(state.infoKnown);
     EXPECT_TRUE(state.hasBadBlocks);
@@ -96,10 +96,29 @@ TEST_F(NandOperationsTest, RefreshStoresAndShowsTheInformation)
     EXPECT_FALSE(boxOpen());
 }
 
+// Every operation asks the box first: one that now runs other firmware than was checked is
+// refused with nothing else sent.
+TEST_F(NandOperationsTest, BoxRunningOtherFirmwareRefusesTheOperation)
+{
+    NandJob j = job();
+    j.box = ConfirmedBox{{0x0002, 0x0103}, QStringLiteral("KV208 NAND")};
+    nandRefresh(j);
+    EXPECT_EQ(opcodes(), (std::vector<uint8_t>{0xF0}));
+    EXPECT_EQ(view.messages, QStringList{"The box runs other firmware than when it was checked!\r\n\r\n"
+                                         "Now: device 0x0002 version 1.02\r\n"
+                                         "Checked: KV208 NAND (0x0002) version 1.03\r\n\r\n"
+                                         "Nothing else was sent to the box. Check it again with RUN before the "
+                                         "next operation."});
+    EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoFailure});
+    EXPECT_FALSE(state.infoKnown);
+    EXPECT_FALSE(boxOpen());
+}
+
 TEST_F(NandOperationsTest, FailedRefreshLeavesOnlyRefresh)
 {
-    // The bad block count (third request) goes unanswered.
-    box().failRead = 3;
+    // The bad block count goes unanswered: the fourth read, after the box's identity and two
+    // requests.
+    box().failRead = 4;
     NandJob j = job();
     nandRefresh(j);
     EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoFailure});
@@ -112,7 +131,7 @@ TEST_F(NandOperationsTest, FailedRefreshLeavesOnlyRefresh)
     box().scripted = {{0xAE, {0xAE, 1, 0}}, {0xA0, {0xA0, 3, 0, 0, 0}}};
     applyBox();
     nandRefresh(j);
-    EXPECT_EQ(opcodes(), (std::vector<uint8_t>{0xAE, 0xA0, 0xAF}));
+    EXPECT_EQ(opcodes(), (std::vector<uint8_t>{0xF0, 0xAE, 0xA0, 0xAF}));
     EXPECT_TRUE(logText().contains("\t +  COMM Error!\r\n\r\nSTART(\xE2\x98\x86). <NDFL Program End> Process"));
     EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoFailure});
 }
@@ -407,7 +426,7 @@ TEST_F(NandOperationsTest, FatStartBlockAloneNeedsNoBlockSize)
     in.fatStartBlock = 300;
     NandJob j = job(in);
     nandDownload(j);
-    EXPECT_EQ(opcodes(), (std::vector<uint8_t>{0xAE, 0xD2, 0xAF}));
+    EXPECT_EQ(opcodes(), (std::vector<uint8_t>{0xF0, 0xAE, 0xD2, 0xAF}));
     EXPECT_EQ(fatStartBlock(), 300u);
     EXPECT_EQ(view.messages, QStringList{"FAT Start Block Number Write\r\nComplete!"});
     EXPECT_EQ(view.restores, QList<Restore>{Restore::Full});
@@ -542,7 +561,7 @@ TEST_F(NandOperationsTest, EraseAllReadsBackTheCountsWhenDone)
     NandJob j = job();
     nandEraseAll(j);
     EXPECT_EQ(opcodes(),
-              (std::vector<uint8_t>{0xAE, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xA1, 0xA5, 0xAF}));
+              (std::vector<uint8_t>{0xF0, 0xAE, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xA1, 0xA5, 0xAF}));
     EXPECT_EQ(view.events.mid(view.events.size() - 5),
               (QStringList{"status:No.<7> Block Erased", "bad:0", "fat:2", "status:NAND Flash Erase All Complete!",
                            "message:Erase All Complete!"}));
@@ -550,7 +569,7 @@ TEST_F(NandOperationsTest, EraseAllReadsBackTheCountsWhenDone)
     // A failed information step hands back only Refresh.
     resetBox();
     view = RecordingView{};
-    box().failRead = 10; // the bad block count after eight erases
+    box().failRead = 11; // the bad block count after the identity and eight erases
     applyBox();
     nandEraseAll(j);
     EXPECT_EQ(view.restores, QList<Restore>{Restore::InfoFailure});

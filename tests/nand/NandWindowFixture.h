@@ -33,6 +33,8 @@ protected:
         ASSERT_TRUE(ready);
         device.name = QStringLiteral("KV208 NAND");
         device.version = 0x0103;
+        // RUN found the box's own 1.02 and was told to keep it.
+        bench.box = ConfirmedBox{{0x0002, 0x0102}, device.name};
         window = std::make_unique<CNandFlashManagement>(bench, nullptr);
         window->show();
     }

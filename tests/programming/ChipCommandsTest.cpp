@@ -271,8 +271,10 @@ TEST_F(ChipCommandsTest, ChipsCountAsGoodOnlyAfterTheClosingCheck)
 {
     run->options = RunOptions::only(&RunOptions::checkProgram);
     run->socketGood[3] = false;
-    ChipCommands(*run).endRun(ExchangeResult::CommFailed); // refused before a chip was touched
+    run->refused = true; // its files refused before anything was sent
+    ChipCommands(*run).endRun(kAlreadyReported);
     EXPECT_TRUE(display.counters.empty());
+    run->refused = false;
     run->chipsTouched = true;
     ChipCommands(*run).endRun(ExchangeResult::CommFailed);
     run->socketGood.fill(true);
@@ -304,13 +306,21 @@ TEST_F(ChipCommandsTest, AFailedRunMarksTheSocketsItLeftInDoubt)
     EXPECT_EQ(display.counters, (std::vector<TallyCounts>{{7, 0, 7}}));
 }
 
+// A Program run whose box can't be opened counts every chip failed, at the open.
 TEST_F(ChipCommandsTest, UnopenableLinkFailsEverySocket)
 {
     LinkDriver unbound;
     RunContext noBox(unbound, log, prompter, "Varnel", display, tally);
+    noBox.options = RunOptions::only(&RunOptions::checkProgram);
     noBox.beginRun();
-    EXPECT_FALSE(ChipCommands(noBox).openLinkForRun());
-    EXPECT_EQ(noBox.goodSockets(), 0);
+    ChipCommands chip(noBox);
+    EXPECT_FALSE(chip.openLinkForRun());
     EXPECT_EQ(prompter.texts(), QStringList{"Morwell USB Driver can't be Open!"});
     EXPECT_TRUE(logText().endsWith("Morwell USB Driver can't be Open!\r\n"));
+    chip.endRun(kAlreadyReported);
+    EXPECT_EQ(noBox.goodSockets(), 0);
+    EXPECT_EQ(display.counters, (std::vector<TallyCounts>{{7, 0, 7}}));
+    EXPECT_EQ(display.texts[0], "Open Device  → ERROR!");
+    EXPECT_EQ(noBox.record.sockets[6].failedStep, "Open Device");
+    EXPECT_EQ(noBox.record.sockets[6].result, RunRecord::Result::Failed);
 }

@@ -446,12 +446,18 @@ TEST_F(DownWindowTest, ClosingDuringARunStopsIt)
     QTest::qWait(100);
     EXPECT_EQ(trace().size(), lines) << "no exchange after the close";
     EXPECT_FALSE(prompter.texts().contains("WriteUSB Error!"));
-    // The log says what happened, and the chips the run touched are not counted good.
+    // The log says what happened; the stopped run counts no chip, and its record holds the chips
+    // it was working on as unfinished.
     EXPECT_TRUE(logText().endsWith("\t +  Stopped: the download window was closed during the run!\r\n"
                                    "\t ->  Exit Download!\r\n"));
-    EXPECT_EQ(settings.readInt("PreviousSetValue", "SumTotal", -1), 7);
-    EXPECT_EQ(settings.readInt("PreviousSetValue", "SumSuccess", -1), 0);
-    EXPECT_EQ(settings.readInt("PreviousSetValue", "SumFail", -1), 7);
+    EXPECT_EQ(settings.readInt("PreviousSetValue", "SumTotal", -1), 0);
+    EXPECT_EQ(settings.readInt("PreviousSetValue", "SumFail", -1), 0);
+    const auto records = recordsIn(box.filePath("records"));
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0]["ending"].toString(), "stopped");
+    EXPECT_EQ(records[0]["totals"].toObject(), (QJsonObject{{"good", 0}, {"failed", 0}}));
+    for (const QJsonValue socket : records[0]["sockets"].toArray())
+        EXPECT_EQ(socket["result"].toString(), "unfinished");
 }
 
 TEST_F(DownWindowTest, StepLineFollowsTheNextRunAfterOneStoppedByClosing)
@@ -632,10 +638,12 @@ QByteArray hexWithGap(const QByteArray &image)
 }
 } // namespace
 
-TEST_F(DownWindowTest, HexSrecAndBinOfOneImageProgramTheSameChipsAndChecksums)
+// A record file goes from its lowest address: the list, the chips' checksums and Tallwick agree
+// on the image's checksum, and the chips hold what a binary padded from the sector's start puts
+// there.
+TEST_F(DownWindowTest, HexSrecAndBinOfOneImageProgramTheSameChips)
 {
     const QByteArray image = recordImage();
-    // The binary holds what the record files place: sector 2 from its start, padded with 0xFF.
     const QByteArray padded = QByteArray(int(kImageBase - 0x8000), char(0xFF)) + image;
     const QString paths[] = {file("app.hex", hexWithGap(image)),
                              file("app.s37", recordfiles::srecFile(kImageBase, image)), file("app.bin", padded)};
@@ -644,8 +652,6 @@ TEST_F(DownWindowTest, HexSrecAndBinOfOneImageProgramTheSameChipsAndChecksums)
         settings.writeInt("PreviousSetValue", key, value);
     open();
     control<QCheckBox>(DownWindowId::CheckSum)->setChecked(true);
-    const QString expectedChecksum =
-        checksum::text(checksum::update(checksum::kInitial, padded.constData(), size_t(padded.size())));
     QByteArray expectedChip(128 * 1024, char(0xFF));
     expectedChip.replace(0x8000, padded.size(), padded);
 
@@ -660,11 +666,14 @@ TEST_F(DownWindowTest, HexSrecAndBinOfOneImageProgramTheSameChipsAndChecksums)
         button(DownWindowId::Auto)->click();
         waitForRun();
         EXPECT_EQ(socketTexts(), QStringList(7, "Verify Complete  → OK!"));
-        EXPECT_EQ(list()->text(0, CDownWindow::ColChecksum), expectedChecksum);
+        const QByteArray &listed = path.endsWith(".bin") ? padded : image;
+        EXPECT_EQ(list()->text(0, CDownWindow::ColChecksum),
+                  checksum::text(checksum::update(checksum::kInitial, listed.constData(), size_t(listed.size()))));
         for (const char *socket : {"socket-0.bin", "socket-6.bin"})
             EXPECT_EQ(readFile(box.statePath(socket)), expectedChip) << socket;
     }
-    EXPECT_TRUE(trace().contains("TX a5 08 00 80 00 00 b8 0c 00 00")) << "verified from the sector's start";
+    EXPECT_TRUE(trace().contains("TX a5 08 00 81 00 00 b8 0b 00 00")) << "a record file from its lowest address";
+    EXPECT_TRUE(trace().contains("TX a5 08 00 80 00 00 b8 0c 00 00")) << "the binary from its sector's start";
 }
 
 TEST_F(DownWindowTest, RecordFileRowsArePlacedByTheirAddresses)
@@ -721,7 +730,7 @@ TEST_F(DownWindowTest, RecordFilesAreCheckedOnTheirRealRange)
     button(DownWindowId::Program)->click();
     waitForRun();
     EXPECT_EQ(prompter.texts().value(0), "Download File runs past the end of the flash!\r\n" + pastEnd
-                                             + "\r\n\r\nStart Sector 7 + 16400 byte ends at 0x20010, "
+                                             + "\r\n\r\n32 byte from 0x1FFF0 end at 0x20010, "
                                                "Internal Flash Size = 128[KB]");
 
     // A binary of 20000 bytes from sector 0 ends in sector 1, where the HEX file's data start.
@@ -734,6 +743,37 @@ TEST_F(DownWindowTest, RecordFilesAreCheckedOnTheirRealRange)
     EXPECT_EQ(prompter.texts().value(0), "Download Files overlap!\r\n" + hex
                                              + "\r\n\r\nIts data start in sector 1, where the file before it "
                                                "ends (sector 1).");
+    EXPECT_EQ(label(DownWindowId::Total)->text(), "0");
+}
+
+// Another program loaded other firmware while the window stayed open: each operation asks the
+// box first and goes no further, and its record names what the window was opened for.
+TEST_F(DownWindowTest, OperationsRefuseABoxThatNowRunsOtherFirmware)
+{
+    open();
+    load({file("fw.bin", 4000)});
+    box.useNewState();
+    scenario(R"({"latencyUs": 0, "firmware": {"device": 5, "version": "0x0103"}})");
+    for (DownWindowId operation : {DownWindowId::BlankCheck, DownWindowId::Program}) {
+        prompter.clear();
+        const qsizetype before = requests().size();
+        button(operation)->click();
+        waitForRun();
+        EXPECT_EQ(requests().mid(before), QStringList{"f0 00"});
+        EXPECT_EQ(prompter.texts(), QStringList{"The box runs other firmware than when it was checked!\r\n\r\n"
+                                                "Now: device 0x0005 version 1.03\r\n"
+                                                "Checked: ORIOLE-128K (0x0005) version 1.02\r\n\r\n"
+                                                "Nothing else was sent to the box. Check it again with RUN before "
+                                                "the next operation."});
+        EXPECT_EQ(socketTexts(), QStringList(7, "Ready"));
+        EXPECT_TRUE(enabled({DownWindowId::Program, DownWindowId::BlankCheck}));
+    }
+    const auto records = recordsIn(box.filePath("records"));
+    ASSERT_EQ(records.size(), 2);
+    for (const QJsonObject &record : records) {
+        EXPECT_EQ(record["ending"].toString(), "refused");
+        EXPECT_EQ(record["box"].toObject(), (QJsonObject{{"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.02"}}));
+    }
     EXPECT_EQ(label(DownWindowId::Total)->text(), "0");
 }
 

@@ -86,7 +86,7 @@ TEST_F(DownloadEngineTest, ProgramSendsTheFirstByteWithTheAddressThenFullAndLast
         addFile(pattern(c.size), 2);
         runWith(&RunOptions::checkProgram);
         EXPECT_EQ(requests(sent(), 0xD3).mid(0, c.data.size()), c.data) << c.size;
-        const QByteArray first = sent()[size_t(requests(sent(), 0xA0).indexOf("D3:5"))];
+        const QByteArray first = sent()[size_t(requests(sent(), 0xF0).indexOf("D3:5"))];
         EXPECT_EQ(first.mid(2), QByteArray::fromHex("0008000001")) << "sector 2 of 1 KB, then the first byte";
         const QStringList expected =
             c.finalAutoProg < 0 ? QStringList{"Read ID  → OK!", "Program Enable  → OK!", "Auto Addr Prog  → OK!",
@@ -144,6 +144,8 @@ TEST_F(DownloadEngineTest, TransferTimeAndRateInWholeSeconds)
     EXPECT_TRUE(logText().contains("\r\nTotal Transfer Time = 3 sec\r\n\r\nTransfer Rate  =  1000 byte/sec\r\n"));
 }
 
+// Every file is read and checked before anything goes to the box: a refusal sends nothing, so
+// no step that went well can be shown as failed.
 TEST_F(DownloadEngineTest, StartSectorChecks)
 {
     const struct {
@@ -166,6 +168,7 @@ TEST_F(DownloadEngineTest, StartSectorChecks)
         {{{1025, 7}},
          "Download File runs past the end of the flash!\r\n",
          "  -> Start Sector = 7, File Size = 1025, Internal Flash Size = 8192\r\n"},
+        {{{10, 0}, {10, 9}}, "Start Sector Number를 기입하시오! (0~7)", "Start Sector Number is over!\r\n"},
     };
     for (const auto &c : cases) {
         call<void (*)()>("ScriptedBoxReset")();
@@ -175,7 +178,9 @@ TEST_F(DownloadEngineTest, StartSectorChecks)
         for (const auto &[size, sector] : c.files)
             addFile(pattern(size), sector);
         const QByteArray before = logText();
-        runWith(&RunOptions::checkProgram);
+        // Auto with Erase All: the whole flash would be erased first if the files came later.
+        run->options = RunOptions{0, 1, 1, 0, 1};
+        start();
         const QStringList shown = prompter.texts();
         ASSERT_EQ(shown.size(), 1);
         if (c.box.isEmpty())
@@ -186,30 +191,41 @@ TEST_F(DownloadEngineTest, StartSectorChecks)
             EXPECT_EQ(shown[0], c.box);
         const QByteArray tail = logText().mid(before.size());
         EXPECT_TRUE(tail.contains(c.log)) << tail.toStdString();
-        EXPECT_TRUE(tail.endsWith("\t +  COMM Error!\r\n\t ▶ COMM End\r\n\t ->  Exit Download!\r\n"));
-        EXPECT_EQ(requests(sent(), 0xA0), (QStringList{"A0:0", "A8:0"})) << "no chip touched";
+        EXPECT_TRUE(tail.endsWith("\t +  Error!\r\n\t ->  Exit Download!\r\n")) << tail.toStdString();
+        EXPECT_TRUE(sent().empty()) << "nothing sent";
+        EXPECT_EQ(run->record.ending, RunRecord::Ending::Refused);
     }
     // Refused before any chip was touched: nothing is counted and no socket is marked.
     EXPECT_EQ(tally.counts(), (TallyCounts{}));
     EXPECT_TRUE(display.counters.empty());
-    EXPECT_EQ(display.texts[0], "Read ID  → OK!");
+    EXPECT_EQ(display.texts[0], QString());
 }
 
-TEST_F(DownloadEngineTest, RecordFilesProgramFromTheirSectorStartOrAreRefusedBeforeAnyChip)
+// A record file's data go where its addresses say: its sectors are erased, and programming and
+// verifying start at its lowest address, so the chips report the checksum the list and Tallwick
+// show for the file.
+TEST_F(DownloadEngineTest, RecordFilesProgramFromTheirLowestAddressOrAreRefusedBeforeAnyChip)
 {
-    // 3 bytes at 0x0A10: sector 2 of 1 KB, padded from 0x0800.
+    // 3 bytes at 0x0A10: in sector 2 of 1 KB.
     const QString hex = dir.filePath("app.hex");
     writeFile(hex, recordfiles::hexFile(0x0A10, "abc"));
     job.append(hex, 0);
-    runWith(&RunOptions::checkProgram);
+    const uint32_t sum = checksum::update(checksum::kInitial, "abc", 3);
+    verifyEndAnswers(sum);
+    display.checksum = true;
+    run->options = RunOptions{0, 1, 1, 1, 0};
+    start();
     EXPECT_EQ(job.startSectors[0], 2);
-    const QByteArray padded = QByteArray(0x210, char(0xFF)) + "abc";
-    const QByteArray first = sent()[size_t(requests(sent(), 0xA0).indexOf("D3:5"))];
-    EXPECT_EQ(first.mid(2), QByteArray::fromHex("00080000FF"));
-    EXPECT_EQ(display.stepLines.last(), QString("Write: %1/%1[byte]").arg(padded.size()));
-    EXPECT_EQ(display.fileChecksums,
-              (std::vector<std::pair<int, uint32_t>>{
-                  {0, checksum::update(checksum::kInitial, padded.constData(), size_t(padded.size()))}}));
+    const QStringList packets = requests(sent(), 0xF0);
+    EXPECT_EQ(sent()[size_t(packets.indexOf("C1:4"))].mid(2), QByteArray::fromHex("00080000")) << "sector 2 erased";
+    EXPECT_EQ(sent()[size_t(packets.indexOf("D3:5"))].mid(2), QByteArray::fromHex("100A000061"));
+    EXPECT_EQ(sent()[size_t(packets.indexOf("D4:2"))].mid(2), QByteArray("bc"));
+    EXPECT_EQ(sent()[size_t(packets.indexOf("A5:8"))].mid(2), QByteArray::fromHex("100A000003000000"));
+    EXPECT_EQ(display.stepLines.last(), "Verify: 3/3[byte]");
+    EXPECT_EQ(display.fileChecksums, (std::vector<std::pair<int, uint32_t>>{{0, sum}}));
+    EXPECT_EQ(display.texts[0], "Verify Complete  → OK!");
+    EXPECT_EQ(run->record.files[0].checksum, sum);
+    EXPECT_EQ(run->record.files[0].size, 3);
 
     call<void (*)()>("ScriptedBoxReset")();
     display = RecordingDisplay();
@@ -219,7 +235,7 @@ TEST_F(DownloadEngineTest, RecordFilesProgramFromTheirSectorStartOrAreRefusedBef
     EXPECT_EQ(prompter.texts(), QStringList{"Download File is refused!\r\n\r\n" + QDir::toNativeSeparators(hex)
                                             + ":1: record length does not match its byte count"});
     EXPECT_TRUE(logText().contains("Download File is refused! <- "));
-    EXPECT_EQ(requests(sent(), 0xA0), (QStringList{"A0:0", "A8:0"})) << "no chip touched";
+    EXPECT_TRUE(sent().empty()) << "nothing sent";
 }
 
 TEST_F(DownloadEngineTest, EraseAllAloneStillChecksAndOpensTheFiles)
@@ -262,21 +278,38 @@ TEST_F(DownloadEngineTest, BlankCheckOnlyWithErasedSectorsOrAlone)
     EXPECT_TRUE(display.total.empty());
 }
 
-TEST_F(DownloadEngineTest, FileShortenedDuringTheRunIsAReadFailure)
+// The run reads its files once, at its start: a file shortened or replaced on disk meanwhile
+// changes neither what goes to the chips nor what the verify and the record compare.
+TEST_F(DownloadEngineTest, FileChangedDuringTheRunChangesNothingTheRunDoes)
 {
-    const QString path = addFile(pattern(64 * 1024), 0);
-    device.flashSizeKB = 64;
+    const QByteArray original = pattern(3000);
+    const QString path = addFile(original, 0);
+    const uint32_t sum = checksum::update(checksum::kInitial, original.constData(), size_t(original.size()));
+    verifyEndAnswers(sum);
+    display.checksum = true;
     display.onStepLine = [&](const QString &) {
-        if (QFileInfo(path).size() > 100)
-            QFile::resize(path, 100);
+        if (QFileInfo(path).size() == original.size())
+            writeFile(path, QByteArray(5000, 'x'));
     };
-    runWith(&RunOptions::checkProgram);
-    EXPECT_EQ(prompter.texts(), QStringList{"Failed to read selected file!"});
-    const QByteArray text = logText();
-    EXPECT_TRUE(text.contains("Failed to read selected file! Write -> loopcnt = ")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith("\t +  COMM Error!\r\n\t ▶ COMM End\r\n\t ->  Exit Download!\r\n"));
-    for (const QByteArray &p : sent())
-        EXPECT_TRUE(uint8_t(p[0]) != 0xD4 || p.size() == 64) << "no short chunk sent at full length";
+    run->options = RunOptions{0, 1, 1, 0, 0};
+    start();
+    QByteArray programmed;
+    QByteArray verified;
+    for (const QByteArray &p : sent()) {
+        if (uint8_t(p[0]) == 0xD3)
+            programmed += p.right(1);
+        else if (uint8_t(p[0]) == 0xD4)
+            programmed += p.mid(2);
+        else if (uint8_t(p[0]) == 0xA6)
+            verified += p.mid(2);
+    }
+    EXPECT_EQ(programmed, original);
+    EXPECT_EQ(verified, original);
+    EXPECT_EQ(display.texts[6], "Verify Complete  → OK!");
+    ASSERT_EQ(run->record.files.size(), 1);
+    EXPECT_EQ(run->record.files[0].size, 3000);
+    EXPECT_EQ(run->record.files[0].checksum, sum);
+    EXPECT_EQ(run->record.ending, RunRecord::Ending::Finished);
 }
 
 TEST_F(DownloadEngineTest, StoppedRunEndsWithoutAnotherExchangeOrUpdate)
@@ -293,8 +326,52 @@ TEST_F(DownloadEngineTest, StoppedRunEndsWithoutAnotherExchangeOrUpdate)
     EXPECT_EQ(requests(sent(), 0xD3).size(), 3) << "D3 and two chunks, then nothing";
     EXPECT_TRUE(prompter.shown().isEmpty());
     EXPECT_TRUE(display.counters.empty());
-    // The log tells, and the chips it touched count as failed.
+    // The log tells what stopped it; the chips it was working on are unfinished, not failed, and
+    // a stopped run counts none, as a window closed during its run never counts it.
     EXPECT_TRUE(logText().endsWith("\t +  Stopped: the download window was closed during the run!\r\n"
                                    "\t ->  Exit Download!\r\n"));
+    EXPECT_EQ(tally.counts(), (TallyCounts{}));
+    EXPECT_EQ(run->record.ending, RunRecord::Ending::Stopped);
+    for (const RunRecord::Socket &socket : run->record.sockets) {
+        EXPECT_EQ(socket.result, RunRecord::Result::Unfinished);
+        EXPECT_TRUE(socket.failedStep.isEmpty());
+    }
+}
+
+// Another program may load other firmware between two runs: every run asks the box first and
+// goes no further when it runs other firmware than the window was opened for.
+TEST_F(DownloadEngineTest, BoxRunningOtherFirmwareRefusesTheRunBeforeAnythingElse)
+{
+    addFile(pattern(100), 0);
+    run->box = ConfirmedBox{{0x0005, 0x0103}, "ORIOLE-128K"};
+    const uint8_t identity[] = {0xF0, 7, 0x05, 0x00, 0x02, 0x01, 0, 0, 0};
+    call<void (*)(const uint8_t *, int)>("ScriptedBoxAnswer")(identity, int(sizeof identity));
+    runWith(&RunOptions::checkProgram);
+    EXPECT_EQ(requests(sent(), 0xF0), QStringList{"F0:0"});
+    EXPECT_EQ(prompter.texts(), QStringList{"The box runs other firmware than when it was checked!\r\n\r\n"
+                                            "Now: device 0x0005 version 1.02\r\n"
+                                            "Checked: ORIOLE-128K (0x0005) version 1.03\r\n\r\n"
+                                            "Nothing else was sent to the box. Check it again with RUN before "
+                                            "the next operation."});
+    EXPECT_TRUE(logText().contains("The box runs other firmware! <- device 0x0005 version 1.02, not ORIOLE-128K "
+                                   "(0x0005) version 1.03\r\n"));
+    EXPECT_EQ(run->record.ending, RunRecord::Ending::Refused);
+    EXPECT_EQ(tally.counts(), (TallyCounts{}));
+    EXPECT_EQ(display.texts[0], QString());
+}
+
+// A batch of wrong or absent chips counts: a Program run that no socket survives counts every
+// socket failed, in the tally and the socket yields.
+TEST_F(DownloadEngineTest, ProgramRunThatNoSocketSurvivesCountsEverySocketFailed)
+{
+    addFile(pattern(100), 0);
+    const uint8_t ids[] = {0xA0, 7, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11};
+    call<void (*)(const uint8_t *, int)>("ScriptedBoxAnswer")(ids, int(sizeof ids));
+    runWith(&RunOptions::checkProgram);
+    EXPECT_EQ(prompter.texts(), QStringList{"All Chips are Error!(Read ID Error)\r\nCheck your Varnel!"});
     EXPECT_EQ(tally.counts(), (TallyCounts{7, 0, 7}));
+    for (const SocketYield &yield : tally.yields())
+        EXPECT_EQ(yield.failed, 1u);
+    EXPECT_EQ(run->record.sockets[3].failedStep, "Read ID");
+    EXPECT_EQ(run->record.ending, RunRecord::Ending::Failed);
 }

@@ -137,8 +137,9 @@ TEST_F(EndToEnd, TerminationSignalEndsAsTheCloseBoxDoes)
     EXPECT_TRUE(file.readAll().endsWith("\t +  Stopped: the download window was closed during the run!\r\n"
                                         "\t ->  Exit Download!\r\n"));
     QSettings stored(QSettings::NativeFormat, QSettings::UserScope, "Varnel PC Program of Morwell", "Varnel");
-    EXPECT_EQ(stored.value("PreviousSetValue/SumTotal").toInt(), 7);
-    EXPECT_EQ(stored.value("PreviousSetValue/SumSuccess").toInt(), 0);
+    // Saved as the window closed; the stopped run counted no chip.
+    EXPECT_TRUE(stored.contains("PreviousSetValue/SumTotal"));
+    EXPECT_EQ(stored.value("PreviousSetValue/SumTotal").toInt(), 0);
     EXPECT_EQ(stored.value("PreviousSetValue/SelectedDev").toInt(), 0);
     EXPECT_TRUE(stored.contains("Initialization/VertPos"));
     EXPECT_FALSE(window->workbench().gate.isBusy());
@@ -150,5 +151,5 @@ TEST_F(EndToEnd, TerminationSignalEndsAsTheCloseBoxDoes)
     EXPECT_EQ(record["operation"].toString(), "Program");
     EXPECT_EQ(record["ending"].toString(), "stopped");
     EXPECT_EQ(record["box"].toObject(), (QJsonObject{{"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.03"}}));
-    EXPECT_EQ(record["totals"].toObject(), (QJsonObject{{"good", 0}, {"failed", 7}}));
+    EXPECT_EQ(record["totals"].toObject(), (QJsonObject{{"good", 0}, {"failed", 0}}));
 }

@@ -1,6 +1,8 @@
 // A driver library for tests that need replies no real box sends: each Read hands back the
 // next scripted reply, or the standing answer to its opcode, or an all-good status reply; every
-// Write is recorded.
+// Write is recorded. The question every operation starts with, Get Device Name & Version, takes
+// only its standing answer (device 0, version 0.00 unless set), so scripts hold the replies of
+// the operation itself.
 #include "link/QuellinkApi.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@ std::vector<std::vector<unsigned char>> answers(256);
 std::vector<std::vector<unsigned char>> sent;
 bool open = false;
 unsigned char lastOpcode = 0;
+constexpr unsigned char kGetDeviceNameAndVersion = 0xF0;
 } // namespace
 
 extern "C" {
@@ -79,7 +82,7 @@ int Read(unsigned char *buffer, int capacity, unsigned int *transferred, unsigne
         reply = {0xA7, 28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     if (!answers[lastOpcode].empty())
         reply = answers[lastOpcode];
-    if (!replies.empty()) {
+    if (!replies.empty() && lastOpcode != kGetDeviceNameAndVersion) {
         reply = std::move(replies.front());
         replies.pop_front();
     }

@@ -26,6 +26,8 @@ protected:
         call<void (*)()>("ScriptedBoxReset")();
         log.open(dir.filePath("run Log.txt"));
         run = std::make_unique<RunContext>(driver, log, prompter, "Varnel", display, tally);
+        // The scripted box's standing answer to Get Device Name & Version.
+        run->box = ConfirmedBox{{0x0000, 0x0000}, QString()};
         run->beginRun();
         run->exchange.open();
     }

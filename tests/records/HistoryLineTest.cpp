@@ -17,7 +17,7 @@ QByteArray writtenLine()
     record.operation = QStringLiteral("Auto");
     record.files = {{QStringLiteral("/lines/펌웨어 \"v2\"\\boot.bin"), 1000, 2, 0x1234ABCD}};
     record.sockets = {{true, 0x4F, RunRecord::Result::Good, {}, {}, 0x1234ABCD},
-                      {false, {}, RunRecord::Result::Empty, {}, {}, {}},
+                      {false, {}, RunRecord::Result::Unfinished, {}, {}, {}},
                       {true,
                        0x4F,
                        RunRecord::Result::Failed,

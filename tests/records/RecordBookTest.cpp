@@ -33,7 +33,7 @@ RunRecord programRun(const QDateTime &start)
         socket = {true, 0x4F, RunRecord::Result::Good, {}, {}, 0x1234ABCD, {}, {}};
     record.sockets[3] = {
         true, 0x4F, RunRecord::Result::Failed, QStringLiteral("Verify"), RunRecord::Range{0x2F80, 0x2FBD}, {}, {}, {}};
-    record.sockets[6] = {false, {}, RunRecord::Result::Empty, {}, {}, {}, {}, {}};
+    record.sockets[6] = {false, {}, RunRecord::Result::Unfinished, {}, {}, {}, {}, {}};
     record.bytes = 1000;
     record.ending = RunRecord::Ending::Failed;
     return record;
@@ -89,7 +89,7 @@ TEST(RecordBook, EachRunIsOneWholeLineOfItsStartDayWithEverySocket)
                                                   {"failedStep", "Verify"},
                                                   {"range", QJsonArray{"00002F80", "00002FBD"}},
                                                   {"checksum", QJsonValue::Null}}));
-    EXPECT_EQ(sockets[6]["result"].toString(), "empty");
+    EXPECT_EQ(sockets[6]["result"].toString(), "unfinished");
     EXPECT_EQ(sockets[6]["inUse"].toBool(), false);
 }
 

@@ -32,7 +32,7 @@ RunRecord run(QDate day, int hour, const QString &operation, RunRecord::Ending e
     record.files = {{QStringLiteral("/lines/펌웨어.bin"), 1000, 2, 0x1234ABCD},
                     {QStringLiteral("/lines/boot.hex"), 10, 0, 1}};
     for (const R result : results)
-        record.sockets.append({result != R::Empty, {}, result, {}, {}, {}});
+        record.sockets.append({result != R::Unfinished, {}, result, {}, {}, {}});
     record.ending = ending;
     return record;
 }
@@ -47,14 +47,16 @@ protected:
     void SetUp() override
     {
         RecordBook book(records.folder());
-        ASSERT_FALSE(book.append(run(kDay, 9, "Program", RunRecord::Ending::Finished, {R::Good, R::Good, R::Empty})));
+        ASSERT_FALSE(
+            book.append(run(kDay, 9, "Program", RunRecord::Ending::Finished, {R::Good, R::Good, R::Unfinished})));
         QFile file(book.fileOf(kDay));
         ASSERT_TRUE(file.open(QIODevice::Append));
         file.write("{\"record\":1,\"start\":\"2026-12-15T09:30:00+09:00\",\"oper\n");
         file.write("garbage\n");
         file.close();
         ASSERT_FALSE(book.append(run(kDay, 11, "Verify", RunRecord::Ending::Failed, {R::Good, R::Failed, R::Failed})));
-        ASSERT_FALSE(book.append(run(kDay, 10, "Auto", RunRecord::Ending::Stopped, {R::Empty, R::NotRun, R::Good})));
+        ASSERT_FALSE(
+            book.append(run(kDay, 10, "Auto", RunRecord::Ending::Stopped, {R::Unfinished, R::NotRun, R::Good})));
         ASSERT_FALSE(book.append(run(kDayBefore, 8, "Erase All", RunRecord::Ending::Refused, {R::NotRun})));
         ASSERT_FALSE(book.append(run(kDayBefore, 9, "Program", RunRecord::Ending::Finished, {R::Good, R::Failed})));
     }

@@ -22,7 +22,7 @@ RunRecord run(int hour, const QString &operation, RunRecord::Ending ending, QLis
     record.files = {{QStringLiteral("/lines/펌웨어.bin"), 1000, 2, 0x1234ABCD},
                     {QStringLiteral("/lines/boot.hex"), 10, 0, 1}};
     for (const auto result : results)
-        record.sockets.append({result != RunRecord::Result::Empty, {}, result, {}, {}, {}});
+        record.sockets.append({result != RunRecord::Result::Unfinished, {}, result, {}, {}, {}});
     record.ending = ending;
     return record;
 }
@@ -36,7 +36,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         RecordBook book(dir.path());
-        ASSERT_FALSE(book.append(run(9, "Program", RunRecord::Ending::Finished, {R::Good, R::Good, R::Empty})));
+        ASSERT_FALSE(book.append(run(9, "Program", RunRecord::Ending::Finished, {R::Good, R::Good, R::Unfinished})));
         QFile file(path());
         ASSERT_TRUE(file.open(QIODevice::Append));
         file.write("{\"record\":1,\"start\":\"2026-12-15T09:30:00+09:00\",\"oper\n"); // cut short
@@ -45,7 +45,7 @@ protected:
         file.write("[1,2,3]\n");
         file.close();
         ASSERT_FALSE(book.append(run(11, "Verify", RunRecord::Ending::Failed, {R::Good, R::Failed, R::Failed})));
-        ASSERT_FALSE(book.append(run(10, "Auto", RunRecord::Ending::Stopped, {R::Empty, R::NotRun, R::Good})));
+        ASSERT_FALSE(book.append(run(10, "Auto", RunRecord::Ending::Stopped, {R::Unfinished, R::NotRun, R::Good})));
     }
     QString path() const { return RecordBook(dir.path()).fileOf(QDate(2026, 12, 15)); }
 
@@ -148,7 +148,8 @@ TEST_F(RunHistoryTest, FiltersByEndingAndBySocket)
     }
 }
 
-TEST(RunOutcomeTest, AFailedChipFailsTheRunUnlessItWasRefused)
+// A stopped run is found under "stopped", whatever chips failed before the stop.
+TEST(RunOutcomeTest, AFailedChipFailsTheRunUnlessItWasRefusedOrStopped)
 {
     using E = RunRecord::Ending;
     const struct {
@@ -156,9 +157,9 @@ TEST(RunOutcomeTest, AFailedChipFailsTheRunUnlessItWasRefused)
         int failed;
         RunOutcome outcome;
     } cases[] = {
-        {E::Finished, 0, RunOutcome::Good},  {E::Finished, 1, RunOutcome::Failed},
-        {E::Failed, 0, RunOutcome::Failed},  {E::Stopped, 0, RunOutcome::Stopped},
-        {E::Stopped, 2, RunOutcome::Failed}, {E::Refused, 0, RunOutcome::Refused},
+        {E::Finished, 0, RunOutcome::Good},   {E::Finished, 1, RunOutcome::Failed},
+        {E::Failed, 0, RunOutcome::Failed},   {E::Stopped, 0, RunOutcome::Stopped},
+        {E::Stopped, 2, RunOutcome::Stopped}, {E::Refused, 0, RunOutcome::Refused},
     };
     for (const auto &c : cases) {
         HistoryRow row;

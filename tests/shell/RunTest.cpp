@@ -1,4 +1,5 @@
 #include "tests/support/RecordLines.h"
+#include "link/BoxIdentity.h"
 #include "tests/support/Readable.h"
 #include "tests/shell/ShellFixture.h"
 #include "nand/ui/NandFlashManagementIds.h"

@@ -22,6 +22,8 @@ struct SimulatedWorkbench {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, box.filePath("settings"));
         ready = box.isValid() && driver.bind({}, SimulatedBoxEnvironment::driverPath())
                 && log.open(box.filePath("Varnel Log.txt"));
+        // As RUN leaves it for a box running its default firmware, ORIOLE-128K 1.02.
+        bench.box = ConfirmedBox{{0x0005, 0x0102}, QStringLiteral("ORIOLE-128K")};
     }
     ~SimulatedWorkbench() { driver.close(); }
 

@@ -73,6 +73,7 @@ protected:
     void run()
     {
         RunContext context(driver, log, prompter, "Varnel", display, tally);
+        context.box = ConfirmedBox{{device.number, device.version}, device.name};
         context.beginRun();
         context.exchange.open();
         downloadWorker(context, job, device);

@@ -38,6 +38,7 @@ protected:
         RunContext run(driver, log, prompter, "Varnel", display, tally);
         run.options = options;
         CurrentDevice device{0x0005, 0x0102, "ORIOLE-128K", 16, 128, 0x22, 0x1C, 0x6E};
+        run.box = ConfirmedBox{{device.number, device.version}, device.name};
         DownloadJob job = files;
         // RUN asks the box what it runs first.
         Exchange exchange(driver, log);

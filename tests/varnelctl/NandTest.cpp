@@ -32,7 +32,8 @@ protected:
         askWhatTheBoxRuns(exchange);
         NandState state;
         RecordingView view;
-        NandJob refresh{exchange, state, view, {}, {}};
+        const ConfirmedBox oriole{{0x0007, 0x0101}, QStringLiteral("ORIOLE NAND")};
+        NandJob refresh{exchange, state, view, {}, {}, oriole};
         nandRefresh(refresh);
         NandInputs inputs;
         std::array<bool, 3> checked{};
@@ -42,7 +43,7 @@ protected:
             state.fileSlots[size_t(k)].path = paths[k];
         }
         EXPECT_EQ(prepareNandDownload(state, checked, false), QString());
-        NandJob download{exchange, state, view, inputs, {}};
+        NandJob download{exchange, state, view, inputs, {}, oriole};
         nandDownload(download);
         return simulated.requests().mid(before);
     }

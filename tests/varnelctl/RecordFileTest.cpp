@@ -1,5 +1,6 @@
 #include "tests/varnelctl/CtlFixture.h"
 
+#include "checksum/FileChecksum.h"
 #include "tests/support/RecordFiles.h"
 
 #include <QJsonArray>
@@ -25,16 +26,16 @@ protected:
     }
 };
 
+// Record files go from their lowest address: they and a binary padded from the sector's start
+// leave the same chips; each is recorded with its own size and checksum, as Tallwick shows it.
 TEST_F(VarnelctlRecordFiles, HexSrecAndBinOfOneImageProgramTheSameChips)
 {
-    // What the record files place: sector 2 from its start, the bytes before their data erased.
     const QByteArray padded = QByteArray(int(kBase - 0x8000), char(0xFF)) + image();
     QByteArray expectedChip(128 * 1024, char(0xFF));
     expectedChip.replace(0x8000, padded.size(), padded);
     const QStringList arguments[] = {{file("app.hex", recordfiles::hexFile(kBase, image()))},
                                      {file("app.srec", recordfiles::srecFile(kBase, image()))},
                                      {file("app.bin", padded) + "@2"}};
-    QStringList checksums;
     for (const QStringList &files : arguments) {
         SCOPED_TRACE(files.join(' ').toStdString());
         simulated.useNewState();
@@ -42,13 +43,14 @@ TEST_F(VarnelctlRecordFiles, HexSrecAndBinOfOneImageProgramTheSameChips)
         EXPECT_EQ(ended.exitCode, 0) << ended.err.toStdString();
         const QJsonArray listed = ended.json()["files"].toArray();
         ASSERT_EQ(listed.size(), 1);
+        const QByteArray &recorded = files[0].endsWith("@2") ? padded : image();
         EXPECT_EQ(listed[0]["startSector"].toInt(), 2);
-        EXPECT_EQ(listed[0]["size"].toInt(), padded.size());
-        checksums << listed[0]["checksum"].toString();
+        EXPECT_EQ(listed[0]["size"].toInt(), recorded.size());
+        EXPECT_EQ(listed[0]["checksum"].toString(),
+                  checksum::text(checksum::update(checksum::kInitial, recorded.constData(), size_t(recorded.size()))));
         for (int socket : {0, 6})
             EXPECT_EQ(chip(socket), expectedChip) << socket;
     }
-    EXPECT_EQ(checksums, QStringList(3, checksums.first()));
 }
 
 TEST_F(VarnelctlRecordFiles, BadRecordFilesEndWithTwoBeforeTheBoxIsTouched)

@@ -4,6 +4,7 @@
 #include "tests/support/ProcessSignals.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QTest>
 
 #include <csignal>
@@ -67,7 +68,8 @@ TEST_F(VarnelctlSharing, ASecondProgramIsRefusedWithThreeAndTheHoldersName)
 }
 
 // SIGINT or SIGTERM stops the run as closing the download window does: the link is closed, the
-// run ends as stopped in the log and the result, and the box is free at once.
+// run ends as stopped in the log and the result, and the box is free at once. The log names the
+// signal, and no chip is called failed or good for it.
 TEST_F(VarnelctlSharing, SignalStopsTheRunWith130)
 {
     for (int signal : {SIGINT, SIGTERM}) {
@@ -82,12 +84,18 @@ TEST_F(VarnelctlSharing, SignalStopsTheRunWith130)
         EXPECT_EQ(process.exitCode(), 130);
         const QJsonObject result = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
         EXPECT_EQ(result["result"].toString(), "stopped");
-        EXPECT_TRUE(log().contains("\t +  Stopped: the download window was closed during the run!\r\n"));
+        EXPECT_TRUE(log().contains(QStringLiteral("\t +  Stopped: varnelctl received SIG%1!\r\n")
+                                       .arg(signal == SIGINT ? "INT" : "TERM")
+                                       .toUtf8()));
         EXPECT_TRUE(log().endsWith("\t ->  Exit Download!\r\n"));
         EXPECT_EQ(simulated.traceLines().last(), "CLOSE");
         ASSERT_FALSE(records().isEmpty());
         EXPECT_EQ(records().last()["ending"].toString(), "stopped");
         EXPECT_EQ(result["ending"].toString(), "stopped");
+        for (const QJsonValue socket : result["sockets"].toArray())
+            EXPECT_EQ(socket["result"].toString(), "unfinished");
+        for (const QJsonValue status : result["statuses"].toArray())
+            EXPECT_TRUE(status.toString().endsWith("  → stopped")) << status.toString().toStdString();
         EXPECT_EQ(run({"identify"}).exitCode, 0);
     }
 }
