@@ -3,6 +3,7 @@
 #include <umockdev.h>
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <linux/ioctl.h>
 #include <linux/usbdevice_fs.h>
 
@@ -138,6 +139,25 @@ void EmulatedUsbBox::plugIn()
     addDevice();
 }
 
+void EmulatedUsbBox::claimElsewhere(bool on)
+{
+    std::lock_guard lock(lock_);
+    claimedElsewhere_ = on;
+}
+
+void EmulatedUsbBox::unplugListed()
+{
+    std::lock_guard lock(lock_);
+    unplugged_ = true;
+}
+
+void EmulatedUsbBox::refuseAccess()
+{
+    gchar *root = umockdev_testbed_get_root_dir(testbed_);
+    chmod((QByteArray(root) + kDevice).constData(), 0);
+    g_free(root);
+}
+
 int EmulatedUsbBox::onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self)
 {
     EmulatedUsbBox *box = static_cast<EmulatedUsbBox *>(self);
@@ -168,6 +188,10 @@ bool EmulatedUsbBox::handle(UMockdevIoctlClient *client)
     }
     case USBDEVFS_CLAIMINTERFACE:
     case USBDEVFS_DISCONNECT_CLAIM:
+        if (claimedElsewhere_) {
+            complete(client, EBUSY);
+            return true;
+        }
         // Claiming the interface is where a session with the box begins.
         box_.open(SimulatedBox::kSelector);
         complete(client);

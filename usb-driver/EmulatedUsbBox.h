@@ -38,6 +38,12 @@ public:
     void unplugAfter(int requests);
     // Back on the bus, as the same box.
     void plugIn();
+    // Another program has claimed the interface: claiming it is refused as busy.
+    void claimElsewhere(bool on);
+    // Still listed but gone from the bus, as a box pulled out while it is being opened.
+    void unplugListed();
+    // The device node can't be opened by a user without the udev rule's access (root still can).
+    void refuseAccess();
 
 private:
     static int onIoctl(UMockdevIoctlBase *handler, UMockdevIoctlClient *client, void *self);
@@ -66,6 +72,7 @@ private:
     bool outHalted_ = false;
     bool outHeld_ = false;
     bool unplugged_ = false;
+    bool claimedElsewhere_ = false;
     int requestsUntilUnplug_ = -1;
     int clearedHalts_ = 0;
 };

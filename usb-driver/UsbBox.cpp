@@ -2,6 +2,7 @@
 
 #include "box-simulator/LibraryLocation.h"
 #include "link/QuellinkApi.h"
+#include "usb-driver/UsbOpenFailure.h"
 
 #include <libusb.h>
 
@@ -50,6 +51,7 @@ int UsbBox::open(int selector)
     }
     if (error != 0) {
         release();
+        qWarning("Quellink USB: %s", qPrintable(usbOpenFailure(error, config_)));
         trace_.open(selector, 0, libusb_error_name(error));
         trace_.stop();
         return 0;

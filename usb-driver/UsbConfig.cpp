@@ -1,18 +1,50 @@
 #include "usb-driver/UsbConfig.h"
 
-#include "box-simulator/JsonNumber.h"
-
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 const char kFileName[] = "quellink-usb.json";
 const char kDeviceVariable[] = "QUELLINK_USB_DEVICE";
+
+// One reading for every number of the file: text is hexadecimal, as USB ids and endpoint
+// addresses are written ("0x04B4" or "04B4"), and a JSON number must be whole. Nothing is read as
+// decimal or octal text, and nothing is rounded.
+std::optional<uint64_t> settingNumber(const QJsonValue &value, uint64_t maximum)
+{
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number >= 0 && number <= double(maximum) && std::floor(number) == number)
+            return uint64_t(number);
+        return std::nullopt;
+    }
+    if (!value.isString())
+        return std::nullopt;
+    static const QRegularExpression hexText(QStringLiteral("\\A(?:0[xX])?([0-9A-Fa-f]{1,16})\\z"));
+    const QRegularExpressionMatch match = hexText.match(value.toString());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const uint64_t number = match.captured(1).toULongLong(nullptr, 16);
+    if (number > maximum)
+        return std::nullopt;
+    return number;
+}
+
+// The value as the file writes it, so that the message shows what was read.
+QString jsonText(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
 
 template <typename T>
 bool readNumber(const QJsonObject &object, const char *key, T &target, QString &error)
@@ -20,9 +52,13 @@ bool readNumber(const QJsonObject &object, const char *key, T &target, QString &
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.isUndefined())
         return true;
-    const auto number = jsonNumber(value);
-    if (!number || *number > std::numeric_limits<T>::max()) {
-        error = QStringLiteral("%1 is not a number from 0 to %2").arg(key).arg(std::numeric_limits<T>::max());
+    constexpr uint64_t maximum = std::numeric_limits<T>::max();
+    const auto number = settingNumber(value, maximum);
+    if (!number) {
+        error = QStringLiteral("%1: %2 is neither hexadecimal text (\"0x1234\" or \"1234\", at most %3) nor a whole "
+                               "number (at most %4)")
+                    .arg(QLatin1String(key), jsonText(value), QString::number(maximum, 16).toUpper())
+                    .arg(maximum);
         return false;
     }
     target = T(*number);

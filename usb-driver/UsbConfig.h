@@ -25,8 +25,9 @@ struct UsbConfigLoad {
     QString error;
 };
 
-// Reads the fields of quellink-usb.json over the defaults; a field given with a wrong value is
-// an error, never quietly replaced by its default, so no other device is opened by mistake.
+// Reads the fields of quellink-usb.json over the defaults. Numbers are hexadecimal text ("0x04B4"
+// or "04B4") or whole JSON numbers. A field given with a wrong value is an error naming the field,
+// never quietly replaced by its default, so no other device is opened by mistake.
 UsbConfigLoad parseUsbConfig(const QByteArray &json, UsbConfig config = {});
 // QUELLINK_USB_DEVICE: "vvvv:pppp" or "vvvv:pppp:serial", ids in hexadecimal.
 UsbConfigLoad applyDeviceOverride(const QString &text, UsbConfig config);

@@ -75,6 +75,7 @@ void CDownWindow::showEvent(QShowEvent *event)
 void CDownWindow::prepareShowing()
 {
     device_ = bench_.device;
+    runFocus_ = nullptr;
     rows_.clear();
     list_->removeAllRows();
     filesLoaded_ = false;
@@ -263,6 +264,20 @@ void CDownWindow::restoreButtons()
         setListButtons(true);
     eraseAll_->setEnabled(true);
     blankCheck_->setEnabled(true);
+    if (runFocus_ && runFocus_->isEnabled())
+        runFocus_->setFocus(Qt::OtherFocusReason);
+    runFocus_ = nullptr;
+}
+
+bool CDownWindow::focusNextPrevChild(bool next)
+{
+    // A run disables the focused button that started it. Passed on, the focus would sit on a
+    // control where Enter no longer starts the next run; it waits for the run's end instead.
+    if (QWidget *focus = focusWidget(); focus && !focus->isEnabled() && bench_.gate.isBusy()) {
+        runFocus_ = focus;
+        return false;
+    }
+    return QDialog::focusNextPrevChild(next);
 }
 
 void CDownWindow::onCheckBox(int row, int column)

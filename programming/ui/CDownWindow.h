@@ -10,6 +10,7 @@
 #include "workbench/Workbench.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -57,6 +58,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildControls();
@@ -109,6 +111,8 @@ private:
     std::array<ResultLabel *, 3> counterValues_{};
     CAutoRunSelect *autoRunSelect_ = nullptr;
     CReadMasterDlg *readMasterDlg_ = nullptr;
+    // The button whose run disabled it while it had the focus; the focus goes back when it ends.
+    QPointer<QWidget> runFocus_;
 
     bool filesLoaded_ = false;
     bool checksumsValid_ = false;

@@ -27,7 +27,7 @@ QColor qcolor(Rgb c)
 QPushButton *button(const QString &text, DownWindowId id)
 {
     auto *b = withId(new QPushButton(text), id);
-    // Enter belongs to the Auto run, never to whichever button has the focus.
+    // No button is the dialog's default: the key filter gives Enter to the focused button or Auto.
     b->setAutoDefault(false);
     return b;
 }
@@ -213,5 +213,5 @@ void CDownWindow::buildControls()
     connect(auto_, &QPushButton::clicked, this, &CDownWindow::autoRun);
     connect(reset_, &QPushButton::clicked, this, &CDownWindow::resetCounters);
     connect(eraseAll_, &QPushButton::clicked, this, &CDownWindow::eraseAll);
-    new AutoKeyFilter(this, auto_);
+    new AutoKeyFilter(this, auto_, [this] { return bench_.gate.isBusy(); });
 }

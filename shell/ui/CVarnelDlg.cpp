@@ -20,6 +20,7 @@
 #include "platform/Prompter.h"
 #include "platform/WorkerPrompter.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -236,10 +237,21 @@ bool CVarnelDlg::eventFilter(QObject *watched, QEvent *event)
     if (!widget || widget->window() != this)
         return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
-    const bool enterOrSpace = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-    // Esc never closes the main window. Enter and Space belong to the accelerator table, whose
-    // command does nothing here, so they never press a button of this window.
-    if (key == Qt::Key_Escape || (enterOrSpace && (busy() || acceleratorsLoaded_)))
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool enterOrSpace = enter || key == Qt::Key_Space;
+    // Esc never closes the main window.
+    if (key == Qt::Key_Escape || (enterOrSpace && busy()))
+        return true;
+    // A focused button (RUN) takes Enter and Space, as its focus ring shows: Space presses it by
+    // itself, Enter is made to do the same.
+    if (auto *button = qobject_cast<QAbstractButton *>(widget); button && enterOrSpace) {
+        if (!enter || event->type() != QEvent::KeyPress)
+            return QDialog::eventFilter(watched, event);
+        button->click();
+        return true;
+    }
+    // Elsewhere Enter and Space belong to the accelerator table, whose command does nothing here.
+    if (enterOrSpace && acceleratorsLoaded_)
         return true;
     return QDialog::eventFilter(watched, event);
 }

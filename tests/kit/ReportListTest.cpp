@@ -1,11 +1,13 @@
 #include "kit/ReportList.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,31 @@ TEST_F(ReportListTest, EndOfEditCheckIsAskedOnceWhenItTakesTheFocus)
     editSector(0, "x");
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(list.text(0, 2), "0");
+}
+
+// Tab moves on to the window's next control, as from any list, however many cells are left;
+// the arrow keys move within the list.
+TEST(ReportListKeys, TabLeavesTheListAndArrowsMoveWithinIt)
+{
+    QWidget window;
+    auto *list = new ReportList;
+    auto *next = new QLineEdit;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(list);
+    layout->addWidget(next);
+    list->setColumns({{"No.", 35}, {"Sector No.", 85}, {"File Name", 220}});
+    list->addRow();
+    list->addRow();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
 }
 
 TEST_F(ReportListTest, OnlyCellsMadeEditableOpenAnEditor)

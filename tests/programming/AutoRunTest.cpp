@@ -1,5 +1,7 @@
 #include "programming/ui/CAutoRunSelect.h"
 #include "programming/ui/AutoRunSelectIds.h"
+#include "programming/ui/ReadMasterDlgIds.h"
+#include "tests/support/KeyboardFocus.h"
 #include "tests/support/Readable.h"
 #include "kit/ReportList.h"
 #include "tests/programming/SimulatedWindowFixture.h"
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTimer>
 
 class AutoRunTest : public SimulatedWindowFixture {
 protected:
@@ -27,6 +30,13 @@ protected:
     {
         return int(requests().filter(QRegularExpression("^" + opcode + " ")).size());
     }
+    // The window as the operator has it: active, so that Tab moves the focus.
+    void openActive()
+    {
+        open();
+        ASSERT_TRUE(activate(window.get()));
+    }
+    ReportList *list() { return control<ReportList>(DownWindowId::List); }
 };
 
 TEST_F(AutoRunTest, SelectDialogReadsDefaultsKeepsErasePairExclusiveAndStoresOnOk)
@@ -95,7 +105,7 @@ TEST_F(AutoRunTest, EnterWithNoSettingsErasesProgramsAndVerifies)
     open();
     files.nextOpen = {file("a.bin", QByteArray(100, 'a'))};
     button(DownWindowId::LoadFiles)->click();
-    QTest::keyClick(button(DownWindowId::LoadFiles), Qt::Key_Return);
+    QTest::keyClick(list(), Qt::Key_Return);
     waitForRun();
     EXPECT_GT(sentCount("c1"), 0);
     EXPECT_GT(sentCount("d3"), 0);
@@ -109,37 +119,112 @@ TEST_F(AutoRunTest, EnterWithNoSettingsErasesProgramsAndVerifies)
 TEST_F(AutoRunTest, KeysOfTheWindow)
 {
     noOptions();
-    open();
     // An edit ends when the focus leaves it, which needs an active window.
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    // No file: Auto is disabled and Space does nothing; Esc never closes the window.
-    QTest::keyClick(button(DownWindowId::LoadFiles), Qt::Key_Space);
-    QTest::keyClick(button(DownWindowId::LoadFiles), Qt::Key_Escape);
+    openActive();
+    // No file: Auto is disabled and Space in the list does nothing; Esc never closes the window.
+    QTest::keyClick(list(), Qt::Key_Space);
+    QTest::keyClick(list(), Qt::Key_Escape);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(prompter.texts().isEmpty());
     EXPECT_TRUE(requests().isEmpty());
 
     files.nextOpen = {file("a.bin", "abc")};
     button(DownWindowId::LoadFiles)->click();
-    QTest::keyClick(button(DownWindowId::LoadFiles), Qt::Key_Return);
+    QTest::keyClick(list(), Qt::Key_Return);
     EXPECT_EQ(prompter.texts(), QStringList{"Auto Option is not set!"});
     EXPECT_EQ(window->focusWidget(), button(DownWindowId::Auto));
 
     // Space while a start sector is being edited ends the edit, then asks for the Auto run.
     prompter.clear();
-    auto *list = control<ReportList>(DownWindowId::List);
-    const QModelIndex cell = list->model()->index(0, CDownWindow::ColSector);
-    list->setCurrentIndex(cell);
-    list->edit(cell);
-    auto *editor = list->viewport()->findChild<QLineEdit *>();
+    const QModelIndex cell = list()->model()->index(0, CDownWindow::ColSector);
+    list()->setCurrentIndex(cell);
+    list()->edit(cell);
+    auto *editor = list()->viewport()->findChild<QLineEdit *>();
     ASSERT_TRUE(editor);
     editor->selectAll();
     QTest::keyClicks(editor, "5");
     QTest::keyClick(editor, Qt::Key_Space);
     QCoreApplication::processEvents();
-    EXPECT_EQ(list->text(0, CDownWindow::ColSector), "5");
+    EXPECT_EQ(list()->text(0, CDownWindow::ColSector), "5");
     EXPECT_EQ(prompter.texts(), QStringList{"Auto Option is not set!"});
+    EXPECT_TRUE(requests().isEmpty());
+}
+
+// Enter or Space on a button Tab brought the focus to presses that button, never Auto behind it;
+// the focus is on that button again once its run has ended.
+TEST_F(AutoRunTest, AFocusedButtonTakesItsOwnEnterAndSpace)
+{
+    settings.writeInt("PreviousSetValue", "SumTotal", 5);
+    openActive();
+    files.nextOpen = {file("a.bin", QByteArray(100, 'a'))};
+    button(DownWindowId::LoadFiles)->click();
+
+    const struct {
+        DownWindowId button;
+        Qt::Key key;
+        const char *sent;
+        const char *notSent;
+    } runs[] = {
+        {DownWindowId::BlankCheck, Qt::Key_Space, "^a9 ", "^(c1|d3|a5) "},
+        {DownWindowId::Verify, Qt::Key_Return, "^a5 ", "^(c1|d3|a9) "},
+        {DownWindowId::Program, Qt::Key_Enter, "^d3 ", "^(c1|a5|a9) "},
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(button(run.button)->text().toStdString());
+        const qsizetype before = requests().size();
+        ASSERT_TRUE(tabTo(button(run.button)));
+        pressKey(run.key);
+        waitForRun();
+        const QStringList sent = requests().mid(before);
+        EXPECT_FALSE(sent.filter(QRegularExpression(run.sent)).isEmpty());
+        EXPECT_TRUE(sent.filter(QRegularExpression(run.notSent)).isEmpty()) << sent.join('\n').toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), button(run.button));
+    }
+    EXPECT_EQ(counters(), (QStringList{"12", "7", "0"})) << "only Program counts";
+    ASSERT_TRUE(tabTo(button(DownWindowId::Reset)));
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(counters(), (QStringList{"0", "0", "0"}));
+
+    // CheckSum toggles with either key.
+    const qsizetype sent = requests().size();
+    auto *checksum = control<QCheckBox>(DownWindowId::CheckSum);
+    ASSERT_TRUE(tabTo(checksum));
+    pressKey(Qt::Key_Space);
+    EXPECT_TRUE(checksum->isChecked());
+    pressKey(Qt::Key_Return);
+    EXPECT_FALSE(checksum->isChecked());
+
+    // Read Master opens its dialog, which a timer closes.
+    QStringList opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != window.get()) {
+            opened << modal->objectName();
+            static_cast<QDialog *>(modal)->reject();
+        }
+    });
+    closer.start(5);
+    ASSERT_TRUE(tabTo(button(DownWindowId::ReadMaster)));
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(opened, QStringList{controlName(ReadMasterDlgId::Dialog)});
+    EXPECT_EQ(requests().size(), sent);
+    EXPECT_EQ(counters(), (QStringList{"0", "0", "0"}));
+}
+
+// With no file Tab still goes round the controls and Load Files takes its Space; in the list Tab
+// moves on to the next control rather than from cell to cell.
+TEST_F(AutoRunTest, TabReachesTheButtonsWithoutFilesAndLeavesTheList)
+{
+    openActive();
+    ASSERT_TRUE(tabTo(button(DownWindowId::EraseAll)));
+    ASSERT_TRUE(tabTo(button(DownWindowId::LoadFiles)));
+    files.nextOpen = {file("a.bin", "abc"), file("b.bin", "def")};
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(list()->rowCount(), 2);
+
+    ASSERT_TRUE(tabTo(list()));
+    pressKey(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), list());
     EXPECT_TRUE(requests().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "tests/programming/SimulatedWindowFixture.h"
 
 #include "checksum/FileChecksum.h"
+#include "tests/support/KeyboardFocus.h"
 #include "tests/support/ListInput.h"
 #include "tests/support/RecordLines.h"
 #include "tests/support/Readable.h"
@@ -425,6 +426,24 @@ TEST_F(DownWindowTest, OneOperationAtATime)
     waitForRun();
     EXPECT_TRUE(enabled({DownWindowId::Auto, DownWindowId::Program, DownWindowId::Verify}));
     EXPECT_EQ(trace().filter("TX a5").size(), 0) << "the Verify click during the run started nothing";
+}
+
+// While a run holds the box, Enter and Space press nothing, whichever button has the focus; Tab
+// still moves it.
+TEST_F(DownWindowTest, KeysPressNothingWhileARunHoldsTheBox)
+{
+    settings.writeInt("PreviousSetValue", "SumTotal", 5);
+    ASSERT_TRUE(startSlowProgramRun());
+    const qsizetype dialogs = files.captions.size();
+    for (DownWindowId id : {DownWindowId::Reset, DownWindowId::LoadFiles}) {
+        ASSERT_TRUE(tabTo(button(id)));
+        pressKey(Qt::Key_Return);
+        pressKey(Qt::Key_Space);
+    }
+    EXPECT_EQ(label(DownWindowId::Total)->text(), "5");
+    EXPECT_EQ(files.captions.size(), dialogs) << "no file dialog opened";
+    waitForRun();
+    EXPECT_EQ(label(DownWindowId::Total)->text(), "12");
 }
 
 TEST_F(DownWindowTest, DroppedFilesAreNumberedAfterTheRows)

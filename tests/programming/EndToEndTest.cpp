@@ -3,6 +3,7 @@
 #include "programming/ui/DownWindowIds.h"
 #include "kit/EndOnSignal.h"
 #include "kit/ReportList.h"
+#include "tests/support/KeyboardFocus.h"
 #include "tests/support/ListInput.h"
 #include "tests/support/RecordLines.h"
 #include "tests/support/TestFiles.h"
@@ -72,6 +73,30 @@ protected:
         EXPECT_EQ(counters(w), "7,6,1");
         static_cast<QDialog *>(w)->reject();
     }
+
+    // The same window from the keyboard alone: the focus moves with Tab, each key goes where it is.
+    void workFromTheKeyboard(QWidget *w)
+    {
+        ASSERT_TRUE(activate(w));
+        files.nextOpen = {file("app.bin", 20000)};
+        ASSERT_TRUE(tabTo(findControl<QPushButton>(w, DownWindowId::LoadFiles)));
+        pressKey(Qt::Key_Space);
+        auto *list = findControl<ReportList>(w, DownWindowId::List);
+        ASSERT_EQ(list->rowCount(), 1);
+        ASSERT_TRUE(tabTo(list));
+
+        // One key a batch: from the list, then from Auto, where the focus is after each run.
+        for (const char *counted : {"7,7,0", "14,14,0"}) {
+            pressKey(Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->workbench().gate.isBusy(); }, 30000));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(counters(w), counted);
+            EXPECT_EQ(socketTexts(w), QStringList(7, "Verify Complete  → OK!"));
+            EXPECT_EQ(QApplication::focusWidget(), findControl<QPushButton>(w, DownWindowId::Auto));
+        }
+        pressKey(Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible());
+    }
 };
 
 TEST_F(EndToEnd, ImageToProgrammedChips)
@@ -102,6 +127,36 @@ TEST_F(EndToEnd, ImageToProgrammedChips)
     EXPECT_TRUE(text.contains("\r\nSTART(☆). <Programming> Process\r\n"));
     EXPECT_TRUE(text.contains("\r\nSTART(☆). <Program Verify> Process\r\n"));
     EXPECT_TRUE(text.endsWith("\t ->  Exit Download!\r\n"));
+}
+
+// A keyboard-only operator's cycle: Tab to RUN and press it, reach Load Files in the empty
+// window, then one Enter a batch; Esc does nothing, the close box closes.
+TEST_F(EndToEnd, KeyboardOnlyProductionCycle)
+{
+    setScenario(R"({"latencyUs": 0, "firmware": {"device": 5, "version": 259, "size": 4096}})");
+    addImage("ORIOLE.bin", 0x0005, 0x0103, 4096);
+    open();
+    ASSERT_TRUE(initialised);
+    ASSERT_TRUE(activate(window.get()));
+
+    bool worked = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (worked || !modal || modal->objectName() != controlName(DownWindowId::Dialog))
+            return;
+        worked = true;
+        workFromTheKeyboard(modal);
+        modal->close();
+    });
+    watcher.start(10);
+    auto *run = control<QPushButton>(VarnelDlgId::Run);
+    ASSERT_TRUE(tabTo(run));
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worked && !QApplication::activeModalWidget(); }, 60000));
+    EXPECT_EQ(prompter.texts().filter("Finish!!").size(), 2) << prompter.texts().join('\n').toStdString();
+    ASSERT_TRUE(activate(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), run) << "back on RUN for the next device";
 }
 
 // SIGTERM in the middle of a run ends Varnel as the close box does: the download window closes

@@ -114,16 +114,15 @@ TEST_F(MainWindow, SelectionIsRestoredByNameWhenAnAddedImageMovesIt)
     EXPECT_EQ(control<QLabel>(VarnelDlgId::FirstLine)->text(), " Device < c.bin > is selected!");
 }
 
-TEST_F(MainWindow, EscNeverClosesAndEnterOrSpaceNeverPressesRun)
+TEST_F(MainWindow, EscNeverClosesAndEnterOrSpaceOutsideRunDoNothing)
 {
     addImage("a.bin", 0x0005, 0x0103, 64);
     CVarnelDlg &w = open();
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_TRUE(w.isVisible());
-    auto *run = control<QPushButton>(VarnelDlgId::Run);
-    run->setFocus();
-    QTest::keyClick(run, Qt::Key_Space);
-    QTest::keyClick(run, Qt::Key_Return);
+    for (QWidget *target : {static_cast<QWidget *>(&w), control<QWidget>(VarnelDlgId::DeviceSelection)})
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+            QTest::keyClick(target, key);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(trace(), QByteArray());
     EXPECT_TRUE(prompter.shown().isEmpty());

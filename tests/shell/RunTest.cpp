@@ -1,3 +1,4 @@
+#include "tests/support/KeyboardFocus.h"
 #include "tests/support/RecordLines.h"
 #include "link/BoxIdentity.h"
 #include "tests/support/Readable.h"
@@ -99,6 +100,28 @@ TEST_F(Run, SameDeviceAndVersionOpensTheDownloadWindowWithoutAQuestion)
         "현재 Varnel의 버전은 < 0x103 > 입니다.\r\n"
         "현재 선택된 디바이스의 버전은 < 1.03 > 입니다.\r\n\r\n"))
         << text.toStdString();
+}
+
+// RUN is reached with Tab and pressed with Space or Enter; on the device list they do nothing.
+TEST_F(Run, FocusedRunTakesEnterAndSpace)
+{
+    boxRuns(0x0005, 0x0103);
+    addImage("ORIOLE.bin", 0x0005, 0x0103, 64);
+    CVarnelDlg &w = open();
+    ASSERT_TRUE(activate(&w));
+    ASSERT_TRUE(tabTo(control<QWidget>(VarnelDlgId::DeviceSelection)));
+    pressKey(Qt::Key_Space);
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(opened.isEmpty());
+
+    ASSERT_TRUE(tabTo(control<QPushButton>(VarnelDlgId::Run)));
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(opened, QStringList{kDownWindow});
+    // Back from the closed window, the focus is on RUN again.
+    ASSERT_TRUE(activate(&w));
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(opened, (QStringList{kDownWindow, kDownWindow}));
+    EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
 TEST_F(Run, NandDeviceOpensTheNandWindow)

@@ -5,6 +5,12 @@
 #include "shell/FirmwareLoader.h"
 #include "tests/programming/RecordingDisplay.h"
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <functional>
+
 namespace {
 struct SilentLoaderDisplay : LoaderDisplay {
     void setStatus(const QString &) override {}
@@ -18,6 +24,39 @@ QByteArray fileBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The driver's warnings, which would reach stderr, while one lives.
+class DriverWarnings {
+public:
+    DriverWarnings() : previous_(qInstallMessageHandler(&DriverWarnings::keep)) { said().clear(); }
+    ~DriverWarnings() { qInstallMessageHandler(previous_); }
+    static QStringList &said()
+    {
+        static QStringList lines;
+        return lines;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext &, const QString &text) { said() << text; }
+    QtMessageHandler previous_;
+};
+
+// Root may open any file; while one lives, this thread may only what the file's mode allows.
+class WithoutRootsFileAccess {
+public:
+    WithoutRootsFileAccess()
+    {
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        syscall(SYS_capset, &header_, lowered);
+    }
+    ~WithoutRootsFileAccess() { syscall(SYS_capset, &header_, saved_); }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
 } // namespace
 
 using UsbDriver = UsbDriverFixture;
@@ -207,4 +246,40 @@ TEST_F(UsbDriver, SerialNamesTheOneBoxToOpen)
     }
     EXPECT_EQ(usbTrace().filter("OPEN"), (QStringList{"OPEN 21 0 LIBUSB_ERROR_NOT_FOUND", "OPEN 21 1", "OPEN 21 1",
                                                       "OPEN 21 0 LIBUSB_ERROR_INVALID_PARAM"}));
+}
+
+// Each reason a box can't be opened is said in words on stderr; the trace keeps libusb's name.
+TEST_F(UsbDriver, AFailedOpenSaysWhy)
+{
+    const struct {
+        const char *device;
+        std::function<void(EmulatedUsbBox &)> make;
+        const char *error;
+        const char *said;
+    } cases[] = {
+        {"04b4:1004", [](EmulatedUsbBox &) {}, "LIBUSB_ERROR_NOT_FOUND", "no box with ids 04b4:1004"},
+        {"1209:0001", [](EmulatedUsbBox &box) { box.claimElsewhere(true); }, "LIBUSB_ERROR_BUSY",
+         "the box 1209:0001 is busy: another program has claimed it"},
+        {"1209:0001", [](EmulatedUsbBox &box) { box.refuseAccess(); }, "LIBUSB_ERROR_ACCESS",
+         "no permission to open the box 1209:0001: install the udev rule 60-quellink.rules with its ids, then plug "
+         "the box in again"},
+        {"1209:0001", [](EmulatedUsbBox &box) { box.unplugListed(); }, "LIBUSB_ERROR_NO_DEVICE",
+         "the box 1209:0001 was unplugged"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        usb.reset();
+        usb = std::make_unique<EmulatedUsbBox>();
+        ASSERT_TRUE(usb->isValid());
+        c.make(*usb);
+        qputenv("QUELLINK_USB_DEVICE", c.device);
+        DriverWarnings warnings;
+        {
+            WithoutRootsFileAccess asOperator;
+            EXPECT_EQ(driver.openDevice(), 0);
+        }
+        EXPECT_EQ(DriverWarnings::said(), QStringList{QString("Quellink USB: %1 (%2)").arg(c.said, c.error)});
+        EXPECT_EQ(usbTrace().last(), QString("OPEN 21 0 ") + c.error);
+        driver.close();
+    }
 }
