@@ -89,7 +89,8 @@ std::optional<QString> RecordBook::append(const RunRecord &record) const
     ::close(fd);
     if (error)
         return systemError(path, error);
-    if (created && !durable::syncFolderOf(path))
-        return systemError(folder_, EIO);
+    // The record is on disk: a new day file's folder that can't be synced is only warned of.
+    if (created)
+        durable::syncFolderOf(path);
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "records/RecordBook.h"
 
+#include "tests/support/SyncSpy.h"
 #include "tests/support/TestFiles.h"
 
 #include <QFile>
@@ -130,6 +131,20 @@ TEST(RecordBook, AFolderThatCantBeMadeIsReportedNotThrown)
     const auto error = book.append(programRun(QDateTime::currentDateTime()));
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->contains("in-the-way/records")) << error->toStdString();
+}
+
+// A new day's record is on disk even when the folder that now holds its file can't be synced: that
+// is no failure to tell the operator.
+TEST(RecordBook, ANewDaysFolderThatCantBeSyncedKeepsTheRecord)
+{
+    QTemporaryDir dir;
+    const RecordBook book(dir.path());
+    const QDateTime start(QDate(2026, 12, 15), QTime(10, 0), QTimeZone(0));
+    syncSpy::failFolderSyncs(true);
+    const auto error = book.append(programRun(start));
+    syncSpy::failFolderSyncs(false);
+    EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(linesOf(book.fileOf(start.date())).size(), 1);
 }
 
 // A program killed while it writes records leaves only whole lines, each of which parses.
