@@ -1,5 +1,7 @@
 #include "box-simulator/SimulatedBoxEnvironment.h"
 
+#include "platform/BoxLock.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -24,6 +26,9 @@ SimulatedBoxEnvironment::SimulatedBoxEnvironment(const QByteArray &scenario, con
     set(kTrace, filePath(QStringLiteral("trace.txt")));
     state_ = filePath(QStringLiteral("state"));
     set(kState, state_);
+    // A box of its own has a lock of its own: tests side by side, or a Varnel on the machine,
+    // never hold each other's.
+    set(BoxLock::kFolderVariable, path());
 }
 
 SimulatedBoxEnvironment::~SimulatedBoxEnvironment()

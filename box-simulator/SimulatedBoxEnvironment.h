@@ -7,9 +7,9 @@
 
 #include <vector>
 
-// A simulated box of its own for one test or benchmark: its scenario, state and packet trace in a
-// temporary folder, the simulator's environment variables pointing at them while this lives and
-// put back as they were after.
+// A simulated box of its own for one test or benchmark: its scenario, state, packet trace and box
+// lock in a temporary folder, the environment variables pointing at them while this lives and put
+// back as they were after.
 class SimulatedBoxEnvironment {
 public:
     // `scenario` is the box's until setScenario; `parent` holds the temporary folder, when given.

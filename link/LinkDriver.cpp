@@ -1,5 +1,7 @@
 #include "link/LinkDriver.h"
 
+#include "platform/BoxLock.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -45,7 +47,18 @@ bool LinkDriver::bind(const QString &programFolder, const QString &libraryOverri
 
 int LinkDriver::openDevice(int selector) const
 {
-    return open_ ? open_(selector) : 0;
+    if (!open_)
+        return 0;
+    std::lock_guard guard(openState_);
+    if (boxLock_ && !holdsBox_) {
+        if (!boxLock_->tryAcquire())
+            return 0;
+        holdsBox_ = true;
+    }
+    const int opened = open_(selector);
+    if (!opened)
+        letGoOfBox();
+    return opened;
 }
 
 int LinkDriver::write(unsigned char *buffer, int count, unsigned int *transferred, unsigned int timeoutMs) const
@@ -62,6 +75,16 @@ int LinkDriver::read(unsigned char *buffer, int capacity, unsigned int *transfer
 
 void LinkDriver::close() const
 {
+    std::lock_guard guard(openState_);
     if (close_)
         close_();
+    // Only once the box is closed may another program open it.
+    letGoOfBox();
+}
+
+void LinkDriver::letGoOfBox() const
+{
+    if (holdsBox_)
+        boxLock_->release();
+    holdsBox_ = false;
 }

@@ -5,6 +5,10 @@
 #include <QLibrary>
 #include <QString>
 
+#include <mutex>
+
+class BoxLock;
+
 // The driver library's four entry points, bound once by name and kept for the process.
 class LinkDriver {
 public:
@@ -14,7 +18,12 @@ public:
     bool isBound() const { return close_ != nullptr; }
     // The file name that was looked for, for the failure message.
     QString lookedFor() const { return lookedFor_; }
+    // From now on the open box holds `lock`: opening takes it and closing lets it go, so no other
+    // program uses the box while it is open here. An open that another program's hold refuses
+    // fails as an unreachable box does.
+    void holdBoxWith(BoxLock *lock) { boxLock_ = lock; }
 
+    // Thread-safe with close(): a window closes the link while its worker may be opening it.
     int openDevice(int selector = quellink::kOpenSelector) const;
     int write(unsigned char *buffer, int count, unsigned int *transferred,
               unsigned int timeoutMs = quellink::kTimeoutMs) const;
@@ -26,10 +35,16 @@ public:
     static QString libraryFileName();
 
 private:
+    // With openState_ locked.
+    void letGoOfBox() const;
+
     QLibrary library_;
     QString lookedFor_;
     quellink::OpenDeviceFn open_ = nullptr;
     quellink::WriteFn write_ = nullptr;
     quellink::ReadFn read_ = nullptr;
     quellink::CloseFn close_ = nullptr;
+    BoxLock *boxLock_ = nullptr;
+    mutable std::mutex openState_;
+    mutable bool holdsBox_ = false;
 };

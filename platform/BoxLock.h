@@ -1,22 +1,42 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
-// The box serves one program at a time: whichever program uses it (Varnel, varnelctl) holds this
-// lock in the runtime folder for as long as it does. The lock names its holder, so a refusal can.
+#include <mutex>
+
+// The box serves one program at a time, whatever session or user runs it: a program holds it with
+// a kernel lock on a file that every session and user of the machine shares, and the kernel lets
+// go of that lock when the program ends, however it ends. The file names its holder only so that
+// another program's refusal can.
+// Within one program several holders share the lock (an operation, the open link); the box is held
+// while any of them holds it. Safe to use from any thread.
 class BoxLock {
 public:
-    explicit BoxLock(const QString &folder);
+    // Names another folder for the lock, as tests do to keep each simulated box's lock apart.
+    static constexpr const char *kFolderVariable = "VARNEL_LOCK_DIR";
 
-    // True when this process holds the lock now; after false, refusal() names the holder.
-    bool tryLock();
-    void unlock();
-    bool isLocked() const { return lock_.isLocked(); }
-    // "the box is in use by <program> (process <pid>)"
-    QString refusal() const { return refusal_; }
+    explicit BoxLock(const QString &folder = sharedFolder());
+    ~BoxLock();
+    BoxLock(const BoxLock &) = delete;
+    BoxLock &operator=(const BoxLock &) = delete;
+
+    // One more holder in this program; true when the program holds the box now. After false,
+    // refusal() tells why.
+    bool tryAcquire();
+    // One holder fewer; the box is let go of with the last.
+    void release();
+    bool isHeld() const;
+    // "the box is in use by <program> (process <pid>)", or why the lock can't be taken.
+    QString refusal() const;
+    const QString &fileName() const { return path_; }
+
+    // $VARNEL_LOCK_DIR when set; else /run/lock where it is open to every user; else /tmp.
+    static QString sharedFolder();
 
 private:
-    QLockFile lock_;
+    QString path_;
+    mutable std::mutex mutex_;
+    int fd_ = -1;
+    int holders_ = 0;
     QString refusal_;
 };

@@ -48,7 +48,7 @@ public:
         bool withoutBox_ = false;
     };
 
-    // From now on an operation also takes `lock`, so that no other program uses the box meanwhile;
+    // From now on an operation also holds `lock`, so that no other program uses the box meanwhile;
     // when another program holds it, the entry is refused and `refused` told who holds it.
     void shareBox(BoxLock *lock, std::function<void(const QString &)> refused)
     {
@@ -61,7 +61,7 @@ public:
     {
         if (busy_.exchange(true))
             return Ticket();
-        if (boxLock_ && !boxLock_->tryLock()) {
+        if (boxLock_ && !boxLock_->tryAcquire()) {
             busy_ = false;
             if (refused_)
                 refused_(boxLock_->refusal());
@@ -85,7 +85,7 @@ private:
     void leave(bool heldBox)
     {
         if (boxLock_ && heldBox)
-            boxLock_->unlock();
+            boxLock_->release();
         busy_ = false;
     }
 

@@ -13,12 +13,12 @@ SaveAsResult saveReadDataAs(FileChooser &files, Prompter &prompter, const QStrin
         return {};
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".bin");
-    SaveAsResult result{SaveAsOutcome::NoData, QFileInfo(path).fileName()};
+    SaveAsResult result{SaveAsOutcome::NoData, QFileInfo(path).fileName(), {}};
     if (data.isEmpty()) {
         prompter.message(texts.emptyText, caption);
         return result;
     }
-    switch (durable::replaceWhole(path, data)) {
+    switch (durable::replaceWhole(path, data, std::nullopt, &result.folderWarning)) {
     case durable::WriteResult::CreateFailed:
         result.outcome = SaveAsOutcome::CreateFailed;
         prompter.message(texts.createFailedText, QStringLiteral("Error!"));

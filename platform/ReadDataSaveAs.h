@@ -17,7 +17,8 @@ enum class SaveAsOutcome { Cancelled, NoData, CreateFailed, WriteFailed, Saved }
 
 struct SaveAsResult {
     SaveAsOutcome outcome = SaveAsOutcome::Cancelled;
-    QString fileName; // the chosen file's name, once one was chosen
+    QString fileName;      // the chosen file's name, once one was chosen
+    QString folderWarning; // a saved file whose folder couldn't be synced, for the log
 };
 
 // The read views' Save As: asks for a file (".bin" added to a name without an extension), replaces

@@ -1,6 +1,5 @@
 #include "varnelctl/Session.h"
 
-#include "platform/RuntimeFolder.h"
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -29,9 +28,9 @@ QString varnelRecordsFolder(const QString &varnelProgramPath)
 
 Session::Session(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress)
     : paths(ProgramPaths::fromProgramPath(programPath)), progress(progress),
-      records(varnelRecordsFolder(varnelProgramPath())), driverOverride_(std::move(driverOverride)),
-      boxLock_(runtimeFolder())
+      records(varnelRecordsFolder(varnelProgramPath())), driverOverride_(std::move(driverOverride))
 {
+    driver.holdBoxWith(&boxLock_);
     QObject::connect(&signals_, &TerminationSignals::received, [this](int signal) {
         signal_ = signal;
         interrupted_ = true;
@@ -50,7 +49,7 @@ QString Session::varnelProgramPath() const
 
 bool Session::start()
 {
-    if (!boxLock_.tryLock()) {
+    if (!boxLock_.tryAcquire()) {
         prompter.message(boxLock_.refusal(), caption());
         return false;
     }

@@ -55,6 +55,7 @@ public:
 
 private:
     QString driverOverride_;
+    // Held for the whole run, and by the link while the box is open.
     BoxLock boxLock_;
     TerminationSignals signals_;
     std::stop_source stop_;

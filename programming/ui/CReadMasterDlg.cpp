@@ -232,6 +232,8 @@ void CReadMasterDlg::saveAs()
     const SaveAsResult saved = saveReadDataAs(bench_.files, bench_.prompter, bench_.caption, texts, readData_);
     if (saved.outcome == SaveAsOutcome::Saved)
         savedName_->setText(saved.fileName);
+    if (!saved.folderWarning.isEmpty())
+        bench_.log.print("%s\r\n", saved.folderWarning.toUtf8().constData());
 }
 
 void CReadMasterDlg::clearData()

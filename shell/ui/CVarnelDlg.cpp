@@ -11,7 +11,6 @@
 #include "shell/DeviceInformation.h"
 #include "shell/FirmwareLoader.h"
 #include "checksum/FileChecksum.h"
-#include "platform/RuntimeFolder.h"
 #include "shell/ImageList.h"
 #include "kit/ProgramIcon.h"
 #include "kit/ResultLabel.h"
@@ -43,8 +42,9 @@ constexpr const char *kSelectedName = "SelectedDevName";
 } // namespace
 
 CVarnelDlg::CVarnelDlg(Services services, QWidget *parent)
-    : QDialog(parent), services_(std::move(services)), settings_(services_.paths.baseName), boxLock_(runtimeFolder())
+    : QDialog(parent), services_(std::move(services)), settings_(services_.paths.baseName)
 {
+    driver_.holdBoxWith(&boxLock_);
     gate_.shareBox(&boxLock_, [this](const QString &refusal) {
         services_.prompter.message(refusal, services_.paths.baseName, Prompter::Icon::Warning);
     });
@@ -288,7 +288,8 @@ void CVarnelDlg::run()
 {
     RunOutcome outcome = RunOutcome::Stopped;
     {
-        // Loading owns the box until it ends, and another program its own operations.
+        // Loading owns the box until it ends, and another program its own operations. The box
+        // stays open after, and held with it: the open link keeps the lock the ticket lets go.
         const OperationGate::Ticket ticket = gate_.tryEnter();
         if (!ticket)
             return;

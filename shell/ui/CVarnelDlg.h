@@ -89,10 +89,11 @@ private:
     ImageContext imageContext();
 
     Services services_;
+    // Held by the open link and by each operation; it outlives the driver that holds it.
+    BoxLock boxLock_;
     LinkDriver driver_;
     MessageLog log_;
     SettingsStore settings_;
-    BoxLock boxLock_;
     OperationGate gate_;
     GuiBridge bridge_;
     WorkerThread worker_{bridge_};

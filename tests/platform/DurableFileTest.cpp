@@ -1,6 +1,8 @@
 #include "platform/DurableFile.h"
 #include "platform/ProgramBlocks.h"
 #include "platform/SettingsStore.h"
+#include "tests/support/SyncSpy.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,29 +12,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <unistd.h>
-
-namespace {
-// What was synced, in order: this program's fsync stands in front of the C library's.
-QStringList synced;
-
-QString pathOf(int fd)
-{
-    char target[4096];
-    const ssize_t n =
-        ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target, sizeof target - 1);
-    return n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString();
-}
-} // namespace
-
-extern "C" int fsync(int fd)
-{
-    synced << pathOf(fd);
-    static const auto next = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
-    return next(fd);
-}
 
 // A replaced file is synced, renamed, and then its folder is synced, so the rename survives a
 // power loss too.
@@ -46,15 +25,54 @@ TEST(DurableFile, ReplacedFilesHaveTheirFolderSyncedAfterTheRename)
     program.write("program bytes");
     program.close();
 
-    synced.clear();
+    syncSpy::synced().clear();
     ASSERT_TRUE(ProgramBlocks::replace(path, ProgramBlocks::kDevVer, "block"));
-    ASSERT_FALSE(synced.isEmpty());
-    EXPECT_EQ(synced.last(), folder);
+    ASSERT_FALSE(syncSpy::synced().isEmpty());
+    EXPECT_EQ(syncSpy::synced().last(), folder);
 
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder + "/settings");
-    synced.clear();
+    syncSpy::synced().clear();
     SettingsStore("Varnel").writeInt(SettingsStore::kPreviousSetValue, "SelectedDev", 2);
-    ASSERT_FALSE(synced.isEmpty());
-    EXPECT_EQ(synced.last(), folder + "/settings/Varnel PC Program of Morwell");
+    ASSERT_FALSE(syncSpy::synced().isEmpty());
+    EXPECT_EQ(syncSpy::synced().last(), folder + "/settings/Varnel PC Program of Morwell");
     EXPECT_EQ(SettingsStore("Varnel").readInt(SettingsStore::kPreviousSetValue, "SelectedDev", 0), 2);
+}
+
+namespace {
+QStringList warnings;
+
+void noteWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        warnings << text;
+}
+} // namespace
+
+// A save whose data reached the disk stands when only its folder can't be synced: the caller is
+// told so as a warning, which also goes to the program's warnings, never as a failed save.
+TEST(DurableFile, AFolderThatCantBeSyncedLeavesASaveThatStandsWithAWarning)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath("program");
+    writeFile(program, "program bytes");
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(noteWarning);
+    syncSpy::failFolderSyncs(true);
+
+    QString warning;
+    const auto saved = durable::replaceWhole(dir.filePath("MasterRead.bin"), "read bytes", std::nullopt, &warning);
+    const bool registered = ProgramBlocks::replace(program, ProgramBlocks::kDevVer, "block");
+
+    syncSpy::failFolderSyncs(false);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(saved, durable::WriteResult::Written);
+    EXPECT_EQ(readFile(dir.filePath("MasterRead.bin")), "read bytes");
+    EXPECT_EQ(warning, QStringLiteral("%1 is written, but its folder couldn't be synced (Input/output error): a "
+                                      "power loss may still undo it.")
+                           .arg(dir.filePath("MasterRead.bin")));
+    EXPECT_TRUE(registered);
+    EXPECT_EQ(ProgramBlocks::read(program, ProgramBlocks::kDevVer).data, "block");
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_EQ(warnings[0], warning);
+    EXPECT_TRUE(warnings[1].startsWith(program + " is written")) << warnings[1].toStdString();
 }

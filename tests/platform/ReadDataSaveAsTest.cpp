@@ -1,6 +1,7 @@
 #include "platform/ReadDataSaveAs.h"
 #include "tests/support/ScriptedFileChooser.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "tests/support/SyncSpy.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,4 +63,18 @@ TEST_F(ReadDataSaveAs, CancellingSavesAndSaysNothing)
     EXPECT_EQ(save(QString(), "data").outcome, SaveAsOutcome::Cancelled);
     EXPECT_TRUE(prompter.shown().isEmpty());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A file that is there is saved, even when its folder's sync failed afterwards: the operator reads
+// that it was saved, and the window gets the warning for its log.
+TEST_F(ReadDataSaveAs, AFolderThatCantBeSyncedStillSaysTheFileWasSaved)
+{
+    syncSpy::failFolderSyncs(true);
+    const SaveAsResult saved = save(dir.filePath("MasterRead.bin"), "read bytes");
+    syncSpy::failFolderSyncs(false);
+    EXPECT_EQ(saved.outcome, SaveAsOutcome::Saved);
+    EXPECT_EQ(contents("MasterRead.bin"), "read bytes");
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_EQ(prompter.shown()[0].text, "<MasterRead.bin> File Save Complete!");
+    EXPECT_TRUE(saved.folderWarning.contains("its folder couldn't be synced")) << saved.folderWarning.toStdString();
 }

@@ -1,5 +1,8 @@
 #include "records/RecordBook.h"
 
+#include "tests/support/SyncSpy.h"
+#include "tests/support/TestFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -10,7 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <optional>
+#include <thread>
+
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,6 +133,20 @@ TEST(RecordBook, AFolderThatCantBeMadeIsReportedNotThrown)
     EXPECT_TRUE(error->contains("in-the-way/records")) << error->toStdString();
 }
 
+// A new day's record is on disk even when the folder that now holds its file can't be synced: that
+// is no failure to tell the operator.
+TEST(RecordBook, ANewDaysFolderThatCantBeSyncedKeepsTheRecord)
+{
+    QTemporaryDir dir;
+    const RecordBook book(dir.path());
+    const QDateTime start(QDate(2026, 12, 15), QTime(10, 0), QTimeZone(0));
+    syncSpy::failFolderSyncs(true);
+    const auto error = book.append(programRun(start));
+    syncSpy::failFolderSyncs(false);
+    EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(linesOf(book.fileOf(start.date())).size(), 1);
+}
+
 // A program killed while it writes records leaves only whole lines, each of which parses.
 TEST(RecordBook, AProgramKilledWhileItWritesLeavesOnlyWholeRecords)
 {
@@ -148,6 +172,90 @@ TEST(RecordBook, AProgramKilledWhileItWritesLeavesOnlyWholeRecords)
         const QJsonObject record = QJsonDocument::fromJson(line).object();
         EXPECT_EQ(record.value("operation").toString(), "Program") << line.size();
     }
+}
+
+// Lets `child`, stopped for this process to trace it, run up to its first write into `path`, and
+// leaves it stopped there, before the write. False when it can't be traced or ends first.
+bool stopBeforeItsWriteInto(pid_t child, const QString &path)
+{
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
+        return false;
+    if (::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0)
+        return false;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int signal = 0;
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, child, nullptr, signal) != 0 || ::waitpid(child, &status, 0) != child
+            || !WIFSTOPPED(status))
+            return false;
+        signal = 0;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            signal = WSTOPSIG(status);
+            continue;
+        }
+        const QList<QByteArray> call = readFile(QStringLiteral("/proc/%1/syscall").arg(child)).split(' ');
+        if (call.size() > 1 && call[0].toLong() == SYS_write
+            && QFileInfo(QStringLiteral("/proc/%1/fd/%2").arg(child).arg(call[1].toInt(nullptr, 0))).symLinkTarget()
+                   == target)
+            return true;
+    }
+}
+
+// On a full disk an append fails part-way and takes its own bytes back. Another program's record,
+// appended while this append was under way, stays: here the other program appends while this one
+// is held just before its write, and this one's write then fails at the file size limit.
+TEST(RecordBook, AFailedAppendTakesBackOnlyItsOwnBytes)
+{
+    QTemporaryDir dir;
+    const RecordBook book(dir.path());
+    const QDateTime start(QDate(2026, 12, 15), QTime(10, 0), QTimeZone(0));
+    ASSERT_EQ(book.append(programRun(start)), std::nullopt);
+    const QString day = book.fileOf(start.date());
+    RunRecord failing = programRun(start.addSecs(10));
+    failing.files = QList<RunRecord::File>(20, failing.files[0]);
+    const RunRecord others = programRun(start.addSecs(20));
+    const qint64 failingSize = failing.toLine().size();
+    const qint64 othersSize = others.toLine().size();
+    ASSERT_GT(failingSize, othersSize + 2);
+    // Room for the other record and part of the failing one, whichever of them goes first.
+    const rlim_t room = rlim_t(QFileInfo(day).size() + othersSize + (failingSize - othersSize) / 2);
+
+    const pid_t appender = ::fork();
+    ASSERT_GE(appender, 0);
+    if (appender == 0) {
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{room, room};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::raise(SIGSTOP);
+        ::_exit(book.append(failing).has_value() ? 0 : 1);
+    }
+    if (!stopBeforeItsWriteInto(appender, day)) {
+        ::kill(appender, SIGKILL);
+        ::waitpid(appender, nullptr, 0);
+        GTEST_SKIP() << "this machine doesn't let a test trace its child";
+    }
+    std::atomic<bool> appended = false;
+    std::optional<QString> othersError;
+    std::thread other([&] {
+        othersError = book.append(others);
+        appended = true;
+    });
+    // Time for the other append to end, unless it waits for the stopped one.
+    for (int i = 0; i < 50 && !appended; ++i)
+        ::usleep(10000);
+    ::ptrace(PTRACE_DETACH, appender, nullptr, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(appender, &status, 0), appender);
+    other.join();
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed append was reported";
+    EXPECT_EQ(othersError, std::nullopt);
+    const auto lines = linesOf(day);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(QJsonDocument::fromJson(lines[0])["start"].toString(), "2026-12-15T10:00:00.000Z");
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1])["start"].toString(), "2026-12-15T10:00:20.000Z");
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "platform/BoxLock.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -20,11 +22,13 @@ int main(int argc, char **argv)
         }
         qputenv("QT_QPA_PLATFORM", platform);
     }
-    // The main window holds the box's lock in the runtime folder while it uses the box: test
-    // programs running side by side each get a runtime folder, and so a box lock, of their own.
+    // The main window takes its single-instance lock in the runtime folder and the box's lock in
+    // the machine's lock folder: test programs running side by side each get both of their own.
     QTemporaryDir runtime;
-    if (runtime.isValid())
+    if (runtime.isValid()) {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        qputenv(BoxLock::kFolderVariable, QFile::encodeName(runtime.path()));
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

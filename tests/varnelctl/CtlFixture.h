@@ -42,26 +42,27 @@ protected:
     QString ctlPath() const { return dir.filePath("program/varnelctl"); }
     QString runtimeFolder() const { return dir.filePath("runtime"); }
 
-    QProcessEnvironment environment() const
+    // `runtime` stands for the login session: another one is another runtime folder.
+    QProcessEnvironment environment(const QString &runtime = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", runtimeFolder());
+        env.insert("XDG_RUNTIME_DIR", runtime.isEmpty() ? runtimeFolder() : runtime);
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         env.insert("XDG_DATA_HOME", dir.filePath("data"));
         env.insert("VARNEL_DRIVER", dist("libQuellink.so"));
         return env;
     }
 
-    void start(QProcess &process, const QStringList &arguments) const
+    void start(QProcess &process, const QStringList &arguments, const QString &runtime = {}) const
     {
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(environment(runtime));
         process.start(ctlPath(), arguments);
     }
 
-    Ended run(const QStringList &arguments) const
+    Ended run(const QStringList &arguments, const QString &runtime = {}) const
     {
         QProcess process;
-        start(process, arguments);
+        start(process, arguments, runtime);
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
     }

@@ -31,6 +31,15 @@ protected:
             30000));
     }
 
+    // The runtime folder of another login session (ssh, cron, sudo, another user's desktop).
+    QString otherSession() const
+    {
+        const QString folder = dir.filePath("runtime-of-another-session");
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return folder;
+    }
+
     QByteArray processErr(QProcess &process)
     {
         err_ += process.readAllStandardError();
@@ -40,11 +49,12 @@ protected:
     QByteArray err_;
 };
 
+// Two programs never use the box at once, whatever session each runs in.
 TEST_F(VarnelctlSharing, ASecondProgramIsRefusedWithThreeAndTheHoldersName)
 {
     QProcess first;
     startLongRun(first);
-    const Ended second = run({"identify", "--json"});
+    const Ended second = run({"identify", "--json"}, otherSession());
     EXPECT_EQ(second.exitCode, 3);
     EXPECT_TRUE(second.err.contains(
         QStringLiteral("the box is in use by varnelctl (process %1)").arg(first.processId()).toUtf8()))
@@ -54,17 +64,17 @@ TEST_F(VarnelctlSharing, ASecondProgramIsRefusedWithThreeAndTheHoldersName)
     EXPECT_EQ(first.exitCode(), 0) << processErr(first).toStdString();
 
     // Another program's lock, Varnel's as it holds it during an operation.
-    BoxLock varnel(runtimeFolder());
-    ASSERT_TRUE(varnel.tryLock());
-    const Ended refused = run({"identify"});
+    BoxLock varnel;
+    ASSERT_TRUE(varnel.tryAcquire());
+    const Ended refused = run({"identify"}, otherSession());
     EXPECT_EQ(refused.exitCode, 3);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("the box is in use by %1 (process %2)")
                                          .arg(QCoreApplication::applicationName())
                                          .arg(QCoreApplication::applicationPid())
                                          .toUtf8()))
         << refused.err.toStdString();
-    varnel.unlock();
-    EXPECT_EQ(run({"identify"}).exitCode, 0);
+    varnel.release();
+    EXPECT_EQ(run({"identify"}, otherSession()).exitCode, 0);
 }
 
 // SIGINT or SIGTERM stops the run as closing the download window does: the link is closed, the
@@ -100,15 +110,17 @@ TEST_F(VarnelctlSharing, SignalStopsTheRunWith130)
     }
 }
 
-// A varnelctl killed outright leaves its lock behind; the next program takes the box over, since
-// the lock's process is gone.
+// A varnelctl killed outright still names itself in the lock's file, but the kernel let go of its
+// lock: the next program takes the box.
 TEST_F(VarnelctlSharing, AKilledHoldersLockIsTakenOver)
 {
     QProcess process;
     startLongRun(process);
-    ::kill(pid_t(process.processId()), SIGKILL);
+    const qint64 killed = process.processId();
+    ::kill(pid_t(killed), SIGKILL);
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(readFile(BoxLock().fileName()), QByteArray::number(killed) + "\nvarnelctl\n");
     const Ended next = run({"identify"});
     EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
 }

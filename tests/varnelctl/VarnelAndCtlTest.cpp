@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QTimer>
 
-// Varnel and varnelctl on one box, in one runtime folder: whichever uses the box first keeps the
-// other out until it is done.
+// Varnel and varnelctl on one box, each in a login session of its own (varnelctl as from ssh or
+// cron): whichever uses the box first keeps the other out until it is done.
 class VarnelAndCtl : public ShellFixture {
 protected:
     void SetUp() override
@@ -29,6 +29,10 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VARNEL_DRIVER", dist("libQuellink.so"));
         env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        const QString runtime = dir.filePath("ctl-runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", runtime);
         process.setProcessEnvironment(env);
         process.start(dir.filePath("program/varnelctl"), arguments);
         ASSERT_TRUE(process.waitForStarted());
@@ -37,6 +41,15 @@ protected:
     QString refusalText(const QString &program, qint64 pid) const
     {
         return QStringLiteral("the box is in use by %1 (process %2)").arg(program).arg(pid);
+    }
+
+    // varnelctl identify's exit status and standard error.
+    std::pair<int, QByteArray> identify()
+    {
+        QProcess ctl;
+        startCtl(ctl, {"identify"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ctl.state() == QProcess::NotRunning; }, 30000));
+        return {ctl.exitCode(), ctl.readAllStandardError()};
     }
 
     QTimer closer;
@@ -97,4 +110,27 @@ TEST_F(VarnelAndCtl, VarnelctlEndsWithThreeWhileVarnelLoadsTheBox)
     ASSERT_TRUE(QTest::qWaitFor([&] { return after.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(after.exitCode(), 0);
     EXPECT_EQ(after.readAllStandardOutput(), "Box: device 0x0005 ORIOLE-128K, firmware 1.03\n");
+}
+
+// RUN leaves the box open for the device window, and whoever has the box open holds it: varnelctl
+// is refused until the window closes the box.
+TEST_F(VarnelAndCtl, TheBoxRunLeftOpenIsVarnelsUntilItIsClosed)
+{
+    addImage("ORIOLE.bin", 0x0005, 0x0102, 64);
+    open();
+    closer.stop();
+    std::pair<int, QByteArray> whileOpen;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 20000));
+        whileOpen = identify();
+        QApplication::activeModalWidget()->close();
+    });
+    control<QPushButton>(VarnelDlgId::Run)->click();
+    ASSERT_TRUE(prompter.shown().isEmpty());
+
+    EXPECT_EQ(whileOpen.first, 3);
+    EXPECT_TRUE(whileOpen.second.contains(
+        refusalText(QCoreApplication::applicationName(), QCoreApplication::applicationPid()).toUtf8()))
+        << whileOpen.second.toStdString();
+    EXPECT_EQ(identify().first, 0);
 }
