@@ -19,6 +19,7 @@
 #include "shell/ui/WindowPlacement.h"
 #include "platform/Prompter.h"
 #include "platform/WorkerPrompter.h"
+#include "platform/WorkAside.h"
 
 #include <QAction>
 #include <QApplication>
@@ -252,7 +253,8 @@ void CVarnelDlg::showAbout()
 
 ImageContext CVarnelDlg::imageContext()
 {
-    return ImageContext{services_.paths.deviceFolder(), services_.paths.baseName, services_.prompter, log_, display_};
+    return ImageContext{
+        services_.paths.deviceFolder(), services_.paths.baseName, services_.prompter, log_, display_, workAside};
 }
 
 void CVarnelDlg::handleSelection()

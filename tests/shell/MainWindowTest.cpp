@@ -259,6 +259,21 @@ TEST_F(VarnelProcess, TerminationDuringAStartUpMessageBoxClosesAsTheCloseBoxDoes
     }
 }
 
+// The box's own flash takes images larger than any target chip's flash, and without a catalogue
+// an image still selects, under the name of a failed look-up.
+TEST_F(MainWindow, WithoutACatalogueALargeImageStillSelectsAsNotRegistered)
+{
+    addImage("big.bin", 0x0005, 0x0103, 600 * 1024);
+    QFile program(programPath());
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    program.write("a program file without its blocks");
+    program.close();
+    open();
+    EXPECT_EQ(prompter.texts(), QStringList({"FindResource Error!(IDR_DEV_VER)", "Load Device List Fail!"}));
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::FirstLine)->text(), " Device < big.bin > is selected!");
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::SecondLine)->text(), " [Not Registered!] - Version 1.03");
+}
+
 // With neither a usable runtime nor temporary folder the lock can't be made: that is a failure to
 // report, not a second instance to end silently for.
 TEST_F(MainWindow, UnusableLockFolderIsAFailureThatNamesTheLock)
