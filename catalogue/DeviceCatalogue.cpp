@@ -4,8 +4,6 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
-
 QList<DeviceCatalogueEntry> DeviceCatalogue::parseBlock(const QByteArray &block)
 {
     QList<DeviceCatalogueEntry> entries;
@@ -50,12 +48,4 @@ DeviceCatalogueEntry DeviceCatalogue::findByNumber(uint16_t number) const
             return entry;
     }
     return DeviceCatalogueEntry::terminator();
-}
-
-qint64 DeviceCatalogue::largestFlashBytes() const
-{
-    qint64 largest = 0;
-    for (const DeviceCatalogueEntry &entry : entries_)
-        largest = std::max(largest, qint64(entry.flashSizeKB) * 1024);
-    return largest;
 }

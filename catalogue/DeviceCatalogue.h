@@ -28,9 +28,6 @@ public:
     // unknown number with the terminator's values all the same.
     DeviceCatalogueEntry findByNumber(uint16_t number) const;
 
-    // The flash size of the largest device, in bytes.
-    qint64 largestFlashBytes() const;
-
     const QList<DeviceCatalogueEntry> &entries() const { return entries_; }
     void setEntries(QList<DeviceCatalogueEntry> entries) { entries_ = std::move(entries); }
 

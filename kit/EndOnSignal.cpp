@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -13,28 +11,43 @@ namespace {
 constexpr int kRetryMs = 50;
 } // namespace
 
+EndOnSignal::EndOnSignal(QObject *parent) : QObject(parent)
+{
+    auto *termination = new TerminationSignals(this);
+    closer_.setInterval(kRetryMs);
+    connect(&closer_, &QTimer::timeout, this, &EndOnSignal::closeNext);
+    connect(termination, &TerminationSignals::received, this, [this] {
+        if (!closer_.isActive())
+            closer_.start();
+    });
+}
+
+void EndOnSignal::setMainWindow(QWidget &mainWindow)
+{
+    mainWindow_ = &mainWindow;
+}
+
+void EndOnSignal::closeNext()
+{
+    // Each close returns to the event loop first, so a nested modal loop can unwind.
+    QWidget *top = QApplication::activeModalWidget();
+    if (top && top != mainWindow_) {
+        // Rejected rather than closed: a window asks before its close box stops a run, but
+        // a rejected one (and a rejected question) gives way without an answer.
+        if (auto *dialog = qobject_cast<QDialog *>(top))
+            dialog->reject();
+        else
+            top->close();
+        return;
+    }
+    // Start-up goes on until the main window shows; its next boxes are dismissed meanwhile.
+    if (!mainWindow_ || !mainWindow_->isVisible())
+        return;
+    closer_.stop();
+    mainWindow_->close();
+}
+
 void endOnTerminationSignal(QWidget &mainWindow)
 {
-    auto *termination = new TerminationSignals(&mainWindow);
-    auto *closer = new QTimer(&mainWindow);
-    closer->setInterval(kRetryMs);
-    QObject::connect(closer, &QTimer::timeout, &mainWindow, [&mainWindow, closer] {
-        // Each close returns to the event loop first, so a nested modal loop can unwind.
-        QWidget *top = QApplication::activeModalWidget();
-        if (top && top != &mainWindow) {
-            // Rejected rather than closed: a window asks before its close box stops a run, but
-            // a rejected one (and a rejected question) gives way without an answer.
-            if (auto *dialog = qobject_cast<QDialog *>(top))
-                dialog->reject();
-            else
-                top->close();
-            return;
-        }
-        closer->stop();
-        mainWindow.close();
-    });
-    QObject::connect(termination, &TerminationSignals::received, closer, [closer] {
-        if (!closer->isActive())
-            closer->start();
-    });
+    (new EndOnSignal(&mainWindow))->setMainWindow(mainWindow);
 }

@@ -1,6 +1,7 @@
 #include "platform/ReadDataSaveAs.h"
 
 #include "platform/DurableFile.h"
+#include "platform/OutputFile.h"
 
 #include <QFileInfo>
 
@@ -16,6 +17,11 @@ SaveAsResult saveReadDataAs(FileChooser &files, Prompter &prompter, const QStrin
     SaveAsResult result{SaveAsOutcome::NoData, QFileInfo(path).fileName(), {}};
     if (data.isEmpty()) {
         prompter.message(texts.emptyText, caption);
+        return result;
+    }
+    if (const auto refusal = outputfile::refusal(path)) {
+        result.outcome = SaveAsOutcome::Refused;
+        prompter.message(texts.createFailedText + QStringLiteral("\r\n\r\n") + *refusal, QStringLiteral("Error!"));
         return result;
     }
     switch (durable::replaceWhole(path, data, std::nullopt, &result.folderWarning)) {

@@ -13,7 +13,14 @@ struct SaveAsTexts {
     QString createFailedText; // when the file can't be created, under "Error!"
 };
 
-enum class SaveAsOutcome { Cancelled, NoData, CreateFailed, WriteFailed, Saved };
+enum class SaveAsOutcome {
+    Cancelled,
+    NoData,
+    Refused, // the chosen path holds a folder, pipe or device, which is left as it is
+    CreateFailed,
+    WriteFailed,
+    Saved
+};
 
 struct SaveAsResult {
     SaveAsOutcome outcome = SaveAsOutcome::Cancelled;
@@ -22,6 +29,7 @@ struct SaveAsResult {
 };
 
 // The read views' Save As: asks for a file (".bin" added to a name without an extension), replaces
-// it with the read bytes whole or not at all, and tells the operator how it went.
+// it with the read bytes whole or not at all, and tells the operator how it went. Only a regular
+// file is replaced.
 SaveAsResult saveReadDataAs(FileChooser &files, Prompter &prompter, const QString &caption, const SaveAsTexts &texts,
                             QByteArrayView data);

@@ -11,6 +11,9 @@
 // version, little-endian) and the body. All of it is what firmware loading writes into the box.
 struct DeviceImage {
     static constexpr int kHeaderSize = ImageHeader::kSize;
+    // The largest file taken as an image: 16 MB, far beyond the box's own flash (1 MB in the
+    // simulated box), whose Flash Erase refuses an image it can't hold. Nothing bigger is read.
+    static constexpr qint64 kMaxSize = qint64(16) << 20;
 
     QString fileName; // with extension, inside the Device folder
     QByteArray bytes;

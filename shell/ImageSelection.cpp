@@ -20,33 +20,51 @@ CurrentDevice catalogueDevice(const DeviceCatalogue &catalogue, uint16_t number,
     return device;
 }
 
-bool loadImage(const ImageContext &context, const QString &fileName, DeviceImage &image, qint64 maxBytes)
+namespace {
+// What reading an image file found.
+struct ImageFile {
+    bool opened = false;
+    qint64 size = 0;
+    QByteArray bytes; // the whole file; nothing when it has no image's size
+};
+
+ImageFile readImageFile(const QString &path)
+{
+    ImageFile found;
+    QFile file(path);
+    found.opened = file.open(QIODevice::ReadOnly);
+    if (!found.opened)
+        return found;
+    found.size = file.size();
+    // An image needs its whole header, and a file past the largest image is none: it is not read
+    // (a file of gigabytes would hold its memory for long).
+    if (found.size >= DeviceImage::kHeaderSize && found.size <= DeviceImage::kMaxSize)
+        found.bytes = file.read(found.size);
+    return found;
+}
+} // namespace
+
+bool loadImage(const ImageContext &context, const QString &fileName, DeviceImage &image)
 {
     const QString path = context.deviceFolder + QLatin1Char('/') + fileName;
     const QByteArray pathText = path.toUtf8();
     context.log.print("Load Binary File Name = %s\r\n", pathText.constData());
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    ImageFile found;
+    context.fileWait([&found, &path] { found = readImageFile(path); });
+    if (!found.opened) {
         context.prompter.message(QStringLiteral("Cannot Open File!"), context.caption);
         context.log.print("Cannot Open File!\r\n");
         return false;
     }
-    const qint64 size = file.size();
-    context.log.print(" ☞<%s> File Size = %lld\r\n", pathText.constData(), static_cast<long long>(size));
-
-    // An image needs its whole header, and one larger than any flash is no image: it is not read
-    // (a file of gigabytes would hold the window and its memory for long).
-    QByteArray bytes;
-    if (size >= DeviceImage::kHeaderSize && size <= maxBytes)
-        bytes = file.read(size);
-    if (bytes.size() < DeviceImage::kHeaderSize || bytes.size() != size) {
+    context.log.print(" ☞<%s> File Size = %lld\r\n", pathText.constData(), static_cast<long long>(found.size));
+    if (found.bytes.size() < DeviceImage::kHeaderSize || found.bytes.size() != found.size) {
         context.prompter.message(QStringLiteral("Failed to read file!"), context.caption);
         context.log.print("Failed to read file!");
         return false;
     }
     image.fileName = fileName;
-    image.bytes = bytes;
+    image.bytes = found.bytes;
     return true;
 }
 
@@ -54,8 +72,7 @@ bool selectImage(const ImageContext &context, int index, const DeviceCatalogue &
 {
     const QString fileName = index >= 0 && index < state.images.size() ? state.images[index] : QString();
     const QByteArray nameText = fileName.toUtf8();
-    const qint64 maxBytes = catalogue.largestFlashBytes() + DeviceImage::kHeaderSize;
-    if (!loadImage(context, fileName, state.image, maxBytes)) {
+    if (!loadImage(context, fileName, state.image)) {
         context.prompter.message(QStringLiteral("Binary File Can't Select!"), context.caption);
         context.log.print("Binary File < %s > Read Fail!\r\n", nameText.constData());
         context.status.setFirstLine(QStringLiteral(" Device < %1 > can't select!").arg(fileName));

@@ -18,13 +18,13 @@ struct SelectionState {
 // The device of number `number` and firmware version `version` as the catalogue describes it.
 CurrentDevice catalogueDevice(const DeviceCatalogue &catalogue, uint16_t number, uint16_t version);
 
-// Reads the Device folder's file `fileName` whole into `image`. A file that can't be opened or
-// read, that is too short to hold its header or longer than `maxBytes`, is reported and leaves
-// `image` as it was; a file too long is refused before any of it is read.
-bool loadImage(const ImageContext &context, const QString &fileName, DeviceImage &image, qint64 maxBytes);
+// Reads the Device folder's file `fileName` whole into `image`, through the context's file wait.
+// A file that can't be opened or read, that is too short to hold its header or longer than
+// DeviceImage::kMaxSize, is reported and leaves `image` as it was; a file too long is refused
+// before any of it is read.
+bool loadImage(const ImageContext &context, const QString &fileName, DeviceImage &image);
 
-// Loads list entry `index` (-1 or out of range: no file), an image no larger than the largest
-// flash of the catalogue and its header, and, when it loads, fills the device
-// from its header and the catalogue and shows it in the status lines. A failed selection is
-// reported and leaves the image and the device as they were.
+// Loads list entry `index` (-1 or out of range: no file) and, when it loads, fills the device
+// from its header and the catalogue (an empty one names it "Not Registered!") and shows it in the
+// status lines. A failed selection is reported and leaves the image and the device as they were.
 bool selectImage(const ImageContext &context, int index, const DeviceCatalogue &catalogue, SelectionState &state);

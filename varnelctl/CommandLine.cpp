@@ -96,5 +96,6 @@ QString overviewHelp()
         "\n"
         "Exit status: 0 every socket in use is good; 1 a socket failed; 2 usage or bad input;\n"
         "3 the box can't be reached, the link failed or the box is in use; 4 the box runs another\n"
-        "device or version; 130 interrupted (SIGINT, SIGTERM).\n");
+        "device or version; 5 the run ended well, but standard output or error couldn't be written\n"
+        "(a closed pipe, a full disk); 130 interrupted (SIGINT, SIGTERM).\n");
 }

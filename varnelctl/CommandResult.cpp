@@ -1,9 +1,22 @@
 #include "varnelctl/CommandResult.h"
 
+#include "link/MessageLog.h"
+#include "platform/ConsoleStreams.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <cstdio>
+
+namespace {
+constexpr char kErrorLost[] = "varnelctl: standard error couldn't be written: progress and messages are missing.";
+constexpr char kOutputLost[] = "varnelctl: standard output couldn't be written: the result is missing.";
+
+ExitStatus withFailedOutput(ExitStatus status)
+{
+    return status == ExitStatus::Good ? ExitStatus::OutputFailed : status;
+}
+} // namespace
 
 QJsonObject CommandResult::json() const
 {
@@ -15,6 +28,18 @@ QJsonObject CommandResult::json() const
     return object;
 }
 
+ExitStatus CommandResult::deliver(bool asJson, MessageLog &log)
+{
+    if (!consolestreams::written(stderr)) {
+        status = withFailedOutput(status);
+        messages << QString::fromLatin1(kErrorLost);
+        summary << QString::fromLatin1(kErrorLost);
+        log.print("%s\r\n", kErrorLost);
+    }
+    print(asJson);
+    return outputsChecked(status, &log);
+}
+
 void CommandResult::print(bool asJson) const
 {
     if (asJson) {
@@ -24,5 +49,15 @@ void CommandResult::print(bool asJson) const
         for (const QString &line : summary)
             std::fprintf(stdout, "%s\n", line.toUtf8().constData());
     }
-    std::fflush(stdout);
+}
+
+ExitStatus outputsChecked(ExitStatus status, MessageLog *log)
+{
+    const bool outputWritten = consolestreams::written(stdout);
+    if (!outputWritten) {
+        std::fprintf(stderr, "%s\n", kOutputLost);
+        if (log)
+            log->print("%s\r\n", kOutputLost);
+    }
+    return outputWritten && consolestreams::written(stderr) ? status : withFailedOutput(status);
 }

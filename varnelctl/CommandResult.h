@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QStringList>
 
+class MessageLog;
+
 // What a command tells when it ends: as one JSON object on standard output, or as a short summary.
 struct CommandResult {
     QString command;
@@ -15,5 +17,15 @@ struct CommandResult {
 
     // {"command", "result", "exitCode", the fields, "messages"}.
     QJsonObject json() const;
+    // Prints the result and gives the status to exit with (see outputsChecked). Standard error
+    // that failed during the run is told in the result and in `log`.
+    ExitStatus deliver(bool asJson, MessageLog &log);
+
+private:
     void print(bool asJson) const;
 };
+
+// The status to exit with once standard output and error are flushed. When either failed, a status
+// of 0 becomes OutputFailed and any other stands; standard output that failed is told on standard
+// error (if that still works) and in `log`.
+ExitStatus outputsChecked(ExitStatus status, MessageLog *log = nullptr);

@@ -7,6 +7,7 @@ enum class ExitStatus {
     Usage = 2,         // usage or bad input, found before the box is touched
     Unreachable = 3,   // the box can't be reached, the link failed or another program holds it
     OtherFirmware = 4, // the box runs another device or version
+    OutputFailed = 5,  // the run ended well, but its result or progress couldn't be written
     Interrupted = 130, // SIGINT or SIGTERM stopped the run
 };
 
@@ -19,6 +20,7 @@ inline const char *statusName(ExitStatus status)
     case ExitStatus::Usage: return "usage";
     case ExitStatus::Unreachable: return "unreachable";
     case ExitStatus::OtherFirmware: return "other-firmware";
+    case ExitStatus::OutputFailed: return "output-failed";
     case ExitStatus::Interrupted: return "stopped";
     }
     return "failed";

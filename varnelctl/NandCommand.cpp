@@ -7,6 +7,7 @@
 #include "nand/DownloadPreparation.h"
 #include "nand/NandOperations.h"
 #include "platform/DurableFile.h"
+#include "platform/OutputFile.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -97,6 +98,8 @@ std::optional<QString> readPlan(const CommandLine &line, NandPlan &plan)
             return QStringLiteral("read at least one block.");
         if (plan.output.isEmpty() || !QFileInfo(QFileInfo(plan.output).absolutePath()).isDir())
             return QStringLiteral("nand read needs -o FILE in a folder that exists.");
+        if (const auto refusal = outputfile::refusal(plan.output))
+            return refusal;
         plan.inputs.readFirst = *first;
         plan.inputs.readCount = *second;
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "varnelctl/DevicePreparation.h"
 
 #include "platform/DurableFile.h"
+#include "platform/OutputFile.h"
 #include "programming/MasterRead.h"
 
 #include <QDir>
@@ -41,6 +42,8 @@ CommandResult readMasterCommand(Session &session, const CommandLine &line)
     if (!QFileInfo(QFileInfo(output).absolutePath()).isDir())
         return endedAs(session, line,
                        line.usageError(QStringLiteral("'%1' has no folder to be written to.").arg(output)));
+    if (const auto refusal = outputfile::refusal(output))
+        return endedAs(session, line, line.usageError(*refusal));
 
     PreparedBox prepared;
     if (const auto ended = prepareDevice(session, line, DeviceFamily::Target, prepared))

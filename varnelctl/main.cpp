@@ -1,12 +1,16 @@
 #include "varnelctl/Commands.h"
 #include "varnelctl/Session.h"
 
+#include "platform/ConsoleStreams.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
+    // A reader that goes away must not cut a run short: the run ends properly whatever its output.
+    consolestreams::ignoreBrokenPipe();
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const QString name = commandWords(arguments).join(QLatin1Char(' '));
@@ -16,12 +20,11 @@ int main(int argc, char **argv)
         CommandLine line(name, QString::fromUtf8(command.spec.description), command.spec.deviceCommand);
         command.spec.addOptions(line.parser);
         if (const auto ended = line.parse(arguments))
-            return int(*ended);
+            return int(outputsChecked(*ended));
         Session session(QCoreApplication::applicationFilePath(), qEnvironmentVariable("VARNEL_DRIVER"),
                         ProgressPrinter::styleFor(line.quiet()));
-        const CommandResult result = command.run(session, line);
-        result.print(line.json());
-        return int(result.status);
+        CommandResult result = command.run(session, line);
+        return int(result.deliver(line.json(), session.log));
     }
     const bool help = arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
     std::fputs(qPrintable(overviewHelp()), help ? stdout : stderr);
@@ -29,5 +32,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "\nvarnelctl: %s\n",
                      name.isEmpty() ? "no command given."
                                     : qPrintable(QStringLiteral("unknown command '%1'.").arg(name)));
-    return help ? 0 : int(ExitStatus::Usage);
+    return int(outputsChecked(help ? ExitStatus::Good : ExitStatus::Usage));
 }

@@ -6,6 +6,7 @@
 #include "records/ui/RunHistoryIds.h"
 #include "kit/ControlId.h"
 #include "kit/ResultLabel.h"
+#include "platform/OutputFile.h"
 #include "workbench/Workbench.h"
 
 #include <QComboBox>
@@ -188,6 +189,10 @@ void CRunHistoryDlg::exportCsv()
                               QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
+    if (const auto refusal = outputfile::refusal(path)) {
+        bench_.prompter.message(*refusal, bench_.caption, Prompter::Icon::Warning);
+        return;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(csvOf(model_->header(), model_->shownTexts())) < 0
         || !file.commit()) {

@@ -19,6 +19,8 @@ int CVarnelApp::run()
     const ProgramPaths paths = ProgramPaths::fromProgramPath(applicationFilePath());
     setApplicationName(paths.baseName);
 
+    // Before the first message box: a signal during start-up ends it as the close box would.
+    EndOnSignal ending;
     MessageBoxPrompter prompter;
     SingleInstance instance(paths.baseName);
     switch (instance.claim()) {
@@ -36,9 +38,9 @@ int CVarnelApp::run()
         if (dialog.windowTitle() == caption)
             QApplication::alert(&dialog);
     });
+    ending.setMainWindow(dialog);
     if (!dialog.initialise())
         return 1;
-    endOnTerminationSignal(dialog);
     dialog.exec();
     return 0;
 }

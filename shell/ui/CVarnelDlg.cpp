@@ -18,6 +18,7 @@
 #include "shell/ui/WindowPlacement.h"
 #include "platform/Prompter.h"
 #include "platform/WorkerPrompter.h"
+#include "platform/WorkAside.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -264,7 +265,8 @@ void CVarnelDlg::showAbout()
 
 ImageContext CVarnelDlg::imageContext()
 {
-    return ImageContext{services_.paths.deviceFolder(), services_.paths.baseName, services_.prompter, log_, display_};
+    return ImageContext{
+        services_.paths.deviceFolder(), services_.paths.baseName, services_.prompter, log_, display_, workAside};
 }
 
 void CVarnelDlg::handleSelection()

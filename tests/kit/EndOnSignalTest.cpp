@@ -25,6 +25,19 @@ protected:
     }
 };
 
+// A main window that counts the closes that reach it.
+class ClosingWindow : public QDialog {
+public:
+    int closed = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++closed;
+        QDialog::closeEvent(event);
+    }
+};
+
 TEST(EndOnSignal, TerminationDismissesARunningWindowWithoutItsQuestion)
 {
     QDialog main;
@@ -37,6 +50,26 @@ TEST(EndOnSignal, TerminationDismissesARunningWindowWithoutItsQuestion)
     EXPECT_EQ(running.exec(), QDialog::Rejected);
     EXPECT_EQ(running.asked, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }, 5000));
+}
+
+// A program's start-up shows boxes before its main window: a signal dismisses the box showing and
+// every later one, and the main window closes through its close path once it is shown.
+TEST(EndOnSignal, TerminationDuringStartUpDismissesItsBoxesAndClosesTheMainWindowOnceShown)
+{
+    EndOnSignal ending;
+    ClosingWindow main;
+    ending.setMainWindow(main);
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    for (const char *box : {"the box showing", "a later box"}) {
+        SCOPED_TRACE(box);
+        QDialog shown;
+        QTimer::singleShot(5000, &shown, [&shown] { shown.done(QDialog::Accepted); });
+        EXPECT_EQ(shown.exec(), QDialog::Rejected);
+    }
+    EXPECT_EQ(main.closed, 0);
+    main.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }, 5000));
+    EXPECT_EQ(main.closed, 1);
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 const SaveAsTexts kTexts{"MasterRead.bin", "Read Data Save Fail!\r\n\r\nRead_Dmp_Data is empty!",
@@ -77,4 +80,30 @@ TEST_F(ReadDataSaveAs, AFolderThatCantBeSyncedStillSaysTheFileWasSaved)
     ASSERT_EQ(prompter.shown().size(), 1);
     EXPECT_EQ(prompter.shown()[0].text, "<MasterRead.bin> File Save Complete!");
     EXPECT_TRUE(saved.folderWarning.contains("its folder couldn't be synced")) << saved.folderWarning.toStdString();
+}
+
+// A folder, pipe or device chosen in the dialog is left as it is, whatever the data.
+TEST_F(ReadDataSaveAs, AFolderOrPipeIsRefusedAndLeftAsItIs)
+{
+    const QString fifo = dir.filePath("pipe.bin");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("folder.bin")));
+    const struct {
+        QString path;
+        const char *what;
+    } targets[] = {{fifo, "a named pipe (FIFO)"}, {dir.filePath("folder.bin"), "a folder"}};
+    for (const auto &t : targets) {
+        SCOPED_TRACE(t.what);
+        prompter.clear();
+        EXPECT_EQ(save(t.path, "data").outcome, SaveAsOutcome::Refused);
+        ASSERT_EQ(prompter.shown().size(), 1);
+        EXPECT_EQ(prompter.shown()[0].text,
+                  QStringLiteral("Read Data Save Fail!\r\n\r\n'%1' is %2, not a regular file, and is left as it is.")
+                      .arg(t.path, t.what));
+        EXPECT_EQ(prompter.shown()[0].caption, "Error!");
+    }
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder.bin")).isDir());
 }

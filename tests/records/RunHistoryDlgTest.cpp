@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 using R = RunRecord::Result;
@@ -187,6 +189,21 @@ TEST_F(RunHistoryDlgTest, ExportThatCantBeWrittenIsReported)
     ASSERT_EQ(prompter.shown().size(), 1);
     EXPECT_TRUE(prompter.texts().value(0).startsWith("Cannot write " + box.filePath("no such folder/history.csv")))
         << prompter.texts().value(0).toStdString();
+}
+
+TEST_F(RunHistoryDlgTest, ExportToAPipeIsRefusedAndLeavesItAPipe)
+{
+    open();
+    const QString fifo = box.filePath("history.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    files.nextSave = fifo;
+    QTest::mouseClick(control<QPushButton>(RunHistoryId::ExportCsv), Qt::LeftButton);
+    EXPECT_EQ(prompter.texts(),
+              QStringList{
+                  QStringLiteral("'%1' is a named pipe (FIFO), not a regular file, and is left as it is.").arg(fifo)});
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(RunHistoryDlgTest, FolderWithoutRecordsSaysSo)

@@ -81,6 +81,30 @@ TEST(ImageSelection, AnUnknownNumberIsNotRegisteredWithZeroValues)
     EXPECT_EQ(state.device.interFlashDevId, 0);
 }
 
+// The box's own flash holds more than any target chip's: an image is not bound by the catalogue,
+// and without one it still selects, under the name of a failed look-up.
+TEST(ImageSelection, ALargeImageSelectsWithoutACatalogueThroughTheFileWait)
+{
+    ImageFixture fx;
+    int waits = 0;
+    fx.context.fileWait = [&waits](const std::function<void()> &read) {
+        ++waits;
+        read();
+    };
+    const QByteArray image = QByteArray("\x05\x00\x03\x01", 4) + QByteArray(600 * 1024, 'i');
+    fx.addImage("big.bin", image);
+    SelectionState state;
+    state.images = {"big.bin"};
+    ASSERT_TRUE(selectImage(fx.context, 0, DeviceCatalogue(), state));
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(fx.status.first, " Device < big.bin > is selected!");
+    EXPECT_EQ(fx.status.second, " [Not Registered!] - Version 1.03");
+    EXPECT_EQ(state.device.number, 0x0005);
+    EXPECT_EQ(state.device.flashSizeKB, 0u);
+    EXPECT_EQ(state.image.bytes, image);
+    EXPECT_TRUE(fx.prompter.shown().isEmpty());
+}
+
 TEST(ImageSelection, AFailedSelectionIsReportedAndKeepsTheDeviceAndImage)
 {
     const struct {
@@ -108,9 +132,9 @@ TEST(ImageSelection, AFailedSelectionIsReportedAndKeepsTheDeviceAndImage)
          {"Failed to read file!", "Binary File Can't Select!"},
          "Failed to read file!"},
         {"nothing selected", false, {}, -1, "", {"Cannot Open File!", "Binary File Can't Select!"}, {}},
-        {"larger than any flash and its header",
+        {"larger than any image the box could take",
          true,
-         QByteArray(512 * 1024 + 5, '\x06'),
+         QByteArray(DeviceImage::kMaxSize + 1, '\x06'),
          1,
          "huge.bin",
          {"Failed to read file!", "Binary File Can't Select!"},

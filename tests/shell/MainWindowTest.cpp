@@ -185,25 +185,35 @@ TEST_F(MainWindow, SecondInstanceEndsSilentlyAndAlertsTheFirst)
     qputenv("XDG_RUNTIME_DIR", previous);
 }
 
-// A real Varnel: what it logs reaches the disk while it runs, so SIGKILL leaves the log behind;
-// SIGTERM, SIGINT and SIGHUP end it through its closing path, with status 0 and its settings saved.
-TEST_F(MainWindow, KilledVarnelKeepsItsLogAndTerminatedVarnelClosesAsTheCloseBoxDoes)
-{
-    addImage("a.bin", 0x0005, 0x0103, 64);
-    const QString runtime = dir.filePath("runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    env.insert("VARNEL_DRIVER", dist("libQuellink.so"));
-    const QString settingsFile = dir.filePath("config/Varnel PC Program of Morwell/Varnel.conf");
-    for (int signal : {SIGKILL, SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(signal);
-        QFile::remove(settingsFile);
-        QProcess varnel;
+// A real Varnel of this test's program folder, with its runtime and settings folders.
+class VarnelProcess : public ShellFixture {
+protected:
+    void start(QProcess &varnel)
+    {
+        const QString runtime = dir.filePath("runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("VARNEL_DRIVER", dist("libQuellink.so"));
         varnel.setProcessEnvironment(env);
         varnel.start(programPath(), {});
+    }
+
+    QString settingsFile() const { return dir.filePath("config/Varnel PC Program of Morwell/Varnel.conf"); }
+};
+
+// What it logs reaches the disk while it runs, so SIGKILL leaves the log behind; SIGTERM, SIGINT
+// and SIGHUP end it through its closing path, with status 0 and its settings saved.
+TEST_F(VarnelProcess, KilledVarnelKeepsItsLogAndTerminatedVarnelClosesAsTheCloseBoxDoes)
+{
+    addImage("a.bin", 0x0005, 0x0103, 64);
+    for (int signal : {SIGKILL, SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QFile::remove(settingsFile());
+        QProcess varnel;
+        start(varnel);
         ASSERT_TRUE(varnel.waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([&] { return catchesSignal(varnel.processId(), SIGTERM); }, 20000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return log().startsWith("First file name is a.bin\r\n"); }, 20000));
@@ -216,10 +226,51 @@ TEST_F(MainWindow, KilledVarnelKeepsItsLogAndTerminatedVarnelClosesAsTheCloseBox
         }
         EXPECT_EQ(varnel.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(varnel.exitCode(), 0);
-        const QSettings saved(settingsFile, QSettings::IniFormat);
+        const QSettings saved(settingsFile(), QSettings::IniFormat);
         EXPECT_EQ(saved.value("PreviousSetValue/SelectedDev").toInt(), 0);
         EXPECT_TRUE(saved.contains("Initialization/VertPos"));
     }
+}
+
+// Start-up shows its message boxes before the main window: here the Device folder is missing, so
+// the scan and then the selection fail. A signal dismisses the box showing and those after it,
+// and Varnel ends through its closing path, with status 0 and its settings saved.
+TEST_F(VarnelProcess, TerminationDuringAStartUpMessageBoxClosesAsTheCloseBoxDoes)
+{
+    ASSERT_TRUE(QDir(dir.filePath("program/Device")).removeRecursively());
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QFile::remove(settingsFile());
+        QFile::remove(programPath() + " Log.txt");
+        QProcess varnel;
+        start(varnel);
+        ASSERT_TRUE(varnel.waitForStarted());
+        // Logged just before the scan's message box shows.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains("Invalid file handle. Error is 2\r\n"); }, 20000));
+        QTest::qWait(300);
+        ::kill(pid_t(varnel.processId()), signal);
+        ASSERT_TRUE(varnel.waitForFinished(20000));
+        EXPECT_EQ(varnel.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(varnel.exitCode(), 0);
+        const QSettings saved(settingsFile(), QSettings::IniFormat);
+        EXPECT_EQ(saved.value("PreviousSetValue/SelectedDev").toInt(), -1);
+        EXPECT_TRUE(saved.contains("Initialization/VertPos"));
+    }
+}
+
+// The box's own flash takes images larger than any target chip's flash, and without a catalogue
+// an image still selects, under the name of a failed look-up.
+TEST_F(MainWindow, WithoutACatalogueALargeImageStillSelectsAsNotRegistered)
+{
+    addImage("big.bin", 0x0005, 0x0103, 600 * 1024);
+    QFile program(programPath());
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    program.write("a program file without its blocks");
+    program.close();
+    open();
+    EXPECT_EQ(prompter.texts(), QStringList({"FindResource Error!(IDR_DEV_VER)", "Load Device List Fail!"}));
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::FirstLine)->text(), " Device < big.bin > is selected!");
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::SecondLine)->text(), " [Not Registered!] - Version 1.03");
 }
 
 // With neither a usable runtime nor temporary folder the lock can't be made: that is a failure to

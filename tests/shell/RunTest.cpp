@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -69,9 +70,9 @@ protected:
     {
         return QTest::qWaitFor([&] { return control<QLabel>(VarnelDlgId::SecondLine)->text() == text; }, 20000);
     }
-    bool opens(const QStringList &windows)
+    bool opens(const QStringList &windows, int timeoutMs = 20000)
     {
-        return QTest::qWaitFor([&] { return opened == windows; }, 20000);
+        return QTest::qWaitFor([&] { return opened == windows; }, timeoutMs);
     }
 
     static QString versionText()
@@ -319,6 +320,32 @@ TEST_F(Run, LoadingWritesThe100ByteImageAndOpensTheDeviceWindow)
     clickRun();
     EXPECT_EQ(opened, QStringList{kDownWindow});
     EXPECT_TRUE(prompter.shown().size() == 1) << prompter.texts().join("|").toStdString();
+}
+
+// The box's own flash (1 MB here) takes an image larger than any target chip's flash: it is
+// erased in 128 KB sectors and written and read back whole.
+TEST_F(Run, LoadingWritesAnImageLargerThanAnyChipsFlash)
+{
+    boxRuns(0x0005, 0x0102);
+    const int size = 600 * 1024 + 100; // 5 sectors, a short last write and read-back piece
+    addImage("ORIOLE.bin", 0x0005, 0x0103, size);
+    open();
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::FirstLine)->text(), " Device < ORIOLE.bin > is selected!");
+    clickRun();
+    // About 30 000 exchanges.
+    ASSERT_TRUE(opens({kDownWindow}, 180000)) << prompter.texts().join("|").toStdString();
+    QStringList tx = txLines();
+    tx = tx.mid(tx.indexOf("TX f1 00"));
+    EXPECT_EQ(tx.value(2), "TX f3 04 05 00 00 00");
+    EXPECT_EQ(tx.filter(QRegularExpression("^TX f4 ")).size(), size / 32 + 1);
+    EXPECT_EQ(tx.filter(QRegularExpression("^TX f5 ")).size(), size / 62 + 1);
+    EXPECT_TRUE(tx.contains("TX f5 01 12")) << "the last 18 bytes read back";
+    ASSERT_TRUE(statusBecomes(" Execute Binary File Loading Complete!"));
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::LoadedBytes)->text(), QString("Verify: %1/%1[byte]").arg(size));
+    const auto records = recordsIn(dir.filePath("records"));
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0]["ending"].toString(), "finished");
+    EXPECT_EQ(records[0]["bytes"].toInteger(), size);
 }
 
 // The message lines and the byte counter show what loading tells whole, without the window
