@@ -1,8 +1,15 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 SingleInstance::SingleInstance(QString baseName, QString folder, QObject *parent)
     : QObject(parent), baseName_(std::move(baseName)), folder_(std::move(folder)),
@@ -15,15 +22,24 @@ QString SingleInstance::serverName() const
     return QDir(folder_).filePath(baseName_ + QStringLiteral(".instance"));
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+}
 
 SingleInstance::Claim SingleInstance::claim()
 {
     lockPath_ = QDir(folder_).filePath(baseName_ + QStringLiteral(".lock"));
-    lock_ = std::make_unique<QLockFile>(lockPath_);
-    lock_->setStaleLockTime(0);
-    if (!lock_->tryLock(0))
-        return lock_->error() == QLockFile::LockFailedError ? Claim::Taken : Claim::Failed;
+    lockFd_ = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lockFd_ < 0)
+        return Claim::Failed;
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        const bool taken = errno == EWOULDBLOCK;
+        ::close(lockFd_);
+        lockFd_ = -1;
+        return taken ? Claim::Taken : Claim::Failed;
+    }
     QLocalServer::removeServer(serverName());
     connect(server_.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = server_->nextPendingConnection()) {

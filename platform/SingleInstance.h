@@ -2,15 +2,16 @@
 
 #include "platform/RuntimeFolder.h"
 
-#include <QLockFile>
 #include <QObject>
 
 #include <memory>
 
 class QLocalServer;
 
-// One running instance per base name: a lock file in the runtime folder plus a local socket.
-// A second instance tells the first which caption it looks for and ends.
+// One running instance per base name: a kernel lock on a file in the runtime folder plus a local
+// socket. The kernel lets go of the lock when its holder ends, however it ends, so a killed
+// instance never keeps the next one from starting. A second instance tells the first which
+// caption it looks for and ends.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +40,7 @@ private:
     QString baseName_;
     QString folder_;
     QString lockPath_;
-    std::unique_ptr<QLockFile> lock_;
+    int lockFd_ = -1;
     // Qt Network stays inside this library.
     std::unique_ptr<QLocalServer> server_;
 };

@@ -2,6 +2,7 @@
 #include "tests/shell/ShellFixture.h"
 
 #include "tests/support/Readable.h"
+#include "tests/support/TestFiles.h"
 #include "platform/SettingsStore.h"
 
 #include <QComboBox>
@@ -271,6 +272,19 @@ TEST_F(MainWindow, WithoutACatalogueALargeImageStillSelectsAsNotRegistered)
     EXPECT_EQ(prompter.texts(), QStringList({"FindResource Error!(IDR_DEV_VER)", "Load Device List Fail!"}));
     EXPECT_EQ(control<QLabel>(VarnelDlgId::FirstLine)->text(), " Device < big.bin > is selected!");
     EXPECT_EQ(control<QLabel>(VarnelDlgId::SecondLine)->text(), " [Not Registered!] - Version 1.03");
+}
+
+// Whatever a killed instance left in its lock file, nothing holds the lock: the next Varnel is
+// the first. A live instance still holds it.
+TEST_F(MainWindow, ALockFileLeftByAKilledInstanceKeepsNoVarnelFromStarting)
+{
+    for (const QByteArray &left : {QByteArray(), QByteArray("4242\nVarnel\nother-host\n"), QByteArray("\xff\x00")}) {
+        writeFile(dir.filePath("Varnel.lock"), left);
+        SingleInstance next("Varnel", dir.path());
+        EXPECT_EQ(next.claim(), SingleInstance::Claim::First) << left.toHex().toStdString();
+        SingleInstance second("Varnel", dir.path());
+        EXPECT_EQ(second.claim(), SingleInstance::Claim::Taken);
+    }
 }
 
 // With neither a usable runtime nor temporary folder the lock can't be made: that is a failure to
