@@ -1,6 +1,7 @@
 #include "firmware-file/FirmwareImage.h"
 
-#include "firmware-file/RecordParser.h"
+#include "firmware-file/ImageAssembly.h"
+#include "firmware-file/LineReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,11 +90,26 @@ Loaded parse(QByteArrayView text, Format format, const QString &name)
         loaded.image = Image{Format::Bin, 0, text.toByteArray()};
         return loaded;
     }
-    return parseRecords(text, format, name);
+    LineReader lines(text);
+    return *assembleImage(lines, format, name);
+}
+
+std::optional<Loaded> loadRecordFile(const QString &path, Format format, const Progress &progress)
+{
+    QFile file(path);
+    // A pipe or device could block for good.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Loaded{};
+    // Two passes over the text.
+    LineReader lines(file, 2 * file.size(), progress);
+    return assembleImage(lines, format, QDir::toNativeSeparators(path));
 }
 
 Loaded load(const QString &path)
 {
+    const Format format = formatOfFile(path);
+    if (format != Format::Bin)
+        return *loadRecordFile(path, format, Progress());
     const QFileInfo info(path);
     QFile file(path);
     // A pipe or device could block for good.
@@ -107,14 +123,10 @@ Loaded load(const QString &path)
     }
     if (text.size() != file.size())
         return {};
-    const Format format = formatOf(path, QByteArrayView(text).first(std::min(text.size(), kHeadBytes)));
-    if (format == Format::Bin) {
-        Loaded loaded;
-        loaded.result = Loaded::Result::Loaded;
-        loaded.image = Image{Format::Bin, 0, std::move(text)};
-        return loaded;
-    }
-    return parseRecords(text, format, QDir::toNativeSeparators(path));
+    Loaded loaded;
+    loaded.result = Loaded::Result::Loaded;
+    loaded.image = Image{Format::Bin, 0, std::move(text)};
+    return loaded;
 }
 
 } // namespace firmware

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // A file to program as one block of memory: raw binaries, Intel HEX and Motorola S-records
@@ -40,14 +41,21 @@ struct Loaded {
     QString refusal;
 };
 
+// Told how far the reading has got; returning false abandons the file.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+
 // A known extension decides (.bin; .hex .ihex; .s19 .s28 .s37 .srec .mot); any other file is a
 // record file only when its first line reads like one, so raw binaries stay binaries.
 Format formatOf(const QString &path, QByteArrayView head);
 // The same for a file on disk; a file that can't be read is a binary, for its reader to refuse.
 Format formatOfFile(const QString &path);
 
-// Reads a regular file whole and builds its image; `name` is what refusals call the file.
+// Reads a regular file and builds its image; refusals call the file by its native path.
+// Unreadable: not a regular file, can't be opened, or changed while it was read.
 Loaded load(const QString &path);
+// The same for a HEX or S-record file, reporting progress; nothing when progress abandoned it.
+std::optional<Loaded> loadRecordFile(const QString &path, Format format, const Progress &progress);
+// Builds the image of a text held in memory; `name` is what refusals call it.
 Loaded parse(QByteArrayView text, Format format, const QString &name);
 
 } // namespace firmware

@@ -27,6 +27,18 @@ QByteArray ela(uint16_t upper)
 {
     return hexRecord(4, 0, bytes({upper >> 8, upper & 0xFF}));
 }
+
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when there is none.
+qint64 statusBytes(const QByteArray &key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
 } // namespace
 
 TEST(FirmwareFile, RecordFilesGiveTheirImage)
@@ -175,4 +187,44 @@ TEST(FirmwareFile, LoadsFilesAndNamesTheirPath)
     EXPECT_EQ(refused.refusal, QDir::toNativeSeparators(broken) + ":2: bad hex digit");
     EXPECT_EQ(firmware::load(dir.filePath("missing.hex")).result, firmware::Loaded::Result::Unreadable);
     EXPECT_EQ(firmware::load(dir.path()).result, firmware::Loaded::Result::Unreadable);
+}
+
+// A hostile file of one-byte records, each away from the one before, once made the reader hold
+// the text and a list of records many times the image they describe.
+TEST(FirmwareFile, ReadingTakesMemoryOfTheOrderOfTheImage)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own bookkeeping hides the reader's";
+#endif
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hostile.hex");
+    {
+        // 560,000 records of 15 bytes going down 16 bytes at a time: 8 MB of text, a 9 MB image.
+        constexpr int kRecords = 560000;
+        QByteArray text;
+        text.reserve(kRecords * 15 + 64);
+        uint16_t upper = 0xFFFF;
+        for (int i = kRecords - 1; i >= 0; --i) {
+            const uint32_t address = uint32_t(i) * 16;
+            if (address >> 16 != upper) {
+                upper = uint16_t(address >> 16);
+                text += ela(upper);
+            }
+            text += hexRecord(0, uint16_t(address), bytes({i & 0xFF}));
+        }
+        writeFile(path, text + kEnd);
+    }
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    const qint64 before = statusBytes("VmRSS");
+    if (before < 0 || !clearRefs.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        GTEST_SKIP() << "no peak memory figure to read here";
+    // Sets the peak back to what is resident now.
+    ASSERT_EQ(clearRefs.write("5"), 1);
+    const firmware::Loaded loaded = firmware::load(path);
+    const qint64 peak = statusBytes("VmHWM") - before;
+    ASSERT_EQ(loaded.result, firmware::Loaded::Result::Loaded) << loaded.refusal.toStdString();
+    const qint64 image = loaded.image->bytes.size();
+    EXPECT_EQ(image, (560000 - 1) * 16 + 1);
+    EXPECT_LT(peak, image + image / 4 + (4 << 20))
+        << "peak " << (peak >> 20) << " MB for an image of " << (image >> 20) << " MB";
 }
