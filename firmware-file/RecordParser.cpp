@@ -93,8 +93,9 @@ QByteArrayView trimmed(QByteArrayView line)
     return QByteArrayView(begin, end - begin);
 }
 
-// Parses one kind of record line; returns false with `refusal` set, and sets `ended` at the
-// file's end record.
+// Each kind of record file: `take` reads one line (false with `refusal` set refuses it) and sets
+// `ended` at the file's end record; `provenWhole` tells whether a file without one is whole all
+// the same, and `unfinished` why it is refused when it is not.
 class HexRecords {
 public:
     bool take(QByteArrayView line, Record &record, DataSink &sink, QString &refusal, bool &ended)
@@ -143,6 +144,10 @@ public:
         refusal = QStringLiteral("unknown record type %1").arg(hexByte(b[3]));
         return false;
     }
+
+    // Only its end record proves a HEX file whole.
+    bool provenWhole() const { return false; }
+    QString unfinished() const { return QStringLiteral("no end record; the file may be cut short"); }
 
 private:
     uint64_t base_ = 0;
@@ -197,6 +202,8 @@ public:
                               .arg(dataRecords_);
                 return false;
             }
+            counted_ = dataRecords_;
+            counts_ = true;
             return true;
         case '7':
         case '8':
@@ -206,8 +213,22 @@ public:
         return true;
     }
 
+    // Converters leave the end record out when no start address is given, and write the count
+    // instead; a count after the last data record proves the file whole as well.
+    bool provenWhole() const { return counts_ && counted_ == dataRecords_; }
+
+    QString unfinished() const
+    {
+        if (counts_)
+            return QStringLiteral("no end record (S7, S8 or S9), and data records follow the last record count (S5 "
+                                  "or S6); the file may be cut short");
+        return QStringLiteral("no end record (S7, S8 or S9) and no record count (S5 or S6); the file may be cut short");
+    }
+
 private:
     uint32_t dataRecords_ = 0;
+    uint32_t counted_ = 0;
+    bool counts_ = false;
 };
 
 template <typename Records>
@@ -227,9 +248,9 @@ std::optional<RecordRefusal> readWith(LineReader &lines, DataSink &sink)
         if (!records.take(line, record, sink, why, ended))
             return RecordRefusal{lines.number(), why};
     }
-    if (ended)
+    if (ended || records.provenWhole())
         return std::nullopt;
-    return RecordRefusal{lines.number(), QStringLiteral("no end record; the file may be cut short")};
+    return RecordRefusal{lines.number(), records.unfinished()};
 }
 
 } // namespace

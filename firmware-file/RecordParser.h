@@ -24,9 +24,10 @@ struct RecordRefusal {
 };
 
 // Reads Intel HEX or Motorola S-record lines, checking every record and its checksum, and hands
-// each data record's bytes to `sink`. The file must close with its end record, so that a file
-// cut short is refused rather than programmed in part. Nothing when the file is sound; when the
-// lines stop because reading failed or was abandoned, the answer means nothing.
+// each data record's bytes to `sink`. The file must close with its end record, or for S-records
+// with a record count that matches every data record, so that a file cut short is refused rather
+// than programmed in part. Nothing when the file is sound; when the lines stop because reading
+// failed or was abandoned, the answer means nothing.
 std::optional<RecordRefusal> readRecords(LineReader &lines, Format format, DataSink &sink);
 
 } // namespace firmware

@@ -77,6 +77,16 @@ TEST(FirmwareFile, RecordFilesGiveTheirImage)
          0x123456, bytes({3, 0xFF, 4})},
         {"S3 S7 at the top of 32 bits", Format::Srec, srecRecord(3, 0xFFFFFFFE, bytes({5, 6})) + srecRecord(7, 0, {}),
          0xFFFFFFFE, bytes({5, 6})},
+        // A count that matches every data record proves the file whole without an end record.
+        {"S1 and a matching S5, no end record", Format::Srec,
+         srecRecord(0, 0, "hdr") + srecRecord(1, 0x0100, bytes({1, 2})) + srecRecord(1, 0x0102, bytes({3}))
+             + srecRecord(5, 2, {}),
+         0x0100, bytes({1, 2, 3})},
+        {"S2 and a matching S6, no end record", Format::Srec,
+         srecRecord(2, 0x123456, bytes({3})) + srecRecord(6, 1, {}) + "\r\n", 0x123456, bytes({3})},
+        {"S3, a count, then the end record", Format::Srec,
+         srecRecord(3, 0x08000000, bytes({4})) + srecRecord(5, 1, {}) + srecRecord(7, 0x08000000, {}), 0x08000000,
+         bytes({4})},
     };
     for (const auto &c : cases) {
         const firmware::Loaded loaded = firmware::parse(c.text, c.format, "f");
@@ -115,7 +125,11 @@ TEST(FirmwareFile, RefusalsNameFileAndLine)
         {Format::Hex, ela(0x0800) + kEnd, "f.hex: holds no data"},
         {Format::Srec, srecRecord(0, 0, "x") + srecRecord(9, 0, {}), "f.hex: holds no data"},
         {Format::Hex, data, "f.hex:1: no end record; the file may be cut short"},
-        {Format::Srec, srecRecord(1, 0, bytes({1})) + "\n", "f.hex:2: no end record; the file may be cut short"},
+        {Format::Srec, srecRecord(1, 0, bytes({1})) + "\n",
+         "f.hex:2: no end record (S7, S8 or S9) and no record count (S5 or S6); the file may be cut short"},
+        {Format::Srec, srecRecord(1, 0, bytes({1})) + srecRecord(5, 1, {}) + srecRecord(1, 1, bytes({2})),
+         "f.hex:3: no end record (S7, S8 or S9), and data records follow the last record count (S5 or S6); the "
+         "file may be cut short"},
         {Format::Hex, ":0300000001FC\r\n" + kEnd, "f.hex:1: record length does not match its byte count"},
         {Format::Hex, "01000000FF\r\n", "f.hex:1: record does not start with ':'"},
         {Format::Srec, srecRecord(1, 0, bytes({1})) + srecRecord(5, 2, {}) + srecRecord(9, 0, {}),

@@ -293,7 +293,8 @@ TEST_F(ReadMasterDialogTest, RecordCompareFilesAreComparedAsTheirImage)
     files.nextOpen = {broken};
     dlgButton(ReadMasterDlgId::CompareOpen)->click();
     EXPECT_EQ(prompter.texts(), QStringList{"File Read Error!\r\n\r\n" + QDir::toNativeSeparators(broken)
-                                            + ":1: no end record; the file may be cut short"});
+                                            + ":1: no end record (S7, S8 or S9) and no record count (S5 or S6); the "
+                                              "file may be cut short"});
     EXPECT_EQ(view(ReadMasterDlgId::CompareData)->dataSize(), 0);
     EXPECT_EQ(field(ReadMasterDlgId::CompareFile), "");
 }
