@@ -120,14 +120,7 @@ public:
         const int count = b[0];
         const uint32_t offset = uint32_t(b[1]) << 8 | b[2];
         switch (b[3]) {
-        case 0x00: {
-            const uint64_t address = base_ + offset;
-            if (address + uint64_t(count) > (uint64_t(1) << 32)) {
-                refusal = QStringLiteral("address beyond 32 bits");
-                return false;
-            }
-            return sink.add(uint32_t(address), b + 4, count, refusal);
-        }
+        case 0x00: return data(offset, b + 4, count, sink, refusal);
         case 0x01: ended = true; return true;
         case 0x02:
         case 0x04:
@@ -135,7 +128,8 @@ public:
                 refusal = QStringLiteral("extended address record must hold 2 bytes");
                 return false;
             }
-            base_ = uint64_t(bigEndian(b + 4, 2)) << (b[3] == 0x02 ? 4 : 16);
+            segmented_ = b[3] == 0x02;
+            base_ = uint64_t(bigEndian(b + 4, 2)) << (segmented_ ? 4 : 16);
             return true;
         case 0x03:
         case 0x05: return true; // start addresses mean nothing to a programmer
@@ -150,7 +144,27 @@ public:
     QString unfinished() const { return QStringLiteral("no end record; the file may be cut short"); }
 
 private:
+    bool data(uint32_t offset, const uint8_t *bytes, int count, DataSink &sink, QString &refusal)
+    {
+        // Under a segment address the offset wraps within the segment's 64 KB, as the 16-bit
+        // format has it; a linear address goes on across 0xFFFF.
+        const int beforeWrap = segmented_ ? std::min(count, int(0x10000 - offset)) : count;
+        if (!place(base_ + offset, bytes, beforeWrap, sink, refusal))
+            return false;
+        return beforeWrap == count || place(base_, bytes + beforeWrap, count - beforeWrap, sink, refusal);
+    }
+
+    static bool place(uint64_t address, const uint8_t *bytes, int count, DataSink &sink, QString &refusal)
+    {
+        if (address + uint64_t(count) > (uint64_t(1) << 32)) {
+            refusal = QStringLiteral("address beyond 32 bits");
+            return false;
+        }
+        return sink.add(uint32_t(address), bytes, count, refusal);
+    }
+
     uint64_t base_ = 0;
+    bool segmented_ = false;
 };
 
 class SrecRecords {

@@ -87,6 +87,18 @@ TEST(FirmwareFile, RecordFilesGiveTheirImage)
         {"S3, a count, then the end record", Format::Srec,
          srecRecord(3, 0x08000000, bytes({4})) + srecRecord(5, 1, {}) + srecRecord(7, 0x08000000, {}), 0x08000000,
          bytes({4})},
+        // Under a segment address a record's offset wraps within the segment; without one, or
+        // under a linear address, it goes on past 0xFFFF.
+        {"segment record wraps at 0xFFFF", Format::Hex,
+         hexRecord(2, 0, bytes({0x10, 0x00})) + hexRecord(0, 0xFFFE, bytes({1, 2, 3, 4})) + kEnd, 0x10000,
+         bytes({3, 4}) + QByteArray(0xFFFC, char(0xFF)) + bytes({1, 2})},
+        {"linear record goes on past 0xFFFF", Format::Hex,
+         ela(0x0001) + hexRecord(0, 0xFFFE, bytes({1, 2, 3, 4})) + kEnd, 0x1FFFE, bytes({1, 2, 3, 4})},
+        {"no extended address goes on past 0xFFFF", Format::Hex, hexRecord(0, 0xFFFE, bytes({1, 2, 3, 4})) + kEnd,
+         0xFFFE, bytes({1, 2, 3, 4})},
+        {"linear after segment no longer wraps", Format::Hex,
+         hexRecord(2, 0, bytes({0x10, 0x00})) + ela(0x0001) + hexRecord(0, 0xFFFF, bytes({1, 2})) + kEnd, 0x1FFFF,
+         bytes({1, 2})},
     };
     for (const auto &c : cases) {
         const firmware::Loaded loaded = firmware::parse(c.text, c.format, "f");
