@@ -17,8 +17,11 @@ enum class Format { Bin, Hex, Srec };
 // "BIN", "HEX" or "SREC".
 QString formatName(Format format);
 
-// The file dialogs' filter for every format, offered before their other filters.
-inline constexpr char kFileFilter[] = "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot)";
+// The file dialogs' filters for these formats, offered before their other filters: the name's
+// extension decides how a file is read, and any other name is a raw binary.
+inline constexpr char kFileFilter[] = "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot);;"
+                                      "Intel HEX(*.hex *.ihex);;"
+                                      "Motorola S-record(*.s19 *.s28 *.s37 *.srec *.mot)";
 
 // The file's bytes from its lowest address up to its highest, gaps filled with 0xFF (erased
 // flash). A binary starts at address 0.
@@ -44,10 +47,8 @@ struct Loaded {
 // Told how far the reading has got; returning false abandons the file.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 
-// A known extension decides (.bin; .hex .ihex; .s19 .s28 .s37 .srec .mot); any other file is a
-// record file only when its first line reads like one, so raw binaries stay binaries.
-Format formatOf(const QString &path, QByteArrayView head);
-// The same for a file on disk; a file that can't be read is a binary, for its reader to refuse.
+// By the name's extension only (.hex .ihex: HEX; .s19 .s28 .s37 .srec .mot: S-records, in any
+// case); every other file is a raw binary, whatever its text looks like.
 Format formatOfFile(const QString &path);
 
 // Reads a regular file and builds its image; refusals call the file by its native path.

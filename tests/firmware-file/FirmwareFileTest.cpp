@@ -164,29 +164,34 @@ TEST(FirmwareFile, OverlapInLongRunNamesTheRecordsOwnLine)
               "a.hex:9: data at 0x00000015 overlaps other data with different bytes");
 }
 
-TEST(FirmwareFile, FormatByExtensionThenByFirstLine)
+// Only the name decides: a file whose text reads like records is still a binary under another
+// extension, and is programmed byte for byte.
+TEST(FirmwareFile, FormatComesFromTheExtensionOnly)
 {
     const struct {
         const char *path;
-        QByteArray head;
         Format format;
     } cases[] = {
-        {"a.bin", ":00000001FF", Format::Bin},
-        {"a.HEX", "", Format::Hex},
-        {"a.ihex", "", Format::Hex},
-        {"a.s19", "", Format::Srec},
-        {"a.s28", "", Format::Srec},
-        {"a.s37", "", Format::Srec},
-        {"a.srec", "", Format::Srec},
-        {"a.mot", "", Format::Srec},
-        {"a.img", "\r\n:10000000", Format::Hex},
-        {"a.img", "S00600004844521B\r\n", Format::Srec},
-        {"a.img", "Some text\n", Format::Bin},
-        {"a.img", ":\x01\x02\x03", Format::Bin},
-        {"a", QByteArray("\0\1\2", 3), Format::Bin},
+        {"a.bin", Format::Bin},  {"a.HEX", Format::Hex},  {"a.ihex", Format::Hex},  {"a.s19", Format::Srec},
+        {"a.s28", Format::Srec}, {"a.S37", Format::Srec}, {"a.srec", Format::Srec}, {"a.mot", Format::Srec},
+        {"a.dat", Format::Bin},  {"a", Format::Bin},      {"hex", Format::Bin},     {"a.hex.bin", Format::Bin},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(firmware::formatOf(c.path, c.head), c.format) << c.path << " " << c.head.toStdString();
+        EXPECT_EQ(firmware::formatOfFile(c.path), c.format) << c.path;
+
+    QTemporaryDir dir;
+    const QByteArray hexText = hexRecord(0, 0x4010, bytes({1, 2, 3})) + kEnd;
+    const QByteArray srecText = srecRecord(1, 0x4010, bytes({1, 2, 3})) + srecRecord(9, 0, {});
+    for (const auto &[name, text] : {std::pair{"firmware.dat", hexText}, std::pair{"firmware.img", srecText}}) {
+        const QString path = dir.filePath(name);
+        writeFile(path, text);
+        EXPECT_EQ(firmware::formatOfFile(path), Format::Bin) << name;
+        const firmware::Loaded loaded = firmware::load(path);
+        ASSERT_EQ(loaded.result, firmware::Loaded::Result::Loaded) << name;
+        EXPECT_EQ(loaded.image->format, Format::Bin) << name;
+        EXPECT_EQ(loaded.image->base, 0u) << name;
+        EXPECT_EQ(loaded.image->bytes, text) << name;
+    }
 }
 
 TEST(FirmwareFile, LoadsFilesAndNamesTheirPath)

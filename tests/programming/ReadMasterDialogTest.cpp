@@ -284,6 +284,7 @@ TEST_F(ReadMasterDialogTest, RecordCompareFilesAreComparedAsTheirImage)
     dlgButton(ReadMasterDlgId::CompareOpen)->click();
     EXPECT_EQ(field(ReadMasterDlgId::CompareFile), "compare.hex");
     EXPECT_EQ(files.openFilters.last(), "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot);;"
+                                        "Intel HEX(*.hex *.ihex);;Motorola S-record(*.s19 *.s28 *.s37 *.srec *.mot);;"
                                         "bin 파일(*.bin);;모든파일(*.*)");
     dlgButton(ReadMasterDlgId::CompareRun)->click();
     EXPECT_EQ(prompter.shown().last().text, "Data Compare Complete!\r\nAll Data are the same!");
