@@ -18,9 +18,10 @@ struct FileRow {
 // Told how far the reading has got; returning false abandons the file.
 using ReadProgress = checksum::Progress;
 
-// The file's name, checksum text and format; a HEX or S-record file's checksum is that of its
-// image with the gaps filled. A path that can't be read as a file to its end (missing,
-// unreadable, a folder, a device or pipe) gives an empty name and FFFFFFFF, the register's start.
+// The file's name, checksum text and format, the checksum as every program shows it (a HEX or
+// S-record file's is that of its image from its lowest address, gaps filled). A path that can't
+// be read as a file to its end (missing, unreadable, a folder, a device or pipe, changed while
+// read) gives an empty name and FFFFFFFF, the register's start.
 FileRow computeFileRow(const QString &path);
 // As above, reporting progress; nothing when the progress callback abandoned the file.
 std::optional<FileRow> computeFileRow(const QString &path, const ReadProgress &progress);

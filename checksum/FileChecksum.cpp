@@ -1,23 +1,19 @@
 #include "checksum/FileChecksum.h"
 
-#include "platform/MappedFileRead.h"
 #include "platform/Prompter.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <libdeflate.h>
 
+#include <memory>
+
 namespace checksum {
 namespace {
-struct Reading {
-    uint32_t reg = kInitial;
-    const Progress *progress = nullptr;
-};
-
-bool takeWindow(const unsigned char *bytes, size_t size, qint64 done, qint64 total, void *context)
-{
-    auto *reading = static_cast<Reading *>(context);
-    reading->reg = update(reading->reg, bytes, size);
-    return !*reading->progress || (*reading->progress)(done, total);
-}
+// Small enough that the CRC finds each block still in the cache after the copy out of the
+// kernel's, large enough to keep the calls few.
+constexpr qint64 kBlock = qint64(256) << 10;
 } // namespace
 
 uint32_t update(uint32_t reg, const void *data, size_t size)
@@ -28,13 +24,34 @@ uint32_t update(uint32_t reg, const void *data, size_t size)
 
 FileRead ofFile(const QString &path, uint32_t &reg, const Progress &progress)
 {
-    Reading reading{kInitial, &progress};
-    switch (mappedfile::read(path, takeWindow, &reading)) {
-    case mappedfile::Result::Done: reg = reading.reg; return FileRead::Read;
-    case mappedfile::Result::Stopped: return FileRead::Abandoned;
-    case mappedfile::Result::Failed: break;
+    // A pipe or device could block or never end.
+    if (!QFileInfo(path).isFile())
+        return FileRead::Unreadable;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return FileRead::Unreadable;
+    const qint64 size = file.size();
+    const auto block = std::make_unique_for_overwrite<char[]>(size_t(kBlock));
+    uint32_t value = kInitial;
+    qint64 done = 0;
+    for (;;) {
+        const qint64 got = file.read(block.get(), kBlock);
+        if (got < 0)
+            return FileRead::Unreadable;
+        if (got == 0)
+            break;
+        value = update(value, block.get(), size_t(got));
+        done += got;
+        if (progress && !progress(done, std::max(size, done)))
+            return FileRead::Abandoned;
     }
-    return FileRead::Unreadable;
+    // A file that reports no size may still have content (/proc, /sys); any other file that ends
+    // elsewhere than its size changed while it was read, and a value over part of it would pass
+    // for its checksum.
+    if (size != 0 && done != size)
+        return FileRead::Unreadable;
+    reg = value;
+    return FileRead::Read;
 }
 
 std::optional<uint32_t> ofFile(const QString &path)

@@ -23,8 +23,8 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 
 enum class FileRead { Read, Abandoned, Unreadable };
 
-// The register over the whole file into `reg`. Unreadable: not a regular file, can't be opened,
-// or shortened while it was read.
+// The register over the whole file into `reg`, read in blocks. Unreadable: not a regular file,
+// can't be opened, a read failed, or the file ended elsewhere than its size when it was opened.
 FileRead ofFile(const QString &path, uint32_t &reg, const Progress &progress);
 // The register over the whole file; nothing when it is unreadable.
 std::optional<uint32_t> ofFile(const QString &path);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // A file to program as one block of memory: raw binaries, Intel HEX and Motorola S-records
@@ -16,8 +17,11 @@ enum class Format { Bin, Hex, Srec };
 // "BIN", "HEX" or "SREC".
 QString formatName(Format format);
 
-// The file dialogs' filter for every format, offered before their other filters.
-inline constexpr char kFileFilter[] = "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot)";
+// The file dialogs' filters for these formats, offered before their other filters: the name's
+// extension decides how a file is read, and any other name is a raw binary.
+inline constexpr char kFileFilter[] = "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot);;"
+                                      "Intel HEX(*.hex *.ihex);;"
+                                      "Motorola S-record(*.s19 *.s28 *.s37 *.srec *.mot)";
 
 // The file's bytes from its lowest address up to its highest, gaps filled with 0xFF (erased
 // flash). A binary starts at address 0.
@@ -40,14 +44,19 @@ struct Loaded {
     QString refusal;
 };
 
-// A known extension decides (.bin; .hex .ihex; .s19 .s28 .s37 .srec .mot); any other file is a
-// record file only when its first line reads like one, so raw binaries stay binaries.
-Format formatOf(const QString &path, QByteArrayView head);
-// The same for a file on disk; a file that can't be read is a binary, for its reader to refuse.
+// Told how far the reading has got; returning false abandons the file.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+// By the name's extension only (.hex .ihex: HEX; .s19 .s28 .s37 .srec .mot: S-records, in any
+// case); every other file is a raw binary, whatever its text looks like.
 Format formatOfFile(const QString &path);
 
-// Reads a regular file whole and builds its image; `name` is what refusals call the file.
+// Reads a regular file and builds its image; refusals call the file by its native path.
+// Unreadable: not a regular file, can't be opened, or changed while it was read.
 Loaded load(const QString &path);
+// The same for a HEX or S-record file, reporting progress; nothing when progress abandoned it.
+std::optional<Loaded> loadRecordFile(const QString &path, Format format, const Progress &progress);
+// Builds the image of a text held in memory; `name` is what refusals call it.
 Loaded parse(QByteArrayView text, Format format, const QString &name);
 
 } // namespace firmware

@@ -1,44 +1,16 @@
 #pragma once
 
 #include "firmware-file/FirmwareImage.h"
+#include "firmware-file/LineReader.h"
 
-#include <cstdint>
-#include <vector>
+#include <optional>
 
 namespace firmware {
 
-// Gathers a record file's data in file order and lays it out as one image.
-class ImageAssembly {
-public:
-    // Records that continue the previous one are kept as one run, which is fast but names only
-    // the run's first line when runs overlap; `exactLines` keeps every record apart.
-    explicit ImageAssembly(bool exactLines, size_t expectedBytes);
-
-    void add(uint64_t address, const uint8_t *bytes, int count, int line);
-    bool empty() const { return runs_.empty(); }
-
-    struct Overlap {
-        int line = 0;
-        uint32_t address = 0;
-    };
-    struct Result {
-        std::optional<Image> image;
-        std::optional<Overlap> overlap; // data laid over other data with different bytes
-        uint64_t spread = 0;            // set when the data spans more than kMaxImageBytes
-    };
-    Result build(Format format) const;
-
-private:
-    struct Run {
-        uint64_t address = 0;
-        size_t offset = 0; // into data_
-        size_t size = 0;
-        int line = 0;
-    };
-
-    bool exactLines_;
-    std::vector<uint8_t> data_;
-    std::vector<Run> runs_;
-};
+// Lays a record file's data out as one image in two passes over its lines: the first finds the
+// span of the data, the second fills an image of exactly that span. Memory is the image and a
+// bit per byte of it, whatever the text holds. `name` is what refusals call the file; nothing
+// when the reading was abandoned.
+std::optional<Loaded> assembleImage(LineReader &lines, Format format, const QString &name);
 
 } // namespace firmware

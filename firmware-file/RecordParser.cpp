@@ -1,15 +1,16 @@
 #include "firmware-file/RecordParser.h"
 
-#include "firmware-file/ImageAssembly.h"
+#include <QtEndian>
 
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace firmware {
 namespace {
 
-constexpr qsizetype kMaxLine = 1024;
 constexpr uint8_t kNotHex = 0xFF;
+constexpr uint16_t kNotHexPair = 0x100;
 
 constexpr std::array<uint8_t, 256> kHexValue = [] {
     std::array<uint8_t, 256> table{};
@@ -23,32 +24,48 @@ constexpr std::array<uint8_t, 256> kHexValue = [] {
     return table;
 }();
 
-// Why a record was refused; the parser adds the file and the line.
-struct Refusal {
-    int line = 0;
-    QString why;
-};
+// The byte of every pair of characters, indexed by the pair as a little-endian 16-bit load, or
+// kNotHexPair: one look-up a byte keeps decoding fast enough to read a file twice.
+const std::array<uint16_t, 65536> &hexPairs()
+{
+    static const auto table = [] {
+        auto pairs = std::make_unique<std::array<uint16_t, 65536>>();
+        for (size_t high = 0; high < 256; ++high)
+            for (size_t low = 0; low < 256; ++low)
+                (*pairs)[low << 8 | high] = kHexValue[high] == kNotHex || kHexValue[low] == kNotHex
+                                                ? kNotHexPair
+                                                : uint16_t(kHexValue[high] << 4 | kHexValue[low]);
+        return pairs;
+    }();
+    return *table;
+}
 
-// One record's bytes, decoded from its hex digits.
+// One record's bytes, decoded from its hex digits, and their sum.
 struct Record {
-    uint8_t bytes[kMaxLine / 2];
+    uint8_t bytes[LineReader::kMaxLine / 2];
     int count = 0;
+    uint8_t sum = 0;
 };
 
 // Decodes pairs of hex digits; false on a character that is not one.
 bool decode(const char *digits, qsizetype length, Record &record)
 {
-    uint8_t bad = 0;
-    for (qsizetype i = 0; i + 1 < length; i += 2) {
-        const uint8_t high = kHexValue[uint8_t(digits[i])];
-        const uint8_t low = kHexValue[uint8_t(digits[i + 1])];
-        bad |= high | low;
-        record.bytes[i / 2] = uint8_t(high << 4 | low);
-    }
-    if (length % 2)
-        bad |= kHexValue[uint8_t(digits[length - 1])];
+    const std::array<uint16_t, 65536> &pairs = hexPairs();
+    uint16_t bad = 0;
+    uint8_t sum = 0;
     record.count = int(length / 2);
-    return !(bad & 0xF0);
+    for (int i = 0; i < record.count; ++i) {
+        uint16_t pair;
+        std::memcpy(&pair, digits + 2 * i, 2);
+        const uint16_t value = pairs[qFromLittleEndian(pair)];
+        bad |= value;
+        record.bytes[i] = uint8_t(value);
+        sum = uint8_t(sum + value);
+    }
+    record.sum = sum;
+    if (length % 2 && kHexValue[uint8_t(digits[length - 1])] == kNotHex)
+        return false;
+    return !(bad & kNotHexPair);
 }
 
 uint32_t bigEndian(const uint8_t *bytes, int count)
@@ -64,76 +81,46 @@ QString hexByte(uint8_t value)
     return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-// Walks the lines of a text, numbering them from 1 and trimming blanks and line ends.
-class Lines {
-public:
-    explicit Lines(QByteArrayView text) : at_(text.data()), end_(text.data() + text.size()) {}
+// The line without leading blanks and without trailing blanks and '\r'.
+QByteArrayView trimmed(QByteArrayView line)
+{
+    const char *begin = line.data();
+    const char *end = begin + line.size();
+    while (begin < end && (*begin == ' ' || *begin == '\t'))
+        ++begin;
+    while (end > begin && (end[-1] == '\r' || end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    return QByteArrayView(begin, end - begin);
+}
 
-    // The next line; false at the end of the text. `raw` is its length before trimming.
-    bool next(const char *&begin, qsizetype &length, qsizetype &raw)
-    {
-        if (at_ == end_)
-            return false;
-        ++number_;
-        const char *newline = static_cast<const char *>(std::memchr(at_, '\n', size_t(end_ - at_)));
-        const char *stop = newline ? newline : end_;
-        raw = stop - at_;
-        begin = at_;
-        const char *last = stop;
-        while (begin < last && (*begin == ' ' || *begin == '\t'))
-            ++begin;
-        while (last > begin && (last[-1] == '\r' || last[-1] == ' ' || last[-1] == '\t'))
-            --last;
-        length = last - begin;
-        at_ = newline ? newline + 1 : end_;
-        return true;
-    }
-    int number() const { return number_; }
-
-private:
-    const char *at_;
-    const char *end_;
-    int number_ = 0;
-};
-
-// Parses one kind of record line; returns false with `refusal` set, and sets `ended` at the
-// file's end record.
+// Each kind of record file: `take` reads one line (false with `refusal` set refuses it) and sets
+// `ended` at the file's end record; `provenWhole` tells whether a file without one is whole all
+// the same, and `unfinished` why it is refused when it is not.
 class HexRecords {
 public:
-    bool take(const char *line, qsizetype length, Record &record, ImageAssembly &data, QString &refusal, bool &ended)
+    bool take(QByteArrayView line, Record &record, DataSink &sink, QString &refusal, bool &ended)
     {
         if (line[0] != ':') {
             refusal = QStringLiteral("record does not start with ':'");
             return false;
         }
-        if (!decode(line + 1, length - 1, record)) {
+        if (!decode(line.data() + 1, line.size() - 1, record)) {
             refusal = QStringLiteral("bad hex digit");
             return false;
         }
         const uint8_t *b = record.bytes;
-        if (length % 2 == 0 || record.count < 5 || record.count != b[0] + 5) {
+        if (line.size() % 2 == 0 || record.count < 5 || record.count != b[0] + 5) {
             refusal = QStringLiteral("record length does not match its byte count");
             return false;
         }
-        uint8_t sum = 0;
-        for (int i = 0; i < record.count; ++i)
-            sum = uint8_t(sum + b[i]);
-        if (sum != 0) {
+        if (record.sum != 0) {
             refusal = QStringLiteral("bad checksum");
             return false;
         }
         const int count = b[0];
         const uint32_t offset = uint32_t(b[1]) << 8 | b[2];
         switch (b[3]) {
-        case 0x00: {
-            const uint64_t address = base_ + offset;
-            if (address + uint64_t(count) > (uint64_t(1) << 32)) {
-                refusal = QStringLiteral("address beyond 32 bits");
-                return false;
-            }
-            data.add(address, b + 4, count, line_);
-            return true;
-        }
+        case 0x00: return data(offset, b + 4, count, sink, refusal);
         case 0x01: ended = true; return true;
         case 0x02:
         case 0x04:
@@ -141,7 +128,8 @@ public:
                 refusal = QStringLiteral("extended address record must hold 2 bytes");
                 return false;
             }
-            base_ = uint64_t(bigEndian(b + 4, 2)) << (b[3] == 0x02 ? 4 : 16);
+            segmented_ = b[3] == 0x02;
+            base_ = uint64_t(bigEndian(b + 4, 2)) << (segmented_ ? 4 : 16);
             return true;
         case 0x03:
         case 0x05: return true; // start addresses mean nothing to a programmer
@@ -150,18 +138,40 @@ public:
         refusal = QStringLiteral("unknown record type %1").arg(hexByte(b[3]));
         return false;
     }
-    void setLine(int line) { line_ = line; }
+
+    // Only its end record proves a HEX file whole.
+    bool provenWhole() const { return false; }
+    QString unfinished() const { return QStringLiteral("no end record; the file may be cut short"); }
 
 private:
+    bool data(uint32_t offset, const uint8_t *bytes, int count, DataSink &sink, QString &refusal)
+    {
+        // Under a segment address the offset wraps within the segment's 64 KB, as the 16-bit
+        // format has it; a linear address goes on across 0xFFFF.
+        const int beforeWrap = segmented_ ? std::min(count, int(0x10000 - offset)) : count;
+        if (!place(base_ + offset, bytes, beforeWrap, sink, refusal))
+            return false;
+        return beforeWrap == count || place(base_, bytes + beforeWrap, count - beforeWrap, sink, refusal);
+    }
+
+    static bool place(uint64_t address, const uint8_t *bytes, int count, DataSink &sink, QString &refusal)
+    {
+        if (address + uint64_t(count) > (uint64_t(1) << 32)) {
+            refusal = QStringLiteral("address beyond 32 bits");
+            return false;
+        }
+        return sink.add(uint32_t(address), bytes, count, refusal);
+    }
+
     uint64_t base_ = 0;
-    int line_ = 0;
+    bool segmented_ = false;
 };
 
 class SrecRecords {
 public:
-    bool take(const char *line, qsizetype length, Record &record, ImageAssembly &data, QString &refusal, bool &ended)
+    bool take(QByteArrayView line, Record &record, DataSink &sink, QString &refusal, bool &ended)
     {
-        if (line[0] != 'S' || length < 2) {
+        if (line[0] != 'S' || line.size() < 2) {
             refusal = QStringLiteral("record does not start with 'S'");
             return false;
         }
@@ -170,21 +180,18 @@ public:
             refusal = QStringLiteral("unknown record type S%1").arg(QChar(QLatin1Char(type)));
             return false;
         }
-        if (!decode(line + 2, length - 2, record)) {
+        if (!decode(line.data() + 2, line.size() - 2, record)) {
             refusal = QStringLiteral("bad hex digit");
             return false;
         }
         static constexpr int kAddressBytes[10] = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
         const int addressBytes = kAddressBytes[type - '0'];
         const uint8_t *b = record.bytes;
-        if (length % 2 != 0 || record.count < 1 || record.count != b[0] + 1 || b[0] < addressBytes + 1) {
+        if (line.size() % 2 != 0 || record.count < 1 || record.count != b[0] + 1 || b[0] < addressBytes + 1) {
             refusal = QStringLiteral("record length does not match its byte count");
             return false;
         }
-        uint8_t sum = 0;
-        for (int i = 0; i < record.count; ++i)
-            sum = uint8_t(sum + b[i]);
-        if (sum != 0xFF) {
+        if (record.sum != 0xFF) {
             refusal = QStringLiteral("bad checksum");
             return false;
         }
@@ -198,9 +205,8 @@ public:
                 refusal = QStringLiteral("address beyond 32 bits");
                 return false;
             }
-            data.add(value, b + 1 + addressBytes, count, line_);
             ++dataRecords_;
-            return true;
+            return sink.add(value, b + 1 + addressBytes, count, refusal);
         case '5':
         case '6':
             // A count that disagrees means records were lost.
@@ -210,6 +216,8 @@ public:
                               .arg(dataRecords_);
                 return false;
             }
+            counted_ = dataRecords_;
+            counts_ = true;
             return true;
         case '7':
         case '8':
@@ -218,73 +226,54 @@ public:
         }
         return true;
     }
-    void setLine(int line) { line_ = line; }
+
+    // Converters leave the end record out when no start address is given, and write the count
+    // instead; a count after the last data record proves the file whole as well.
+    bool provenWhole() const { return counts_ && counted_ == dataRecords_; }
+
+    QString unfinished() const
+    {
+        if (counts_)
+            return QStringLiteral("no end record (S7, S8 or S9), and data records follow the last record count (S5 "
+                                  "or S6); the file may be cut short");
+        return QStringLiteral("no end record (S7, S8 or S9) and no record count (S5 or S6); the file may be cut short");
+    }
 
 private:
     uint32_t dataRecords_ = 0;
-    int line_ = 0;
+    uint32_t counted_ = 0;
+    bool counts_ = false;
 };
 
 template <typename Records>
-Loaded parseWith(QByteArrayView text, Format format, const QString &name, bool exactLines)
+std::optional<RecordRefusal> readWith(LineReader &lines, DataSink &sink)
 {
-    Loaded loaded;
-    loaded.result = Loaded::Result::Refused;
-    const auto refuse = [&](int line, const QString &why) {
-        loaded.refusal = QStringLiteral("%1:%2: %3").arg(name).arg(line).arg(why);
-        return loaded;
-    };
     Records records;
-    ImageAssembly data(exactLines, size_t(text.size() / 2));
     Record record;
-    Lines lines(text);
-    const char *line = nullptr;
-    qsizetype length = 0;
-    qsizetype raw = 0;
+    QByteArrayView raw;
     bool ended = false;
-    while (!ended && lines.next(line, length, raw)) {
-        if (raw > kMaxLine)
-            return refuse(lines.number(), QStringLiteral("line longer than %1 bytes").arg(kMaxLine));
-        if (length == 0)
+    while (!ended && lines.next(raw)) {
+        if (raw.size() > LineReader::kMaxLine)
+            return RecordRefusal{lines.number(), QStringLiteral("line longer than %1 bytes").arg(LineReader::kMaxLine)};
+        const QByteArrayView line = trimmed(raw);
+        if (line.isEmpty())
             continue;
-        records.setLine(lines.number());
         QString why;
-        if (!records.take(line, length, record, data, why, ended))
-            return refuse(lines.number(), why);
+        if (!records.take(line, record, sink, why, ended))
+            return RecordRefusal{lines.number(), why};
     }
-    if (!ended)
-        return refuse(lines.number(), QStringLiteral("no end record; the file may be cut short"));
-    if (data.empty()) {
-        loaded.refusal = QStringLiteral("%1: holds no data").arg(name);
-        return loaded;
-    }
-    ImageAssembly::Result built = data.build(format);
-    if (built.spread) {
-        loaded.refusal = QStringLiteral("%1: data spreads over 0x%2 bytes, more than %3 MB")
-                             .arg(name)
-                             .arg(built.spread, 0, 16)
-                             .arg(kMaxImageBytes >> 20);
-        return loaded;
-    }
-    if (built.overlap) {
-        // Runs name their first line only; a second reading keeps every record's own.
-        if (!exactLines)
-            return parseWith<Records>(text, format, name, true);
-        return refuse(built.overlap->line, QString::asprintf("data at 0x%08X overlaps other data with different bytes",
-                                                             built.overlap->address));
-    }
-    loaded.result = Loaded::Result::Loaded;
-    loaded.image = std::move(built.image);
-    return loaded;
+    if (ended || records.provenWhole())
+        return std::nullopt;
+    return RecordRefusal{lines.number(), records.unfinished()};
 }
 
 } // namespace
 
-Loaded parseRecords(QByteArrayView text, Format format, const QString &name)
+std::optional<RecordRefusal> readRecords(LineReader &lines, Format format, DataSink &sink)
 {
     if (format == Format::Srec)
-        return parseWith<SrecRecords>(text, format, name, false);
-    return parseWith<HexRecords>(text, format, name, false);
+        return readWith<SrecRecords>(lines, sink);
+    return readWith<HexRecords>(lines, sink);
 }
 
 } // namespace firmware

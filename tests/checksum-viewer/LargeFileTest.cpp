@@ -3,6 +3,8 @@
 #include "checksum/FileChecksum.h"
 #include "checksum-viewer/LargeFileChecksums.h"
 #include "kit/TextProgressBar.h"
+#include "tests/support/RecordFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -58,6 +60,34 @@ TEST_F(TallwickTest, RemoveAllDropsPendingChecksums)
     drop(list->viewport(), {abc, large});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list->text(1, 2).isEmpty(); }, kWait));
     EXPECT_EQ(rows(), QStringList({"1|abc.bin|CADBBE3D|" + abc, "2|large.bin|" + checksumOf(large) + "|" + large}));
+}
+
+// A large HEX file goes to the worker as a large binary does, so it too reports how far its
+// reading has got and stops when the row goes.
+TEST(TallwickRows, ARecordFileReportsProgressAndCanBeAbandoned)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("app.hex");
+    const QByteArray image = patternBytes(1 << 20);
+    writeFile(path, recordfiles::hexFile(0x08000100, image));
+
+    int calls = 0;
+    EXPECT_EQ(computeFileRow(path, [&](qint64, qint64) { return ++calls < 2; }), std::nullopt);
+    EXPECT_EQ(calls, 2);
+
+    qint64 lastDone = 0;
+    qint64 lastTotal = -1;
+    const std::optional<FileRow> row = computeFileRow(path, [&](qint64 done, qint64 total) {
+        EXPECT_GE(done, lastDone);
+        lastDone = done;
+        lastTotal = total;
+        return true;
+    });
+    ASSERT_TRUE(row);
+    EXPECT_EQ(lastDone, lastTotal);
+    EXPECT_EQ(row->checksum,
+              checksum::text(checksum::update(checksum::kInitial, image.constData(), size_t(image.size()))));
+    EXPECT_EQ(row->format, "HEX");
 }
 
 TEST(TallwickClosing, ClosingDuringALargeChecksumEndsPromptly)

@@ -69,6 +69,7 @@ TEST_F(TallwickTest, LoadFilesListsEachFileWithItsChecksum)
     loadFiles(paths);
 
     EXPECT_EQ(chooser.lastFilter, "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot);;"
+                                  "Intel HEX(*.hex *.ihex);;Motorola S-record(*.s19 *.s28 *.s37 *.srec *.mot);;"
                                   "bin 파일(*.bin);;모든파일(*.*)");
     EXPECT_EQ(rows(), QStringList({"1|empty.bin|FFFFFFFF|" + paths[0], "2|abc.bin|CADBBE3D|" + paths[1],
                                    "3|digits.txt|340BC6D9|" + paths[2], "4|large.bin|" + onePiece + "|" + paths[3]}));
@@ -97,14 +98,19 @@ TEST_F(TallwickTest, RecordFilesShowTheirFormatAndTheChecksumOfTheFilledImage)
                                + recordfiles::hexFile(0x08000000 + 120, gapped.sliced(120));
     const QString checksumText =
         checksum::text(checksum::update(checksum::kInitial, gapped.constData(), size_t(gapped.size())));
+    // Under another name, S-record text is a binary like any other: its checksum is the text's.
+    const QByteArray srecText = recordfiles::srecFile(0, gapped);
     const QStringList paths{file("app.bin", gapped), file("app.hex", hexText),
-                            file("app.mot", recordfiles::srecFile(0x08000000, gapped)),
-                            file("app.img", recordfiles::srecFile(0, gapped)), file("bad.hex", ":0100000001FF\r\n")};
+                            file("app.mot", recordfiles::srecFile(0x08000000, gapped)), file("app.img", srecText),
+                            file("bad.hex", ":0100000001FF\r\n")};
     loadFiles(paths);
     ASSERT_EQ(list->rowCount(), 5);
-    const char *formats[] = {"BIN", "HEX", "SREC", "SREC", ""};
+    const QString textChecksum =
+        checksum::text(checksum::update(checksum::kInitial, srecText.constData(), size_t(srecText.size())));
+    const QString checksums[] = {checksumText, checksumText, checksumText, textChecksum};
+    const char *formats[] = {"BIN", "HEX", "SREC", "BIN"};
     for (int row = 0; row < 4; ++row) {
-        EXPECT_EQ(list->text(row, 2), checksumText) << row;
+        EXPECT_EQ(list->text(row, 2), checksums[row]) << row;
         EXPECT_EQ(list->text(row, 3), formats[row]) << row;
         EXPECT_EQ(list->textColor(row, 2), QColor(0, 0, 0)) << row;
     }

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
+#include <utility>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
@@ -117,4 +120,50 @@ TEST(FileChecksum, AFileShortenedWhileReadEndsTheReadNotTheProgram)
     done = true;
     shortener.join();
     SUCCEED();
+}
+
+namespace {
+volatile std::sig_atomic_t readingShortenedFile = 0;
+
+// What the program had for SIGBUS before the checksum was first read: a fault during the read
+// ends the process with status 3, a signal sent from outside is let by.
+void onBusError(int)
+{
+    if (readingShortenedFile)
+        _exit(3);
+}
+} // namespace
+
+// SIGBUS from outside (kill -BUS) once took the read's protection away for good; the next file
+// shortened under a read then faulted.
+TEST(FileChecksumDeathTest, AFileShortenedAfterAnOutsideBusSignalIsStillOnlyUnreadable)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.bin");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(64) << 20));
+    }
+    EXPECT_EXIT(
+        {
+            struct sigaction action = {};
+            action.sa_handler = onBusError;
+            sigemptyset(&action.sa_mask);
+            sigaction(SIGBUS, &action, nullptr);
+            checksum::ofFile(path);
+            kill(getpid(), SIGBUS);
+            readingShortenedFile = 1;
+            uint32_t reg = 0;
+            // Cut once to just past what was read, so the rest of the file vanishes under the reader.
+            bool cut = false;
+            const checksum::FileRead read = checksum::ofFile(path, reg, [&](qint64 done, qint64) {
+                if (!std::exchange(cut, true))
+                    QFile::resize(path, done + 1);
+                return true;
+            });
+            _exit(read == checksum::FileRead::Unreadable ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

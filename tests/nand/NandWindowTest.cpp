@@ -113,6 +113,7 @@ TEST_F(NandWindowTest, RecordFilesShowTheSizeOfTheirImage)
     files.nextOpen = {makeFile("fs.srec", records)};
     click(Id::OpenFile2);
     EXPECT_EQ(files.openFilters.last(), "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot);;"
+                                        "Intel HEX(*.hex *.ihex);;Motorola S-record(*.s19 *.s28 *.s37 *.srec *.mot);;"
                                         "bin 파일(*.bin);;모든파일(*.*)");
     EXPECT_EQ(text(Id::File2Name), "fs.srec");
     EXPECT_EQ(text(Id::File2Size), "5000");

@@ -701,6 +701,7 @@ TEST_F(DownWindowTest, RecordFileRowsArePlacedByTheirAddresses)
     const QString hex = file("late.hex", recordfiles::hexFile(0x10010, recordImage().first(100)));
     load({file("first.bin", 100)});
     EXPECT_EQ(files.openFilters.last(), "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot);;"
+                                        "Intel HEX(*.hex *.ihex);;Motorola S-record(*.s19 *.s28 *.s37 *.srec *.mot);;"
                                         "bin 파일(*.bin);;모든파일(*.*)");
     emit list()->filesDropped({hex});
     ASSERT_EQ(list()->rowCount(), 2);

@@ -284,6 +284,7 @@ TEST_F(ReadMasterDialogTest, RecordCompareFilesAreComparedAsTheirImage)
     dlgButton(ReadMasterDlgId::CompareOpen)->click();
     EXPECT_EQ(field(ReadMasterDlgId::CompareFile), "compare.hex");
     EXPECT_EQ(files.openFilters.last(), "Firmware files(*.bin *.hex *.ihex *.s19 *.s28 *.s37 *.srec *.mot);;"
+                                        "Intel HEX(*.hex *.ihex);;Motorola S-record(*.s19 *.s28 *.s37 *.srec *.mot);;"
                                         "bin 파일(*.bin);;모든파일(*.*)");
     dlgButton(ReadMasterDlgId::CompareRun)->click();
     EXPECT_EQ(prompter.shown().last().text, "Data Compare Complete!\r\nAll Data are the same!");
@@ -293,7 +294,8 @@ TEST_F(ReadMasterDialogTest, RecordCompareFilesAreComparedAsTheirImage)
     files.nextOpen = {broken};
     dlgButton(ReadMasterDlgId::CompareOpen)->click();
     EXPECT_EQ(prompter.texts(), QStringList{"File Read Error!\r\n\r\n" + QDir::toNativeSeparators(broken)
-                                            + ":1: no end record; the file may be cut short"});
+                                            + ":1: no end record (S7, S8 or S9) and no record count (S5 or S6); the "
+                                              "file may be cut short"});
     EXPECT_EQ(view(ReadMasterDlgId::CompareData)->dataSize(), 0);
     EXPECT_EQ(field(ReadMasterDlgId::CompareFile), "");
 }
