@@ -1,5 +1,7 @@
 #include "checksum/FileChecksum.h"
 
+#include "checksum/FirmwareFileChecksum.h"
+
 #include "platform/Prompter.h"
 
 #include <QFile>
@@ -71,11 +73,14 @@ QString text(uint32_t value)
 
 bool fileChecksum(const QString &path, QString &text, Prompter &prompter, const QString &caption)
 {
-    const auto value = checksum::ofFile(path);
-    if (!value) {
-        prompter.message(QStringLiteral("Cannot Open File!"), caption);
+    const checksum::FirmwareFileSum sum = checksum::ofFirmwareFile(path);
+    switch (sum.result) {
+    case checksum::FirmwareFileSum::Result::Read: text = checksum::text(sum.value); return true;
+    case checksum::FirmwareFileSum::Result::Refused:
+        prompter.message(QStringLiteral("Download File is refused!\r\n\r\n") + sum.refusal, caption);
         return false;
+    case checksum::FirmwareFileSum::Result::Unreadable: break;
     }
-    text = checksum::text(*value);
-    return true;
+    prompter.message(QStringLiteral("Cannot Open File!"), caption);
+    return false;
 }

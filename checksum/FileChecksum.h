@@ -34,6 +34,7 @@ QString text(uint32_t value);
 
 } // namespace checksum
 
-// Replaces `text` with the file's checksum text. A file that can't be opened shows
-// "Cannot Open File!" and leaves `text` as it was.
+// Replaces `text` with the file's checksum text, as every program shows it (a HEX or S-record
+// file's is its image's: checksum/FirmwareFileChecksum.h). A file that can't be opened shows
+// "Cannot Open File!", a refused record file why; either leaves `text` as it was.
 bool fileChecksum(const QString &path, QString &text, Prompter &prompter, const QString &caption);

@@ -327,19 +327,7 @@ void CDownWindow::computeChecksums()
         return;
     for (int row = 0; row < rows_.size(); ++row) {
         QString text = rows_.at(row).checksum;
-        if (rows_.at(row).placedByFile()) {
-            // What the run programs and verifies: the image from its lowest address.
-            const DownloadFileRead read = readRecordFile(rows_.at(row).path);
-            if (read.result == DownloadFileRead::Result::Read)
-                text = checksum::text(read.file.checksum);
-            else
-                bench_.prompter.message(read.refusal.isEmpty()
-                                            ? QStringLiteral("Cannot Open File!")
-                                            : QStringLiteral("Download File is refused!\r\n\r\n") + read.refusal,
-                                        bench_.caption);
-        } else {
-            fileChecksum(rows_.at(row).path, text, bench_.prompter, bench_.caption);
-        }
+        fileChecksum(rows_.at(row).path, text, bench_.prompter, bench_.caption);
         rows_.setChecksum(row, text);
         list_->setText(row, ColChecksum, text);
     }
