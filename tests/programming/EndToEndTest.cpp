@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 
 // The whole road: an image is selected, RUN loads it into the box, the download window opens
 // and runs Program and Verify over two files, then a run with a failing PACK-3.
@@ -47,6 +48,20 @@ protected:
             values << findControl<QLabel>(w, id)->text();
         return values.join(',');
     }
+
+    // Hands the download window to `work` once, as soon as RUN has opened it; `seen()` then holds.
+    void whenTheDownloadWindowOpens(std::function<void(QWidget *)> work)
+    {
+        QObject::connect(&watcher_, &QTimer::timeout, [this, work = std::move(work)] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (seen_ || !modal || modal->objectName() != controlName(DownWindowId::Dialog))
+                return;
+            seen_ = true;
+            work(modal);
+        });
+        watcher_.start(10);
+    }
+    bool seen() const { return seen_; }
 
     // What the operator does in the download window once it is open.
     void work(QWidget *w)
@@ -97,6 +112,10 @@ protected:
         pressKey(Qt::Key_Escape);
         EXPECT_TRUE(w->isVisible());
     }
+
+private:
+    QTimer watcher_;
+    bool seen_ = false;
 };
 
 TEST_F(EndToEnd, ImageToProgrammedChips)
@@ -106,18 +125,9 @@ TEST_F(EndToEnd, ImageToProgrammedChips)
     open();
     ASSERT_TRUE(initialised);
 
-    bool worked = false;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (worked || !modal || modal->objectName() != controlName(DownWindowId::Dialog))
-            return;
-        worked = true;
-        work(modal);
-    });
-    watcher.start(10);
+    whenTheDownloadWindowOpens([this](QWidget *modal) { work(modal); });
     control<QPushButton>(VarnelDlgId::Run)->click(); // RUN; the box runs 1.02, so the image is loaded first
-    ASSERT_TRUE(QTest::qWaitFor([&] { return worked && !QApplication::activeModalWidget(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen() && !QApplication::activeModalWidget(); }, 60000));
 
     EXPECT_TRUE(
         prompter.texts().contains("Varnel의 버전은 1.02\r\nPC Program의 버전은 1.03\r\n업데이트 하시겠습니까?"));
@@ -139,21 +149,14 @@ TEST_F(EndToEnd, KeyboardOnlyProductionCycle)
     ASSERT_TRUE(initialised);
     ASSERT_TRUE(activate(window.get()));
 
-    bool worked = false;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (worked || !modal || modal->objectName() != controlName(DownWindowId::Dialog))
-            return;
-        worked = true;
+    whenTheDownloadWindowOpens([this](QWidget *modal) {
         workFromTheKeyboard(modal);
         modal->close();
     });
-    watcher.start(10);
     auto *run = control<QPushButton>(VarnelDlgId::Run);
     ASSERT_TRUE(tabTo(run));
     pressKey(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return worked && !QApplication::activeModalWidget(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen() && !QApplication::activeModalWidget(); }, 60000));
     EXPECT_EQ(prompter.texts().filter("Finish!!").size(), 2) << prompter.texts().join('\n').toStdString();
     ASSERT_TRUE(activate(window.get()));
     EXPECT_EQ(QApplication::focusWidget(), run) << "back on RUN for the next device";
@@ -169,13 +172,7 @@ TEST_F(EndToEnd, TerminationSignalEndsAsTheCloseBoxDoes)
     ASSERT_TRUE(initialised);
     endOnTerminationSignal(*window);
 
-    bool signalled = false;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (signalled || !modal || modal->objectName() != controlName(DownWindowId::Dialog))
-            return;
-        signalled = true;
+    whenTheDownloadWindowOpens([this](QWidget *modal) {
         files.nextOpen = {file("big.bin", 60000)};
         findControl<QPushButton>(modal, DownWindowId::LoadFiles)->click();
         findControl<QPushButton>(modal, DownWindowId::Program)->click();
@@ -183,9 +180,8 @@ TEST_F(EndToEnd, TerminationSignalEndsAsTheCloseBoxDoes)
             [&] { return findControl<QLabel>(modal, DownWindowId::StepLine)->text().startsWith("Write: "); }, 30000));
         std::raise(SIGTERM);
     });
-    watcher.start(10);
     control<QPushButton>(VarnelDlgId::Run)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return signalled && !window->isVisible(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen() && !window->isVisible(); }, 60000));
 
     QFile file(programPath() + " Log.txt");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -199,7 +195,7 @@ TEST_F(EndToEnd, TerminationSignalEndsAsTheCloseBoxDoes)
     EXPECT_TRUE(stored.contains("Initialization/VertPos"));
     EXPECT_FALSE(window->workbench().gate.isBusy());
 
-    // Its record is on disk too, ended as stopped, each chip left in doubt counted failed.
+    // Its record is on disk too, ended as stopped, with no chip counted good or failed.
     const auto records = recordsIn(dir.filePath("records"));
     ASSERT_EQ(records.size(), 1);
     const QJsonObject &record = records[0];
