@@ -42,6 +42,9 @@ public:
 
     bool add(uint32_t address, const uint8_t *bytes, int count, QString &why) override
     {
+        // An empty data record places nothing, wherever its address points.
+        if (count == 0)
+            return true;
         span_.add(address, bytes, count, why);
         // The file changed since the first pass: no record may reach outside the image.
         if (address < image_.base || uint64_t(address) + uint64_t(count) > image_.end()) {

@@ -96,6 +96,13 @@ TEST(FirmwareFile, RecordFilesGiveTheirImage)
          ela(0x0001) + hexRecord(0, 0xFFFE, bytes({1, 2, 3, 4})) + kEnd, 0x1FFFE, bytes({1, 2, 3, 4})},
         {"no extended address goes on past 0xFFFF", Format::Hex, hexRecord(0, 0xFFFE, bytes({1, 2, 3, 4})) + kEnd,
          0xFFFE, bytes({1, 2, 3, 4})},
+        {"empty data records below and above the data", Format::Hex,
+         hexRecord(0, 0x0010, bytes({1})) + hexRecord(0, 0x0002, {}) + hexRecord(0, 0x0100, {}) + kEnd, 0x10,
+         bytes({1})},
+        {"empty S1 below an S2", Format::Srec,
+         srecRecord(1, 0x0010, bytes({0xAA})) + srecRecord(2, 0x010000, bytes({1})) + srecRecord(1, 0x0002, {})
+             + srecRecord(9, 0, {}),
+         0x10, bytes({0xAA}) + QByteArray(0xFFEF, char(0xFF)) + bytes({1})},
         {"linear after segment no longer wraps", Format::Hex,
          hexRecord(2, 0, bytes({0x10, 0x00})) + ela(0x0001) + hexRecord(0, 0xFFFF, bytes({1, 2})) + kEnd, 0x1FFFF,
          bytes({1, 2})},
