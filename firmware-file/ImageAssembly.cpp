@@ -15,10 +15,8 @@ class DataSpan : public DataSink {
 public:
     bool add(uint32_t address, const uint8_t *, int count, QString &) override
     {
-        if (count > 0) {
-            lowest_ = std::min<uint64_t>(lowest_, address);
-            highest_ = std::max<uint64_t>(highest_, uint64_t(address) + uint64_t(count));
-        }
+        lowest_ = std::min<uint64_t>(lowest_, address);
+        highest_ = std::max<uint64_t>(highest_, uint64_t(address) + uint64_t(count));
         return true;
     }
     bool empty() const { return highest_ == 0; }
@@ -42,9 +40,6 @@ public:
 
     bool add(uint32_t address, const uint8_t *bytes, int count, QString &why) override
     {
-        // An empty data record places nothing, wherever its address points.
-        if (count == 0)
-            return true;
         span_.add(address, bytes, count, why);
         // The file changed since the first pass: no record may reach outside the image.
         if (address < image_.base || uint64_t(address) + uint64_t(count) > image_.end()) {

@@ -93,6 +93,16 @@ QByteArrayView trimmed(QByteArrayView line)
     return QByteArrayView(begin, end - begin);
 }
 
+// Hands a data record's bytes to the sink; an empty record places nothing, wherever it points.
+bool place(uint64_t address, const uint8_t *bytes, int count, DataSink &sink, QString &refusal)
+{
+    if (address + uint64_t(count) > (uint64_t(1) << 32)) {
+        refusal = QStringLiteral("address beyond 32 bits");
+        return false;
+    }
+    return count == 0 || sink.add(uint32_t(address), bytes, count, refusal);
+}
+
 // Each kind of record file: `take` reads one line (false with `refusal` set refuses it) and sets
 // `ended` at the file's end record; `provenWhole` tells whether a file without one is whole all
 // the same, and `unfinished` why it is refused when it is not.
@@ -154,15 +164,6 @@ private:
         return beforeWrap == count || place(base_, bytes + beforeWrap, count - beforeWrap, sink, refusal);
     }
 
-    static bool place(uint64_t address, const uint8_t *bytes, int count, DataSink &sink, QString &refusal)
-    {
-        if (address + uint64_t(count) > (uint64_t(1) << 32)) {
-            refusal = QStringLiteral("address beyond 32 bits");
-            return false;
-        }
-        return sink.add(uint32_t(address), bytes, count, refusal);
-    }
-
     uint64_t base_ = 0;
     bool segmented_ = false;
 };
@@ -200,13 +201,7 @@ public:
         switch (type) {
         case '1':
         case '2':
-        case '3':
-            if (uint64_t(value) + uint64_t(count) > (uint64_t(1) << 32)) {
-                refusal = QStringLiteral("address beyond 32 bits");
-                return false;
-            }
-            ++dataRecords_;
-            return sink.add(value, b + 1 + addressBytes, count, refusal);
+        case '3': ++dataRecords_; return place(value, b + 1 + addressBytes, count, sink, refusal);
         case '5':
         case '6':
             // A count that disagrees means records were lost.

@@ -10,7 +10,7 @@ namespace firmware {
 // Takes a record file's data in file order.
 class DataSink {
 public:
-    // False, with `why` set, refuses the record that brought the bytes.
+    // Given at least one byte. False, with `why` set, refuses the record that brought the bytes.
     virtual bool add(uint32_t address, const uint8_t *bytes, int count, QString &why) = 0;
 
 protected:
