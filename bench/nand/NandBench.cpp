@@ -2,7 +2,7 @@
 // latency, each compared with a bare loop of the same exchanges. The loop writes the same log
 // lines, as plain texts, since every NAND command must log them; it checks nothing and shows
 // nothing.
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "link/Exchange.h"
 #include "link/LinkDriver.h"
 #include "link/MessageLog.h"

@@ -1,6 +1,6 @@
 // Speed figures of target programming: the download engine against a bare exchange loop,
 // and the file checksum against libdeflate's CRC-32 over the same bytes in memory.
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "programming/ui/CDownWindow.h"
 #include "programming/ui/DownWindowIds.h"
 #include "kit/ControlId.h"

@@ -1,6 +1,6 @@
 // Loading a 1 MB image into the simulated box: the whole loading (log, display, checks) against
 // a bare loop of the same exchanges through the binding.
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "shell/FirmwareLoader.h"
 #include "platform/GuiBridge.h"
 
