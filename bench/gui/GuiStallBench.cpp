@@ -1,7 +1,7 @@
 // How long the GUI thread goes without processing events while the real windows work offscreen
 // over the simulated box at zero latency, and how long what the operator watches (progress,
 // counters, the step and status lines) stays unchanged meanwhile.
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "programming/ui/CDownWindow.h"
 #include "programming/ui/DownWindowIds.h"
 #include "nand/ui/CNandFlashManagement.h"

@@ -2,12 +2,13 @@
 // latency, each compared with a bare loop of the same exchanges. The loop writes the same log
 // lines, as plain texts, since every NAND command must log them; it checks nothing and shows
 // nothing.
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "link/Exchange.h"
 #include "link/LinkDriver.h"
 #include "link/MessageLog.h"
 #include "nand/NandOperations.h"
 
+#include "bench/support/MemoryFolder.h"
 #include "bench/support/Overhead.h"
 
 #include <QCoreApplication>
@@ -16,16 +17,16 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
+#include <array>
 #include <cstdio>
-#include <functional>
+#include <cstring>
 
 namespace {
 constexpr int kBlockSize = 16384;
 constexpr int kFileSize = 4 * 1024 * 1024;
 constexpr int kReadBlocks = 256;
 constexpr int kFirstBlock = 100;
-constexpr int kRounds = 15;
+constexpr int kRounds = 31;
 
 class SilentView : public NandView {
 public:
@@ -40,29 +41,6 @@ public:
     void openBadBlockList(int32_t, const std::vector<int32_t> &) override {}
     void restoreControls(Restore) override {}
 };
-
-struct Timing {
-    double operation = 1e30;
-    double loop = 1e30;
-};
-
-double seconds(const std::function<void()> &run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Best of several rounds, the two variants taking turns so a busy machine slows both alike.
-Timing compare(const std::function<void()> &operation, const std::function<void()> &loop)
-{
-    Timing t;
-    for (int i = 0; i < kRounds; ++i) {
-        t.operation = std::min(t.operation, seconds(operation));
-        t.loop = std::min(t.loop, seconds(loop));
-    }
-    return t;
-}
 
 // Exchanges the bare loops made, counted so that the overhead per exchange can be told.
 long loopExchanges = 0;
@@ -88,8 +66,9 @@ CommandPacket blockRequest(uint8_t opcode, uint32_t block)
     return p;
 }
 
-void bareDownload(const Exchange &exchange, const QByteArray &content)
+long bareDownload(const Exchange &exchange, const QByteArray &content)
 {
+    loopExchanges = 0;
     exchange.open();
     exchangeOnce(exchange, CommandPacket(0xAE), STEP("NDFL Program Start"));
     const int blocks = content.size() / kBlockSize;
@@ -106,15 +85,17 @@ void bareDownload(const Exchange &exchange, const QByteArray &content)
     }
     exchangeOnce(exchange, CommandPacket(0xAF), STEP("NDFL Program End"));
     exchange.close();
+    return loopExchanges;
 }
 
-void bareRead(const Exchange &exchange, QByteArray &out)
+long bareRead(const Exchange &exchange, int blocks, QByteArray &out)
 {
+    loopExchanges = 0;
     exchange.open();
     exchangeOnce(exchange, CommandPacket(0xAE), STEP("NDFL Program Start"));
     // A fresh destination each time, as the operation has.
-    out = QByteArray(qsizetype(kReadBlocks) * kBlockSize, Qt::Uninitialized);
-    for (int b = 0; b < kReadBlocks; ++b) {
+    out = QByteArray(qsizetype(blocks) * kBlockSize, Qt::Uninitialized);
+    for (int b = 0; b < blocks; ++b) {
         exchangeOnce(exchange, blockRequest(0xA3, uint32_t(kFirstBlock + b)), STEP("Read Block Number"));
         int got = 0;
         for (int i = 0; i < (kBlockSize + 61) / 62; ++i) {
@@ -125,6 +106,7 @@ void bareRead(const Exchange &exchange, QByteArray &out)
     }
     exchangeOnce(exchange, CommandPacket(0xAF), STEP("NDFL Program End"));
     exchange.close();
+    return loopExchanges;
 }
 } // namespace
 
@@ -132,7 +114,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     SimulatedBoxEnvironment dir(
-        R"({"firmware": {"device": 2}, "latencyUs": 0, "nand": {"blockSize": 16384, "totalBlocks": 2048}})");
+        R"({"firmware": {"device": 2}, "latencyUs": 0, "nand": {"blockSize": 16384, "totalBlocks": 2048}})",
+        memoryFolder());
     dir.stopTracing();
 
     const QString dist = QCoreApplication::applicationDirPath() + QStringLiteral("/../dist");
@@ -141,8 +124,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_nand: can't bind %s\n", qPrintable(driver.lookedFor()));
         return 1;
     }
+    // The log grows by hundreds of MB over the rounds: on disk, not beside the box in memory.
+    const QTemporaryDir logFolder;
     MessageLog log;
-    log.open(dir.filePath("Varnel Log.txt"));
+    log.open(logFolder.filePath(QStringLiteral("Varnel Log.txt")));
     const Exchange exchange(driver, log);
 
     NandState state;
@@ -152,8 +137,6 @@ int main(int argc, char **argv)
     QByteArray content(kFileSize, Qt::Uninitialized);
     for (int i = 0; i < kFileSize; ++i)
         content[i] = char(i * 31 + (i >> 14));
-    state.fileSlots[0].content = content;
-    state.fileSlots[0].size = kFileSize;
     SilentView view;
 
     // What the simulated box runs: the operations confirm it first.
@@ -163,39 +146,50 @@ int main(int argc, char **argv)
     download.fileStartBlock = {kFirstBlock, 0, 0};
     NandInputs read;
     read.readFirst = kFirstBlock;
-    read.readCount = kReadBlocks;
 
-    long downloadExchanges = 0;
-    const Timing downloadTime = compare(
-        [&] {
+    // The whole file and block range, and a quarter of them for the per-exchange slope. Each side
+    // writes out its own log lines, so that the log's flusher doesn't bill one for the other's.
+    const std::array<QByteArray, 2> files{content.left(kFileSize / 4), content};
+    const std::array<int, 2> readBlocks{kReadBlocks / 4, kReadBlocks};
+    const Overhead downloadOverhead = measureOverhead(
+        kRounds,
+        [&](Workload workload) {
+        state.fileSlots[0].content = files[size_t(workload)];
+        state.fileSlots[0].size = uint32_t(files[size_t(workload)].size());
         NandJob job{exchange, state, view, download, {}, kv208Nand};
         nandDownload(job);
+        log.flush();
         },
-        [&] {
-        loopExchanges = 0;
-        bareDownload(exchange, content);
-        downloadExchanges = loopExchanges;
+        [&](Workload workload) {
+        const long exchanges = bareDownload(exchange, files[size_t(workload)]);
+        log.flush();
+        return exchanges;
     });
     QByteArray readBack;
-    const Timing readTime = compare(
-        [&] {
+    const Overhead readOverhead = measureOverhead(
+        kRounds,
+        [&](Workload workload) {
+        read.readCount = readBlocks[size_t(workload)];
         NandJob job{exchange, state, view, read, {}, kv208Nand};
         nandReadBlocks(job);
+        log.flush();
         },
-        [&] {
-        loopExchanges = 0;
-        bareRead(exchange, readBack);
+        [&](Workload workload) {
+        const long exchanges = bareRead(exchange, readBlocks[size_t(workload)], readBack);
+        log.flush();
+        return exchanges;
     });
-    const long readExchanges = loopExchanges;
+    // Each round reads the whole range last.
     if (readBack != content) {
         std::fprintf(stderr, "bench_nand: the blocks read back differ from the download\n");
         return 1;
     }
-    std::printf("nand.download.ratio %.2f x <=1.10\n", downloadTime.operation / downloadTime.loop);
-    std::printf("nand.read_block.ratio %.2f x <=1.10\n", readTime.operation / readTime.loop);
-    printOverheadPerExchange("nand.download", downloadTime.operation, downloadTime.loop, downloadExchanges);
-    printOverheadPerExchange("nand.read_block", readTime.operation, readTime.loop, readExchanges);
-    std::fprintf(stderr, "download %.3f s (loop %.3f s), read %.3f s (loop %.3f s)\n", downloadTime.operation,
-                 downloadTime.loop, readTime.operation, readTime.loop);
+    printRatio("nand.download", downloadOverhead);
+    printRatio("nand.read_block", readOverhead);
+    printOverhead("nand.download", downloadOverhead);
+    printOverhead("nand.read_block", readOverhead);
+    std::fprintf(stderr, "download %.3f s (loop %.3f s), read %.3f s (loop %.3f s)\n",
+                 downloadOverhead.operationSeconds, downloadOverhead.loopSeconds, readOverhead.operationSeconds,
+                 readOverhead.loopSeconds);
     return 0;
 }

@@ -1,6 +1,6 @@
 // Speed figures of target programming: the download engine against a bare exchange loop,
 // and the file checksum against libdeflate's CRC-32 over the same bytes in memory.
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "programming/ui/CDownWindow.h"
 #include "programming/ui/DownWindowIds.h"
 #include "kit/ControlId.h"
@@ -8,6 +8,7 @@
 #include "kit/ReportList.h"
 
 #include "bench/support/BestTime.h"
+#include "bench/support/MemoryFolder.h"
 #include "bench/support/Overhead.h"
 
 #include <QApplication>
@@ -24,10 +25,12 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -105,31 +108,22 @@ long bareLoop(const LinkDriver &driver, const QByteArray &data)
     return link.exchanges;
 }
 
-struct EngineTimes {
-    double engine = 1e30;
-    double bare = 1e30;
-    long exchanges = 0;
-};
+// A chip of 4 MB, so that the large image's exchanges outweigh what a run pays once.
+const char kScenario[] = R"({"firmware": {"device": 6}, "latencyUs": 0, "devices": [{"number": 6, "name": "BENCH-4M",
+    "family": "target", "sectorKB": 64, "flashKB": 4096, "chipId": "0x22", "manufId": "0x1C", "devId": "0x4F"}]})";
 
-// Program and Verify runs of a 512 KB image in the download window against the bare loop, `rounds`
-// times interleaved; empty when the run failed.
-std::optional<EngineTimes> engineTimes(const QString &folder, int rounds)
+// Program and Verify runs in the download window against the bare loop, of a 512 KB and a 4 MB
+// image, `rounds` times; empty when a run failed.
+std::optional<Overhead> engineOverhead(const QString &folder, int rounds)
 {
     QDir(folder).mkpath(QStringLiteral("."));
-    SimulatedBoxEnvironment box(R"({"firmware": {"device": 6}, "latencyUs": 0})", folder);
+    SimulatedBoxEnvironment box(kScenario, memoryFolder());
     box.stopTracing();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder + "/settings");
 
     LinkDriver driver;
     if (!driver.bind(folder, QStringLiteral(VARNEL_QUELLINK_PATH)))
         return std::nullopt;
-    const QByteArray data = pattern(512 * 1024);
-    const QString path = folder + "/image512k.bin";
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(data);
-    }
 
     MessageLog log;
     log.open(folder + "/Varnel Log.txt");
@@ -143,14 +137,33 @@ std::optional<EngineTimes> engineTimes(const QString &folder, int rounds)
     } files;
     OperationGate gate;
     SettingsStore settings(QStringLiteral("VarnelBench"));
-    CurrentDevice device{0x0006, 0x0102, QStringLiteral("ORIOLE-512K"), 64, 512, 0x22, 0x1C, 0x4F};
+    CurrentDevice device{0x0006, 0x0102, QStringLiteral("BENCH-4M"), 64, 4096, 0x22, 0x1C, 0x4F};
     Workbench bench{driver, log, prompter, files, gate, settings, device, QStringLiteral("Varnel")};
     bench.box = ConfirmedBox{{device.number, device.version}, device.name};
-    CDownWindow window(bench);
-    window.show();
-    window.addFiles({path});
-    auto *program = findControl<QPushButton>(&window, DownWindowId::Program);
-    auto *verify = findControl<QPushButton>(&window, DownWindowId::Verify);
+
+    // One window for each image, its file in the list.
+    struct Image {
+        QByteArray data;
+        std::unique_ptr<CDownWindow> window;
+        QPushButton *program = nullptr;
+        QPushButton *verify = nullptr;
+    };
+    std::array<Image, 2> images;
+    for (const Workload workload : {Workload::Small, Workload::Large}) {
+        Image &image = images[size_t(workload)];
+        const qint64 size = (workload == Workload::Small ? 512 : 4096) * 1024;
+        image.data = pattern(size);
+        const QString path = folder + QStringLiteral("/image%1k.bin").arg(size / 1024);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(image.data);
+        file.close();
+        image.window = std::make_unique<CDownWindow>(bench);
+        image.window->show();
+        image.window->addFiles({path});
+        image.program = findControl<QPushButton>(image.window.get(), DownWindowId::Program);
+        image.verify = findControl<QPushButton>(image.window.get(), DownWindowId::Verify);
+    }
     // Sleeps between the run's display updates instead of spinning beside the worker.
     auto waitForRun = [&] {
         QEventLoop loop;
@@ -163,25 +176,31 @@ std::optional<EngineTimes> engineTimes(const QString &folder, int rounds)
         loop.exec();
         QCoreApplication::processEvents();
     };
-    // Interleaved, so both meet the same load of the machine; the best of each counts.
-    EngineTimes times;
-    for (int round = 0; round < rounds; ++round) {
-        times.bare = std::min(times.bare, bestTime(1, [&] { times.exchanges = bareLoop(driver, data); }));
-        times.engine = std::min(times.engine, bestTime(1, [&] {
-                                    program->click();
-                                    waitForRun();
-                                    verify->click();
-                                    waitForRun();
-                                }));
-    }
+    const Overhead overhead = measureOverhead(
+        rounds,
+        [&](Workload workload) {
+        const Image &image = images[size_t(workload)];
+        image.program->click();
+        waitForRun();
+        image.verify->click();
+        waitForRun();
+        // The run's log lines are its cost, whenever the log's flusher would write them out.
+        log.flush();
+        },
+        [&](Workload workload) { return bareLoop(driver, images[size_t(workload)].data); });
     // A run that failed early would make the engine look fast.
-    const QString master = findControl<QLabel>(&window, DownWindowId::Master)->text();
-    window.reject();
-    if (master != QStringLiteral("Verify Complete  → OK!")) {
-        std::printf("engine.run.failed \"%s\"\n", master.toUtf8().constData());
-        return std::nullopt;
+    bool verified = true;
+    for (Image &image : images) {
+        const QString master = findControl<QLabel>(image.window.get(), DownWindowId::Master)->text();
+        image.window->reject();
+        if (master != QStringLiteral("Verify Complete  → OK!")) {
+            std::printf("engine.run.failed \"%s\"\n", master.toUtf8().constData());
+            verified = false;
+        }
     }
-    return times;
+    if (!verified)
+        return std::nullopt;
+    return overhead;
 }
 
 void checksumFigures(const QString &folder)
@@ -219,9 +238,9 @@ int main(int argc, char **argv)
     // VARNEL_BENCH_ENGINE_ROUNDS=n runs only the engine figures, n rounds: for profiling them
     // (valgrind --tool=callgrind) without the checksum part.
     const int engineRounds = qEnvironmentVariableIntValue("VARNEL_BENCH_ENGINE_ROUNDS");
-    if (const auto times = engineTimes(work.path() + "/engine", engineRounds > 0 ? engineRounds : 20)) {
-        std::printf("engine.program_verify.ratio %.2f x <=1.10\n", times->engine / times->bare);
-        printOverheadPerExchange("engine", times->engine, times->bare, times->exchanges);
+    if (const auto overhead = engineOverhead(work.path() + "/engine", engineRounds > 0 ? engineRounds : 31)) {
+        printRatio("engine.program_verify", *overhead);
+        printOverhead("engine", *overhead);
     }
     std::fflush(stdout);
     if (engineRounds == 0)

@@ -1,10 +1,9 @@
-// Loading a 1 MB image into the simulated box: the whole loading (log, display, checks) against
-// a bare loop of the same exchanges through the binding.
-#include "box-simulator/SimulatedBoxEnvironment.h"
+// Loading a 1 MB image, and a quarter of it, into the simulated box: the whole loading (log,
+// display, checks) against a bare loop of the same exchanges through the binding.
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "shell/FirmwareLoader.h"
 #include "platform/GuiBridge.h"
 
-#include "bench/support/BestTime.h"
 #include "bench/support/Overhead.h"
 
 #include <QCoreApplication>
@@ -13,10 +12,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <thread>
 
 namespace {
@@ -94,9 +93,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the simulated box can't be loaded\n");
         return 1;
     }
-    QByteArray image(1024 * 1024, '\0');
-    for (int i = 0; i < image.size(); ++i)
-        image[i] = char(i * 31 + (i >> 9));
+    // The 1 MB image, and a quarter of it for the per-exchange slope.
+    QByteArray large(1024 * 1024, '\0');
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char(i * 31 + (i >> 9));
+    const std::array<QByteArray, 2> images{large.left(large.size() / 4), large};
 
     MessageLog log;
     log.open(dir.filePath("Varnel Log.txt"));
@@ -104,29 +105,36 @@ int main(int argc, char **argv)
     GuiBridge bridge;
     BridgedDisplay display(bridge);
     bool loaded = true;
-    // The loading runs on a worker while this thread shows its updates.
-    const double loading = bestTime(15, [&] {
+    const Overhead overhead = measureOverhead(
+        31,
+        // The loading runs on a worker while this thread shows its updates.
+        [&](Workload workload) {
         QEventLoop loop;
         std::thread worker([&] {
             Exchange exchange(driver, log);
             exchange.open();
             FirmwareLoader loader(exchange, prompter, QStringLiteral("Varnel"), display);
-            loaded = loader.load(image) && loaded;
+            loaded = loader.load(images[size_t(workload)]) && loaded;
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
         loop.exec();
         worker.join();
+        // The loading's log lines are its cost, whenever the log's flusher would write them out.
+        log.flush();
+        },
+        // On a thread of its own as well, so both sides pay the same for the thread.
+        [&](Workload workload) {
+        long exchanges = 0;
+        std::thread([&] { exchanges = bareLoop(driver, images[size_t(workload)]); }).join();
+        return exchanges;
     });
-    // On a thread of its own as well, so both sides pay the same for the thread.
-    long exchanges = 0;
-    const double bare = bestTime(15, [&] { std::thread([&] { exchanges = bareLoop(driver, image); }).join(); });
 
     if (!loaded) {
         std::fprintf(stderr, "the loading failed\n");
         return 1;
     }
-    std::printf("loading.firmware_1mb.ratio %.2f x <=1.10\n", loading / bare);
-    std::printf("loading.firmware_1mb.seconds %.3f s info\n", loading);
-    printOverheadPerExchange("loading", loading, bare, exchanges);
+    printRatio("loading.firmware_1mb", overhead);
+    std::printf("loading.firmware_1mb.seconds %.3f s info\n", overhead.operationSeconds);
+    printOverhead("loading", overhead);
     return 0;
 }

@@ -1,6 +1,6 @@
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "link/LinkDriver.h"
-#include "usb-driver/EmulatedUsbBox.h"
+#include "tests/equipment/EmulatedUsbBox.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "catalogue-editor/ui/CRostaneDlg.h"
 #include "catalogue-editor/ui/RostaneDlgIds.h"
 #include "catalogue-editor/CatalogueFile.h"
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "catalogue/DeviceCatalogue.h"
 #include "catalogue-editor/ExitProcessing.h"
 #include "platform/ProgramBlocks.h"

@@ -1,4 +1,4 @@
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "link/LinkDriver.h"
 #include "platform/BoxLock.h"
 #include "platform/OperationGate.h"

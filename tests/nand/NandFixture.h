@@ -2,7 +2,7 @@
 
 #include "tests/nand/RecordingView.h"
 
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "link/Exchange.h"
 #include "link/LinkDriver.h"
 #include "link/MessageLog.h"

@@ -1,6 +1,6 @@
 #include "programming/DownloadEngine.h"
 
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "checksum/FileChecksum.h"
 #include "tests/programming/RecordingDisplay.h"
 #include "tests/support/Oriole128k.h"

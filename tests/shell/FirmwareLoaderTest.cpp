@@ -1,5 +1,5 @@
 #include "shell/FirmwareLoader.h"
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "tests/support/LogText.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "shell/LoaderDisplay.h"

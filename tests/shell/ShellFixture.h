@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/ui/CVarnelDlg.h"
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "shell/ui/VarnelDlgIds.h"
 #include "kit/ControlId.h"
 #include "tests/support/ScriptedFileChooser.h"

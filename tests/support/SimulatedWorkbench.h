@@ -1,6 +1,6 @@
 #pragma once
 
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "link/LinkDriver.h"
 #include "link/MessageLog.h"
 #include "platform/OperationGate.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "link/Exchange.h"
 #include "tests/support/ScriptedPrompter.h"
-#include "usb-driver/EmulatedUsbBox.h"
+#include "tests/equipment/EmulatedUsbBox.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "box-simulator/SimulatedBoxEnvironment.h"
+#include "tests/equipment/SimulatedBoxEnvironment.h"
 #include "link/Exchange.h"
 #include "tests/support/RecordLines.h"
 #include "tests/support/TestFiles.h"

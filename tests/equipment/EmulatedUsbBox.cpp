@@ -1,4 +1,4 @@
-#include "usb-driver/EmulatedUsbBox.h"
+#include "tests/equipment/EmulatedUsbBox.h"
 
 #include <umockdev.h>
 
