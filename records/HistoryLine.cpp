@@ -1,383 +1,278 @@
 #include "records/HistoryLine.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QStringDecoder>
 
-#include <array>
-#include <cstring>
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ondemand = simdjson::ondemand;
+
+struct HistoryLineReader::Parser {
+    ondemand::parser json;
+    // The line, then the padding simdjson reads past a text's end, zeroed.
+    std::vector<char> padded;
+};
 
 namespace {
+// As deep as records were ever read (QJsonDocument's limit), the line's object being level 1.
+constexpr int kMaxDepth = 1024;
+
 // The bit of a socket named in UTF-8; none for another name.
-uint8_t socketBit(QByteArrayView name)
+uint8_t socketBit(std::string_view name)
 {
     if (name == "MASTER")
         return 1;
-    if (name.size() == 6 && name.startsWith("PACK-") && name[5] >= '1' && name[5] <= '6')
+    if (name.size() == 6 && name.starts_with("PACK-") && name[5] >= '1' && name[5] <= '6')
         return uint8_t(1u << (name[5] - '0'));
     return 0;
 }
-} // namespace
 
-std::optional<HistoryLine> jsonHistoryLine(QByteArrayView line)
+// A number, as a whole number of Int's range (1.0 and 1e3 are whole) or zero. An integer that fits
+// 64 bits is read as one, any other number as a double: simdjson 3.0's get_number() refuses longer
+// integers and misreads some long fractions (1999999.999999999999 as 0), which get_double() reads.
+template <typename Int>
+bool number(ondemand::value &value, Int &out)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject json = document.object();
-    HistoryLine fields;
-    fields.record = json.value(QLatin1String("record")).toInt();
-    fields.start = json.value(QLatin1String("start")).toString();
-    fields.ending = json.value(QLatin1String("ending")).toString();
-    fields.operation = json.value(QLatin1String("operation")).toString();
-    for (const QJsonValue file : json.value(QLatin1String("files")).toArray())
-        fields.paths << file.toObject().value(QLatin1String("path")).toString();
-    const QJsonObject totals = json.value(QLatin1String("totals")).toObject();
-    fields.good = totals.value(QLatin1String("good")).toInt();
-    fields.failed = totals.value(QLatin1String("failed")).toInt();
-    fields.durationMs = json.value(QLatin1String("durationMs")).toInteger();
-    for (const QJsonValue socket : json.value(QLatin1String("sockets")).toArray()) {
-        const QJsonObject entry = socket.toObject();
-        if (entry.value(QLatin1String("inUse")).toBool())
-            fields.socketsInUse |= socketBit(entry.value(QLatin1String("socket")).toString().toUtf8());
+    out = 0;
+    ondemand::number_type type{};
+    if (value.get_number_type().get(type))
+        return false;
+    if (int64_t whole = 0; type == ondemand::number_type::signed_integer && !value.get_int64().get(whole)) {
+        if (whole >= std::numeric_limits<Int>::min() && whole <= std::numeric_limits<Int>::max())
+            out = Int(whole);
+        return true;
     }
-    return fields;
+    double real = 0;
+    if (value.get_double().get(real))
+        return false;
+    // The least Int is -2^k, exact as a double; 2^k is one past the greatest.
+    constexpr double kLeast = double(std::numeric_limits<Int>::min());
+    if (real >= kLeast && real < -kLeast && std::trunc(real) == real)
+        out = Int(real);
+    return true;
 }
 
-namespace {
-// Reads JSON from the front of a line, and answers false, "not sure", as soon as it meets
-// anything outside the plain form the program writes.
-class QuickReader {
-public:
-    explicit QuickReader(QByteArrayView text) : p_(text.data()), end_(text.data() + text.size()) {}
+bool any(ondemand::value &value, int depth);
 
-    bool line(HistoryLine &fields)
-    {
-        unsigned seen = 0;
-        if (!object([&](QByteArrayView key) { return topField(key, fields, seen); }))
+template <typename Field>
+bool eachField(ondemand::object object, Field &&field)
+{
+    for (auto member : object) {
+        ondemand::field entry;
+        std::string_view key;
+        if (std::move(member).get(entry) || entry.unescaped_key().get(key) || !field(key, entry.value()))
             return false;
-        space();
-        return p_ == end_;
     }
+    return true;
+}
 
-private:
-    // Deeper than records go; QJsonDocument has its own limit.
-    static constexpr int kDepth = 32;
-    // Integers up to 15 digits: exact in the double a QJsonValue may hold them in.
-    static constexpr int kDigits = 15;
+// The fields of an object at `depth`, the line's own object being at 1.
+template <typename Field>
+bool eachField(ondemand::value &value, int depth, Field &&field)
+{
+    ondemand::object object;
+    return depth <= kMaxDepth && !value.get_object().get(object) && eachField(object, field);
+}
 
-    void space()
-    {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r'))
-            ++p_;
-    }
-
-    bool take(char c)
-    {
-        space();
-        if (p_ == end_ || *p_ != c)
-            return false;
-        ++p_;
-        return true;
-    }
-
-    bool word(QByteArrayView w)
-    {
-        if (QByteArrayView(p_, end_ - p_).startsWith(w)) {
-            p_ += w.size();
-            return true;
-        }
+template <typename Element>
+bool eachElement(ondemand::value &value, int depth, Element &&element)
+{
+    ondemand::array array;
+    if (depth > kMaxDepth || value.get_array().get(array))
         return false;
+    for (auto item : array) {
+        ondemand::value entry;
+        if (std::move(item).get(entry) || !element(entry))
+            return false;
     }
+    return true;
+}
 
-    // The size first: most keys are not the one asked for.
-    static bool is(QByteArrayView key, QByteArrayView name)
-    {
-        return key.size() == name.size() && std::memcmp(key.data(), name.data(), size_t(key.size())) == 0;
-    }
-
-    // A field seen a second time: QJsonObject keeps one of them, and which is its affair.
-    static bool first(unsigned &seen, unsigned bit)
-    {
-        if (seen & bit)
-            return false;
-        seen |= bit;
-        return true;
-    }
-
-    template <typename Field>
-    bool object(Field &&field)
-    {
-        if (!take('{'))
-            return false;
-        if (take('}'))
-            return true;
-        do {
-            QByteArrayView key;
-            space();
-            if (!rawString(key) || !take(':'))
-                return false;
-            space();
-            if (!field(key))
-                return false;
-        } while (take(','));
-        return take('}');
-    }
-
-    template <typename Element>
-    bool array(Element &&element)
-    {
-        if (!take('['))
-            return false;
-        if (take(']'))
-            return true;
-        do {
-            space();
-            if (!element())
-                return false;
-        } while (take(','));
-        return take(']');
-    }
-
-    // One character of well-formed UTF-8: no overlong form, no surrogate, nothing past U+10FFFF.
-    bool utf8()
-    {
-        const auto lead = uchar(*p_);
-        int more = 0;
-        char32_t c = 0;
-        char32_t least = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1, c = lead & 0x1F, least = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2, c = lead & 0x0F, least = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3, c = lead & 0x07, least = 0x10000;
-        } else {
-            return false;
-        }
-        if (end_ - p_ <= more)
-            return false;
-        for (int i = 1; i <= more; ++i) {
-            const auto next = uchar(p_[i]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = c << 6 | (next & 0x3F);
-        }
-        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return false;
-        p_ += more + 1;
-        return true;
-    }
-
-    // The bytes a string holds as they are: ASCII but for controls, quotes and backslashes.
-    static constexpr std::array<bool, 256> kPlain = [] {
-        std::array<bool, 256> plain{};
-        for (int c = 0x20; c < 0x80; ++c)
-            plain[size_t(c)] = c != '"' && c != '\\';
-        return plain;
-    }();
-
-    // A string's bytes between its quotes, escapes left in.
-    bool rawString(QByteArrayView &bytes)
-    {
-        if (p_ == end_ || *p_ != '"')
-            return false;
-        const char *begin = ++p_;
-        while (p_ != end_) {
-            while (p_ != end_ && kPlain[uchar(*p_)])
-                ++p_;
-            if (p_ == end_)
-                break;
-            const auto c = uchar(*p_);
-            if (c == '"') {
-                bytes = QByteArrayView(begin, p_ - begin);
-                ++p_;
-                return true;
-            }
-            if (c < 0x20)
-                return false;
-            if (c >= 0x80) {
-                if (!utf8())
-                    return false;
-                continue;
-            }
-            if (c == '\\') {
-                if (++p_ == end_)
-                    return false;
-                switch (*p_) {
-                case '"':
-                case '\\':
-                case '/':
-                case 'b':
-                case 'f':
-                case 'n':
-                case 'r':
-                case 't': break;
-                default: return false;
-                }
-            }
-            ++p_;
-        }
+// Hands a value of the type wanted to `take`; checks one of another type, which leaves its field
+// as it is. Every taker answers false for damage.
+template <typename Take>
+bool ifType(ondemand::value &value, ondemand::json_type wanted, int depth, Take &&take)
+{
+    ondemand::json_type type{};
+    if (value.type().get(type))
         return false;
+    return type == wanted ? take() : any(value, depth);
+}
+
+// Checks a value the history doesn't show: a line damaged anywhere reads as nothing.
+bool any(ondemand::value &value, int depth)
+{
+    ondemand::json_type type{};
+    if (value.type().get(type))
+        return false;
+    switch (type) {
+    case ondemand::json_type::array:
+        return eachElement(value, depth, [&](ondemand::value &entry) { return any(entry, depth + 1); });
+    case ondemand::json_type::object:
+        return eachField(value, depth, [&](std::string_view, ondemand::value &field) { return any(field, depth + 1); });
+    case ondemand::json_type::number: {
+        int64_t ignored = 0;
+        return number(value, ignored);
     }
-
-    // A string without escapes, as its bytes.
-    bool plainString(QByteArrayView &bytes) { return rawString(bytes) && !bytes.contains('\\'); }
-
-    bool text(QString &out)
-    {
-        QByteArrayView raw;
-        if (!rawString(raw))
-            return false;
-        if (!raw.contains('\\')) {
-            out = QString::fromUtf8(raw);
-            return true;
-        }
-        QByteArray plain;
-        plain.reserve(raw.size());
-        for (qsizetype i = 0; i < raw.size(); ++i) {
-            char c = raw[i];
-            if (c == '\\') {
-                switch (c = raw[++i]) {
-                case 'b': c = '\b'; break;
-                case 'f': c = '\f'; break;
-                case 'n': c = '\n'; break;
-                case 'r': c = '\r'; break;
-                case 't': c = '\t'; break;
-                default: break;
-                }
-            }
-            plain += c;
-        }
-        out = QString::fromUtf8(plain);
-        return true;
+    case ondemand::json_type::string: {
+        std::string_view text;
+        return !value.get_string().get(text);
     }
-
-    bool integer(qint64 &value)
-    {
-        const bool negative = p_ != end_ && *p_ == '-';
-        if (negative)
-            ++p_;
-        const char *digits = p_;
-        value = 0;
-        while (p_ != end_ && *p_ >= '0' && *p_ <= '9' && p_ - digits < kDigits)
-            value = value * 10 + (*p_++ - '0');
-        const qsizetype count = p_ - digits;
-        if (count == 0 || (count > 1 && *digits == '0') || (negative && value == 0))
-            return false;
-        if (p_ != end_ && ((*p_ >= '0' && *p_ <= '9') || *p_ == '.' || *p_ == 'e' || *p_ == 'E'))
-            return false;
-        if (negative)
-            value = -value;
-        return true;
+    case ondemand::json_type::boolean: {
+        bool flag = false;
+        return !value.get_bool().get(flag);
     }
-
-    bool integer(int &value)
-    {
-        qint64 wide = 0;
-        if (!integer(wide) || wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
-            return false;
-        value = int(wide);
-        return true;
+    case ondemand::json_type::null: {
+        bool null = false;
+        return !value.is_null().get(null) && null;
     }
-
-    bool boolean(bool &value)
-    {
-        value = p_ != end_ && *p_ == 't';
-        return word(value ? "true" : "false");
     }
+    return false;
+}
 
-    bool skip(int depth = 0)
-    {
-        if (p_ == end_)
-            return false;
-        switch (*p_) {
-        case '"': {
-            QByteArrayView ignored;
-            return rawString(ignored);
-        }
-        case '{': return depth < kDepth && object([&](QByteArrayView) { return skip(depth + 1); });
-        case '[': return depth < kDepth && array([&] { return skip(depth + 1); });
-        case 't': return word("true");
-        case 'f': return word("false");
-        case 'n': return word("null");
-        default: break;
-        }
-        qint64 ignored = 0;
-        return integer(ignored);
+template <typename Int>
+bool whole(ondemand::value &value, Int &out, int depth)
+{
+    out = 0;
+    return ifType(value, ondemand::json_type::number, depth, [&] { return number(value, out); });
+}
+
+// The string's UTF-8, valid until the parser reads the next line.
+bool utf8(ondemand::value &value, std::string_view &out, int depth)
+{
+    out = {};
+    return ifType(value, ondemand::json_type::string, depth, [&] { return !value.get_string().get(out); });
+}
+
+bool text(ondemand::value &value, QString &out, int depth)
+{
+    std::string_view bytes;
+    if (!utf8(value, bytes, depth))
+        return false;
+    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+    // QString::fromUtf8 drops a byte order mark at the start, which in a JSON string is a character.
+    if (view.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder keepingMark(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        out = keepingMark.decode(view);
+    } else {
+        out = QString::fromUtf8(view);
     }
+    return true;
+}
 
-    bool topField(QByteArrayView key, HistoryLine &fields, unsigned &seen)
-    {
-        if (is(key, "record"))
-            return first(seen, 1) && integer(fields.record);
-        if (is(key, "start"))
-            return first(seen, 2) && text(fields.start);
-        if (is(key, "ending"))
-            return first(seen, 4) && text(fields.ending);
-        if (is(key, "operation"))
-            return first(seen, 8) && text(fields.operation);
-        if (is(key, "durationMs"))
-            return first(seen, 16) && integer(fields.durationMs);
-        if (is(key, "files"))
-            return first(seen, 32) && array([&] { return file(fields.paths); });
-        if (is(key, "sockets"))
-            return first(seen, 64) && array([&] { return socket(fields.socketsInUse); });
-        if (is(key, "totals"))
-            return first(seen, 128) && totals(fields);
-        return skip();
-    }
+bool flag(ondemand::value &value, bool &out, int depth)
+{
+    out = false;
+    return ifType(value, ondemand::json_type::boolean, depth, [&] { return !value.get_bool().get(out); });
+}
 
-    bool file(QStringList &paths)
-    {
-        QString path;
-        unsigned seen = 0;
-        const bool read =
-            object([&](QByteArrayView key) { return is(key, "path") ? first(seen, 1) && text(path) : skip(1); });
-        paths << path;
-        return read;
-    }
-
-    bool socket(uint8_t &inUse)
-    {
-        QByteArrayView name;
-        bool used = false;
-        unsigned seen = 0;
-        const bool read = object([&](QByteArrayView key) {
-            if (is(key, "socket"))
-                return first(seen, 1) && plainString(name);
-            if (is(key, "inUse"))
-                return first(seen, 2) && boolean(used);
-            return skip(1);
+bool files(ondemand::value &value, QStringList &paths, int depth)
+{
+    paths.clear();
+    return ifType(value, ondemand::json_type::array, depth, [&] {
+        return eachElement(value, depth, [&](ondemand::value &entry) {
+            QString path;
+            const bool read = ifType(entry, ondemand::json_type::object, depth + 1, [&] {
+                return eachField(entry, depth + 1, [&](std::string_view key, ondemand::value &field) {
+                    return key == "path" ? text(field, path, depth + 2) : any(field, depth + 2);
+                });
+            });
+            paths << path;
+            return read;
         });
-        if (used)
-            inUse |= socketBit(name);
-        return read;
-    }
+    });
+}
 
-    bool totals(HistoryLine &fields)
-    {
-        unsigned seen = 0;
-        return object([&](QByteArrayView key) {
-            if (is(key, "good"))
-                return first(seen, 1) && integer(fields.good);
-            if (is(key, "failed"))
-                return first(seen, 2) && integer(fields.failed);
-            return skip(1);
+bool sockets(ondemand::value &value, uint8_t &inUse, int depth)
+{
+    inUse = 0;
+    return ifType(value, ondemand::json_type::array, depth, [&] {
+        return eachElement(value, depth, [&](ondemand::value &entry) {
+            std::string_view name;
+            bool used = false;
+            const bool read = ifType(entry, ondemand::json_type::object, depth + 1, [&] {
+                return eachField(entry, depth + 1, [&](std::string_view key, ondemand::value &field) {
+                    if (key == "socket")
+                        return utf8(field, name, depth + 2);
+                    if (key == "inUse")
+                        return flag(field, used, depth + 2);
+                    return any(field, depth + 2);
+                });
+            });
+            if (used)
+                inUse |= socketBit(name);
+            return read;
         });
-    }
+    });
+}
 
-    const char *p_;
-    const char *end_;
-};
+bool totals(ondemand::value &value, HistoryLine &fields, int depth)
+{
+    fields.good = 0;
+    fields.failed = 0;
+    return ifType(value, ondemand::json_type::object, depth, [&] {
+        return eachField(value, depth, [&](std::string_view key, ondemand::value &field) {
+            if (key == "good")
+                return whole(field, fields.good, depth + 1);
+            if (key == "failed")
+                return whole(field, fields.failed, depth + 1);
+            return any(field, depth + 1);
+        });
+    });
+}
+
+bool lineFields(ondemand::object object, HistoryLine &fields)
+{
+    constexpr int depth = 2;
+    return eachField(object, [&](std::string_view key, ondemand::value &value) {
+        if (key == "record")
+            return whole(value, fields.record, depth);
+        if (key == "start")
+            return text(value, fields.start, depth);
+        if (key == "ending")
+            return text(value, fields.ending, depth);
+        if (key == "operation")
+            return text(value, fields.operation, depth);
+        if (key == "durationMs")
+            return whole(value, fields.durationMs, depth);
+        if (key == "files")
+            return files(value, fields.paths, depth);
+        if (key == "sockets")
+            return sockets(value, fields.socketsInUse, depth);
+        if (key == "totals")
+            return totals(value, fields, depth);
+        return any(value, depth);
+    });
+}
 } // namespace
 
-std::optional<HistoryLine> quickHistoryLine(QByteArrayView line)
+HistoryLineReader::HistoryLineReader() : parser_(std::make_unique<Parser>()) {}
+
+HistoryLineReader::~HistoryLineReader() = default;
+
+std::optional<HistoryLine> HistoryLineReader::read(QByteArrayView line)
 {
+    // A file saved by an editor may start with a byte order mark, which JSON readers pass over.
+    if (line.startsWith("\xEF\xBB\xBF"))
+        line = line.sliced(3);
+    const auto size = size_t(line.size());
+    std::vector<char> &padded = parser_->padded;
+    if (padded.size() < size + simdjson::SIMDJSON_PADDING)
+        padded.resize(size + simdjson::SIMDJSON_PADDING);
+    std::copy(line.begin(), line.end(), padded.begin());
+    std::fill_n(padded.begin() + qsizetype(size), simdjson::SIMDJSON_PADDING, '\0');
+
+    ondemand::document document;
+    ondemand::object object;
     HistoryLine fields;
-    if (!QuickReader(line).line(fields))
+    if (parser_->json.iterate(padded.data(), size, padded.size()).get(document) || document.get_object().get(object)
+        || !lineFields(object, fields) || document.current_location().error() != simdjson::OUT_OF_BOUNDS)
         return std::nullopt;
     return fields;
 }

@@ -5,16 +5,18 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 // The fields of one record line that the history lists, as the JSON holds them. A field the line
-// lacks, or holds as another type, reads as QJsonValue reads it: empty, zero or false.
+// lacks, or holds as another type, reads as empty, zero or false; so does a number that is no
+// whole number of the field's range (1.0 and 1e3 are whole). A field given twice reads as the last.
 struct HistoryLine {
     int record = 0;
     QString start;
     QString ending;
     QString operation;
-    QStringList paths; // of the files, as written
+    QStringList paths; // of the files, as written; empty for an entry that is no object
     int good = 0;
     int failed = 0;
     qint64 durationMs = 0;
@@ -23,11 +25,20 @@ struct HistoryLine {
     bool operator==(const HistoryLine &) const = default;
 };
 
-// Reads the line with QJsonDocument; nothing when it isn't a JSON object.
-std::optional<HistoryLine> jsonHistoryLine(QByteArrayView line);
+// Reads record lines. It keeps its parser and buffers from one line to the next, so a thread
+// reading a day keeps one reader; a reader serves one thread at a time.
+class HistoryLineReader {
+public:
+    HistoryLineReader();
+    ~HistoryLineReader();
+    HistoryLineReader(const HistoryLineReader &) = delete;
+    HistoryLineReader &operator=(const HistoryLineReader &) = delete;
 
-// Reads a line in the plain form records are written in, many times faster than QJsonDocument
-// does: a day can hold 100 000 runs. Gives nothing for a line it isn't sure of (damage, a \u
-// escape, a fraction, a field twice, a field of another type, deep nesting), which
-// jsonHistoryLine then decides; what it does give, jsonHistoryLine gives too.
-std::optional<HistoryLine> quickHistoryLine(QByteArrayView line);
+    // Nothing unless the line is one whole JSON object (RFC 8259: no raw control characters or
+    // unknown escapes in strings, no "1." or ".5"), nested at most 1024 deep.
+    std::optional<HistoryLine> read(QByteArrayView line);
+
+private:
+    struct Parser;
+    std::unique_ptr<Parser> parser_;
+};

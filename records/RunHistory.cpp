@@ -28,11 +28,9 @@ struct Parsed {
     qint64 start = 0; // ms since the epoch, for the order
 };
 
-std::optional<Parsed> parseLine(QByteArrayView line)
+std::optional<Parsed> parseLine(HistoryLineReader &reader, QByteArrayView line)
 {
-    auto fields = quickHistoryLine(line);
-    if (!fields)
-        fields = jsonHistoryLine(line);
+    auto fields = reader.read(line);
     if (!fields)
         return std::nullopt;
     const QDateTime start = QDateTime::fromString(fields->start, Qt::ISODateWithMs);
@@ -109,6 +107,8 @@ Part readPart(const QString &path, qint64 begin, qint64 end, std::stop_token sto
     if (!file.open(QIODevice::ReadOnly))
         return part;
     bool newestSent = !newest;
+    // Each part is read on a thread of its own, with a reader of its own.
+    HistoryLineReader reader;
     // The bytes not yet split into lines: a chunk read from before them, and the start of a line
     // that began in an earlier chunk.
     QByteArray pending;
@@ -138,7 +138,7 @@ Part readPart(const QString &path, qint64 begin, qint64 end, std::stop_token sto
         for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
             if (line->trimmed().isEmpty())
                 continue;
-            if (auto entry = parseLine(*line))
+            if (auto entry = parseLine(reader, *line))
                 part.parsed.push_back(std::move(*entry));
             else
                 ++part.skipped;

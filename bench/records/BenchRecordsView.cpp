@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     }
     std::nth_element(first.begin(), first.begin() + 2, first.end());
     std::nth_element(all.begin(), all.begin() + 2, all.end());
-    std::printf("records.view_100k.ms %.0f ms <500\n", all[2]);
+    std::printf("records.view_100k.ms %.0f ms <300\n", all[2]);
     std::printf("records.view_100k_newest.ms %.0f ms -\n", first[2]);
     return 0;
 }
