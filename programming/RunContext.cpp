@@ -5,9 +5,9 @@
 #include <QDateTime>
 
 RunContext::RunContext(const LinkDriver &driver, MessageLog &log, Prompter &prompter, QString caption,
-                       SocketDisplay &display, ResultTally &tally)
+                       SocketDisplay &display, ResultTally &tally, RecordKeeper &records)
     : exchange(driver, log), log(log), prompter(prompter), caption(std::move(caption)), display(display), tally(tally),
-      clock([] { return QDateTime::currentSecsSinceEpoch(); })
+      records(records), clock([] { return QDateTime::currentSecsSinceEpoch(); })
 {
 }
 
@@ -32,9 +32,7 @@ void RunContext::beginRun()
 void RunContext::keepRecord()
 {
     record.end = QDateTime::currentDateTime();
-    if (!records)
-        return;
-    if (const auto error = records->keep(record)) {
+    if (const auto error = records.keep(record)) {
         log.print("%s\r\n", error->toUtf8().constData());
         if (!stopped())
             message(*error);

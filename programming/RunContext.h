@@ -28,7 +28,7 @@ struct VerifyMiss {
 // The state of the one active target run.
 struct RunContext {
     RunContext(const LinkDriver &driver, MessageLog &log, Prompter &prompter, QString caption, SocketDisplay &display,
-               ResultTally &tally);
+               ResultTally &tally, RecordKeeper &records);
 
     Exchange exchange;
     MessageLog &log;
@@ -36,6 +36,8 @@ struct RunContext {
     QString caption; // of every plain message box
     SocketDisplay &display;
     ResultTally &tally;
+    // Where every run's record goes.
+    RecordKeeper &records;
 
     int socketCount = kSocketSlots;
     std::array<bool, kSocketSlots> socketGood{};
@@ -69,9 +71,6 @@ struct RunContext {
     std::optional<RunRecord::Range> workingRange;
     // Read back once the run's exchanges are over, to tell how the chip differs from the file.
     std::optional<VerifyMiss> masterVerifyMiss;
-    // Where records go; none keeps no record.
-    RecordKeeper *records = nullptr;
-
     // Resets the run's state and starts its record.
     void beginRun();
     // Ends the record and keeps it; the first record that can't be kept is told in the log and

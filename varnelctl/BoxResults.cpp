@@ -15,7 +15,7 @@ QString boxLine(const BoxIdentity &box, const DeviceCatalogue &catalogue)
            + QStringLiteral(", firmware ") + versionText(box.firmwareVersion);
 }
 
-CommandResult endedAs(const Session &session, const CommandLine &line, ExitStatus status)
+CommandResult endedAs(const CommandSession &session, const CommandLine &line, ExitStatus status)
 {
     CommandResult result;
     result.command = line.name();

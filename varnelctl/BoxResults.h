@@ -4,7 +4,7 @@
 #include "shell/BoxIdentification.h"
 #include "varnelctl/CommandLine.h"
 #include "varnelctl/CommandResult.h"
-#include "varnelctl/Session.h"
+#include "varnelctl/CommandSession.h"
 
 #include <QJsonObject>
 
@@ -13,4 +13,4 @@ QJsonObject boxJson(const BoxIdentity &box, const DeviceCatalogue &catalogue);
 QString boxLine(const BoxIdentity &box, const DeviceCatalogue &catalogue);
 
 // A result that ended as `status`, with what the session's prompter showed.
-CommandResult endedAs(const Session &session, const CommandLine &line, ExitStatus status);
+CommandResult endedAs(const CommandSession &session, const CommandLine &line, ExitStatus status);

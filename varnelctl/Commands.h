@@ -14,10 +14,10 @@ struct CommandSpec {
     void (*addOptions)(QCommandLineParser &parser);
 };
 
-class Session;
+class CommandSession;
 
 // The command's work once its arguments parsed; the result says how it ended.
-using CommandRun = CommandResult (*)(Session &session, const CommandLine &line);
+using CommandRun = CommandResult (*)(CommandSession &session, const CommandLine &line);
 
 struct Command {
     CommandSpec spec;
@@ -27,16 +27,16 @@ struct Command {
 // Every command, "nand info" and its siblings as their own.
 const QList<Command> &commands();
 
-CommandResult identifyCommand(Session &session, const CommandLine &line);
+CommandResult identifyCommand(CommandSession &session, const CommandLine &line);
 void addLoadOptions(QCommandLineParser &parser);
-CommandResult loadCommand(Session &session, const CommandLine &line);
+CommandResult loadCommand(CommandSession &session, const CommandLine &line);
 void addProgramOptions(QCommandLineParser &parser);
 void addChecksumOption(QCommandLineParser &parser);
-CommandResult programCommand(Session &session, const CommandLine &line);
-CommandResult verifyCommand(Session &session, const CommandLine &line);
-CommandResult blankCheckCommand(Session &session, const CommandLine &line);
-CommandResult eraseAllCommand(Session &session, const CommandLine &line);
+CommandResult programCommand(CommandSession &session, const CommandLine &line);
+CommandResult verifyCommand(CommandSession &session, const CommandLine &line);
+CommandResult blankCheckCommand(CommandSession &session, const CommandLine &line);
+CommandResult eraseAllCommand(CommandSession &session, const CommandLine &line);
 void addReadMasterOptions(QCommandLineParser &parser);
-CommandResult readMasterCommand(Session &session, const CommandLine &line);
+CommandResult readMasterCommand(CommandSession &session, const CommandLine &line);
 void addNandOptions(QCommandLineParser &parser);
-CommandResult nandCommand(Session &session, const CommandLine &line);
+CommandResult nandCommand(CommandSession &session, const CommandLine &line);

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 namespace {
-std::optional<ExitStatus> matchImage(Session &session, const CommandLine &line, PreparedBox &prepared)
+std::optional<ExitStatus> matchImage(CommandSession &session, const CommandLine &line, PreparedBox &prepared)
 {
     SelectionState selection;
     if (!readImage(session, line.image(), selection))
@@ -18,7 +18,7 @@ std::optional<ExitStatus> matchImage(Session &session, const CommandLine &line, 
     if (comparison.interrupted)
         return ExitStatus::Interrupted;
     if (comparison.outcome == RunOutcome::LoadFirmware) {
-        if (const auto failed = loadFirmware(session, selection.image))
+        if (const auto failed = loadFirmware(session, selection, line.image(), prepared.box))
             return failed;
         prepared.loaded = true;
         // The box is closed after loading; the work opens it again, as after the window's loading.
@@ -36,7 +36,7 @@ std::optional<ExitStatus> matchImage(Session &session, const CommandLine &line, 
 }
 } // namespace
 
-std::optional<ExitStatus> prepareDevice(Session &session, const CommandLine &line, DeviceFamily family,
+std::optional<ExitStatus> prepareDevice(CommandSession &session, const CommandLine &line, DeviceFamily family,
                                         PreparedBox &prepared)
 {
     if (!line.image().isEmpty() && !QFileInfo(line.image()).isFile())
@@ -61,10 +61,12 @@ std::optional<ExitStatus> prepareDevice(Session &session, const CommandLine &lin
                   .arg(device.name,
                        family == DeviceFamily::Nand ? QStringLiteral("NAND") : QStringLiteral("target chip"))
             : QString();
-    if (refusal.isEmpty())
+    if (refusal.isEmpty()) {
+        session.box = prepared.runsNow(session.catalogue);
         return std::nullopt;
+    }
     session.exchange.close();
-    session.prompter.message(refusal, session.caption());
+    session.prompter.message(refusal, session.caption);
     return ExitStatus::OtherFirmware;
 }
 
@@ -75,7 +77,7 @@ ConfirmedBox PreparedBox::runsNow(const DeviceCatalogue &catalogue) const
     return {box, catalogue.findByNumber(box.deviceNumber).name};
 }
 
-void addBoxResult(CommandResult &result, const Session &session, const PreparedBox &prepared)
+void addBoxResult(CommandResult &result, const CommandSession &session, const PreparedBox &prepared)
 {
     result.fields.insert(QStringLiteral("box"), boxJson(prepared.box, session.catalogue));
     result.summary << boxLine(prepared.box, session.catalogue);

@@ -4,7 +4,7 @@
 #include "shell/BoxIdentification.h"
 #include "varnelctl/CommandLine.h"
 #include "varnelctl/CommandResult.h"
-#include "varnelctl/Session.h"
+#include "varnelctl/CommandSession.h"
 
 #include <optional>
 
@@ -24,8 +24,8 @@ struct PreparedBox {
 // device and version, or with --load loads it. The status that ends the command: the box can't be
 // reached (3), runs another device or version or no device of `family` (4), a bad image (2);
 // nothing when the command may go on, with the box left open.
-std::optional<ExitStatus> prepareDevice(Session &session, const CommandLine &line, DeviceFamily family,
+std::optional<ExitStatus> prepareDevice(CommandSession &session, const CommandLine &line, DeviceFamily family,
                                         PreparedBox &prepared);
 
 // The result's box part: the box, and whether the image was loaded.
-void addBoxResult(CommandResult &result, const Session &session, const PreparedBox &prepared);
+void addBoxResult(CommandResult &result, const CommandSession &session, const PreparedBox &prepared);

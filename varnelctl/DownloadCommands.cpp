@@ -57,8 +57,8 @@ std::optional<RunOptions> programOptions(const CommandLine &line)
 
 // Runs `work` over the box's device and tells every socket's end. The JSON result is the run's
 // record, as kept, with the command's own keys beside it.
-CommandResult targetRun(Session &session, const CommandLine &line, const QString &operation, const RunOptions &options,
-                        std::vector<FileTarget> targets,
+CommandResult targetRun(CommandSession &session, const CommandLine &line, const QString &operation,
+                        const RunOptions &options, std::vector<FileTarget> targets,
                         void (*work)(RunContext &, DownloadJob &, const CurrentDevice &))
 {
     PreparedBox prepared;
@@ -67,7 +67,7 @@ CommandResult targetRun(Session &session, const CommandLine &line, const QString
     const CurrentDevice &device = prepared.device;
     if (const auto refusal = deviceRefusal(device)) {
         session.exchange.close();
-        session.prompter.message(*refusal, session.caption());
+        session.prompter.message(*refusal, session.caption);
         return endedAs(session, line, ExitStatus::OtherFirmware);
     }
     const FlashGeometry geometry = FlashGeometry::of(device);
@@ -79,13 +79,12 @@ CommandResult targetRun(Session &session, const CommandLine &line, const QString
 
     ResultTally tally;
     ConsoleSocketDisplay display(session.progress, line.parser.isSet(QStringLiteral("checksum")));
-    RunContext run(session.driver, session.log, session.prompter, session.caption(), display, tally);
+    RunContext run(session.driver, session.log, session.prompter, session.caption, display, tally, session.records);
     run.socketCount = downloadlist::socketCountFor(device.name);
     run.options = options;
     run.operation = operation;
-    run.box = prepared.runsNow(session.catalogue);
+    run.box = session.box;
     run.stoppedBy = [&session] { return session.stopCause(); };
-    run.records = &session.records;
     DownloadJob job = jobOf(targets);
     const bool finished = session.runWorker([&](std::stop_token stop) {
         run.stop = stop;
@@ -128,7 +127,8 @@ CommandResult targetRun(Session &session, const CommandLine &line, const QString
     return result;
 }
 
-CommandResult filesRun(Session &session, const CommandLine &line, const QString &operation, const RunOptions &options)
+CommandResult filesRun(CommandSession &session, const CommandLine &line, const QString &operation,
+                       const RunOptions &options)
 {
     std::vector<FileTarget> targets;
     if (const auto refusal = readFileTargets(line.positional(), FileStart::Optional, targets))
@@ -136,8 +136,8 @@ CommandResult filesRun(Session &session, const CommandLine &line, const QString 
     return targetRun(session, line, operation, options, std::move(targets), downloadWorker);
 }
 
-CommandResult noFilesRun(Session &session, const CommandLine &line, const QString &operation, const RunOptions &options,
-                         void (*work)(RunContext &, DownloadJob &, const CurrentDevice &))
+CommandResult noFilesRun(CommandSession &session, const CommandLine &line, const QString &operation,
+                         const RunOptions &options, void (*work)(RunContext &, DownloadJob &, const CurrentDevice &))
 {
     if (!line.positional().isEmpty())
         return endedAs(session, line, line.usageError(QStringLiteral("takes no FILE.")));
@@ -167,7 +167,7 @@ void addProgramOptions(QCommandLineParser &parser)
     addChecksumOption(parser);
 }
 
-CommandResult programCommand(Session &session, const CommandLine &line)
+CommandResult programCommand(CommandSession &session, const CommandLine &line)
 {
     const auto options = programOptions(line);
     if (!options)
@@ -175,18 +175,18 @@ CommandResult programCommand(Session &session, const CommandLine &line)
     return filesRun(session, line, QStringLiteral("Program"), *options);
 }
 
-CommandResult verifyCommand(Session &session, const CommandLine &line)
+CommandResult verifyCommand(CommandSession &session, const CommandLine &line)
 {
     return filesRun(session, line, QStringLiteral("Verify"), RunOptions::only(&RunOptions::checkVerify));
 }
 
-CommandResult blankCheckCommand(Session &session, const CommandLine &line)
+CommandResult blankCheckCommand(CommandSession &session, const CommandLine &line)
 {
     return noFilesRun(session, line, QStringLiteral("Blank Check"), RunOptions::only(&RunOptions::checkBlank),
                       downloadWorker);
 }
 
-CommandResult eraseAllCommand(Session &session, const CommandLine &line)
+CommandResult eraseAllCommand(CommandSession &session, const CommandLine &line)
 {
     // Erasing programs nothing, so the run counts no chip.
     return noFilesRun(session, line, QStringLiteral("Erase All"), RunOptions::only(&RunOptions::checkEraseAll),

@@ -1,7 +1,7 @@
 #include "varnelctl/FirmwareImage.h"
 
 #include "link/BoxIdentity.h"
-#include "shell/FirmwareLoader.h"
+#include "shell/FirmwareLoading.h"
 #include "shell/LoaderDisplay.h"
 
 #include <QFileInfo>
@@ -39,22 +39,23 @@ private:
 };
 } // namespace
 
-bool readImage(Session &session, const QString &path, SelectionState &selection)
+bool readImage(CommandSession &session, const QString &path, SelectionState &selection)
 {
     const QFileInfo info(path);
     NoStatusLines status;
-    const ImageContext context{info.absolutePath(), session.caption(), session.prompter, session.log, status};
+    const ImageContext context{info.absolutePath(), session.caption, session.prompter, session.log, status};
     selection.images = {info.fileName()};
     return selectImage(context, 0, session.catalogue, selection);
 }
 
-std::optional<ExitStatus> loadFirmware(Session &session, const DeviceImage &image)
+std::optional<ExitStatus> loadFirmware(CommandSession &session, const SelectionState &selection, const QString &path,
+                                       const BoxIdentity &before)
 {
     ConsoleLoaderDisplay display(session.progress);
     bool loaded = false;
     const bool finished = session.runWorker([&](std::stop_token stop) {
-        FirmwareLoader loader(session.exchange, session.prompter, session.caption(), display);
-        loaded = loader.load(image.bytes, stop);
+        loaded = loadFirmwareImage(session, session.prompter, display, selection.image, selection.device,
+                                   QFileInfo(path).absoluteFilePath(), before, stop);
     });
     if (!finished)
         return ExitStatus::Interrupted;
@@ -70,13 +71,14 @@ QJsonObject imageJson(const SelectionState &selection)
             {QStringLiteral("firmwareVersion"), versionText(selection.device.version)}};
 }
 
-Comparison compareWithImage(Session &session, SelectionState &selection, BoxIdentity &box, Prompter::Answer answer)
+Comparison compareWithImage(CommandSession &session, SelectionState &selection, BoxIdentity &box,
+                            Prompter::Answer answer)
 {
     session.prompter.setAnswer(answer);
     const int asked = session.prompter.questionsAsked();
     Comparison comparison;
     comparison.interrupted = !session.runWorker([&](std::stop_token) {
-        comparison.outcome = identifyBox(session.exchange, session.prompter, session.caption(), session.catalogue,
+        comparison.outcome = identifyBox(session.exchange, session.prompter, session.caption, session.catalogue,
                                          selection.image, selection.device, box);
     });
     comparison.differs = session.prompter.questionsAsked() > asked;

@@ -3,7 +3,7 @@
 #include "shell/BoxIdentification.h"
 #include "shell/ImageSelection.h"
 #include "varnelctl/ExitStatus.h"
-#include "varnelctl/Session.h"
+#include "varnelctl/CommandSession.h"
 
 #include <QJsonObject>
 
@@ -11,11 +11,13 @@
 
 // Reads the image file at `path` as the main window selects an image of its Device folder; the
 // image's device is the catalogue's. False, told on standard error, when it can't be.
-bool readImage(Session &session, const QString &path, SelectionState &selection);
+bool readImage(CommandSession &session, const QString &path, SelectionState &selection);
 
-// Loads `image` into the box, which RUN left open, on a worker: the status it ends with when the
-// loading fails or is stopped, nothing when the box runs the image now.
-std::optional<ExitStatus> loadFirmware(Session &session, const DeviceImage &image);
+// Loads the selected image, read from `path`, into the box, which RUN left open running `before`, on a worker,
+// and keeps the loading's record: the status it ends with when the loading fails or is stopped,
+// nothing when the box runs the image now.
+std::optional<ExitStatus> loadFirmware(CommandSession &session, const SelectionState &selection, const QString &path,
+                                       const BoxIdentity &before);
 
 // The image's device number, name and version as the result shows them.
 QJsonObject imageJson(const SelectionState &selection);
@@ -27,4 +29,5 @@ struct Comparison {
     bool differs = false;
     bool interrupted = false; // a signal came while the box was asked
 };
-Comparison compareWithImage(Session &session, SelectionState &selection, BoxIdentity &box, Prompter::Answer answer);
+Comparison compareWithImage(CommandSession &session, SelectionState &selection, BoxIdentity &box,
+                            Prompter::Answer answer);

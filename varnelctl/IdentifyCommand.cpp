@@ -1,7 +1,7 @@
 #include "varnelctl/BoxResults.h"
 #include "varnelctl/Commands.h"
 
-CommandResult identifyCommand(Session &session, const CommandLine &line)
+CommandResult identifyCommand(CommandSession &session, const CommandLine &line)
 {
     if (!line.positional().isEmpty())
         return endedAs(session, line, line.usageError(QStringLiteral("identify takes no arguments.")));

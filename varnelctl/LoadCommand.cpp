@@ -12,7 +12,7 @@ void addLoadOptions(QCommandLineParser &parser)
     parser.addPositionalArgument(QStringLiteral("IMAGE"), QStringLiteral("The device firmware image file."));
 }
 
-CommandResult loadCommand(Session &session, const CommandLine &line)
+CommandResult loadCommand(CommandSession &session, const CommandLine &line)
 {
     const QStringList arguments = line.positional();
     if (arguments.size() != 1)
@@ -42,7 +42,7 @@ CommandResult loadCommand(Session &session, const CommandLine &line)
         if (!load)
             session.exchange.close();
     }
-    const auto failed = load ? loadFirmware(session, selection.image) : std::nullopt;
+    const auto failed = load ? loadFirmware(session, selection, arguments[0], box) : std::nullopt;
     CommandResult result = endedAs(session, line, failed.value_or(ExitStatus::Good));
     result.fields.insert(QStringLiteral("box"), boxJson(box, session.catalogue));
     result.fields.insert(QStringLiteral("image"), imageJson(selection));

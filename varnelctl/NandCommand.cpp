@@ -16,8 +16,8 @@ namespace {
 // The NAND window's state and view for one command: each operation runs on its worker.
 class NandSession {
 public:
-    NandSession(Session &session, ConfirmedBox box)
-        : session_(session), box_(std::move(box)), view_(session.prompter, session.caption(), session.progress)
+    NandSession(CommandSession &session, ConfirmedBox box)
+        : session_(session), box_(std::move(box)), view_(session.prompter, session.caption, session.progress)
     {
     }
 
@@ -49,7 +49,7 @@ public:
     const ConsoleNandView &view() const { return view_; }
 
 private:
-    Session &session_;
+    CommandSession &session_;
     ConfirmedBox box_;
     ConsoleNandView view_;
 };
@@ -131,7 +131,8 @@ std::optional<QString> refusalFor(const NandPlan &plan, const NandState &state)
     return std::nullopt;
 }
 
-ExitStatus runPlan(Session &session, const CommandLine &line, NandPlan &plan, NandSession &nand, CommandResult &result)
+ExitStatus runPlan(CommandSession &session, const CommandLine &line, NandPlan &plan, NandSession &nand,
+                   CommandResult &result)
 {
     const QString &sub = plan.subcommand;
     if (sub == QLatin1String("erase-all"))
@@ -158,7 +159,7 @@ ExitStatus runPlan(Session &session, const CommandLine &line, NandPlan &plan, Na
         if (read != ExitStatus::Good)
             return read;
         if (durable::replaceWhole(plan.output, nand.view().readBlocks()) != durable::WriteResult::Written) {
-            session.prompter.message(QStringLiteral("'%1' can't be written.").arg(plan.output), session.caption());
+            session.prompter.message(QStringLiteral("'%1' can't be written.").arg(plan.output), session.caption);
             return ExitStatus::Failed;
         }
         result.fields.insert(QStringLiteral("output"), plan.output);
@@ -178,7 +179,7 @@ ExitStatus runPlan(Session &session, const CommandLine &line, NandPlan &plan, Na
     }
     const QString refusal = prepareNandDownload(nand.state, checked, false);
     if (!refusal.isEmpty()) {
-        session.prompter.message(refusal, session.caption());
+        session.prompter.message(refusal, session.caption);
         return ExitStatus::Usage;
     }
     return nand.run(nandDownload, plan.inputs);
@@ -195,7 +196,7 @@ void addNandOptions(QCommandLineParser &parser)
                       QStringLiteral("FILE")});
 }
 
-CommandResult nandCommand(Session &session, const CommandLine &line)
+CommandResult nandCommand(CommandSession &session, const CommandLine &line)
 {
     NandPlan plan;
     if (const auto refusal = readPlan(line, plan))
@@ -203,7 +204,7 @@ CommandResult nandCommand(Session &session, const CommandLine &line)
     PreparedBox prepared;
     if (const auto ended = prepareDevice(session, line, DeviceFamily::Nand, prepared))
         return endedAs(session, line, *ended);
-    NandSession nand(session, prepared.runsNow(session.catalogue));
+    NandSession nand(session, *session.box);
     CommandResult result;
     const ExitStatus status = runPlan(session, line, plan, nand, result);
     CommandResult ended = endedAs(session, line, status);

@@ -32,7 +32,7 @@ void addReadMasterOptions(QCommandLineParser &parser)
                       QStringLiteral("FILE")});
 }
 
-CommandResult readMasterCommand(Session &session, const CommandLine &line)
+CommandResult readMasterCommand(CommandSession &session, const CommandLine &line)
 {
     const auto start = numberOption(line, QStringLiteral("address"));
     const auto length = numberOption(line, QStringLiteral("length"));
@@ -56,8 +56,8 @@ CommandResult readMasterCommand(Session &session, const CommandLine &line)
 
     ResultTally tally;
     ConsoleSocketDisplay display(session.progress, false);
-    RunContext run(session.driver, session.log, session.prompter, session.caption(), display, tally);
-    run.box = prepared.runsNow(session.catalogue);
+    RunContext run(session.driver, session.log, session.prompter, session.caption, display, tally, session.records);
+    run.box = session.box;
     run.stoppedBy = [&session] { return session.stopCause(); };
     QByteArray data(qsizetype(*length), '\0');
     ExchangeResult code = kAlreadyReported;
@@ -72,7 +72,7 @@ CommandResult readMasterCommand(Session &session, const CommandLine &line)
                         : code != ExchangeResult::Finished ? ExitStatus::Failed
                                                            : ExitStatus::Good;
     if (status == ExitStatus::Good && durable::replaceWhole(output, data) != durable::WriteResult::Written) {
-        session.prompter.message(QStringLiteral("'%1' can't be written.").arg(output), session.caption());
+        session.prompter.message(QStringLiteral("'%1' can't be written.").arg(output), session.caption);
         status = ExitStatus::Failed;
     }
     CommandResult result = endedAs(session, line, status);

@@ -1,5 +1,5 @@
 #include "varnelctl/Commands.h"
-#include "varnelctl/Session.h"
+#include "varnelctl/CommandSession.h"
 
 #include "platform/ConsoleStreams.h"
 
@@ -21,8 +21,8 @@ int main(int argc, char **argv)
         command.spec.addOptions(line.parser);
         if (const auto ended = line.parse(arguments))
             return int(outputsChecked(*ended));
-        Session session(QCoreApplication::applicationFilePath(), qEnvironmentVariable("VARNEL_DRIVER"),
-                        ProgressPrinter::styleFor(line.quiet()));
+        CommandSession session(QCoreApplication::applicationFilePath(), qEnvironmentVariable("VARNEL_DRIVER"),
+                               ProgressPrinter::styleFor(line.quiet()));
         CommandResult result = command.run(session, line);
         return int(result.deliver(line.json(), session.log));
     }

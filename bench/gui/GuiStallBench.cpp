@@ -162,19 +162,16 @@ QString barValue(QWidget *window, Id id)
 Figures programVerify(const QString &folder, int rounds)
 {
     const auto box = useBox(folder, R"({"firmware": {"device": 6}, "latencyUs": 0})");
-    LinkDriver driver;
-    if (!driver.bind(folder, dist() + QStringLiteral("/libQuellink.so")))
+    Session session(QStringLiteral("Varnel"), folder + QStringLiteral("/records"));
+    if (!session.driver.bind(folder, dist() + QStringLiteral("/libQuellink.so")))
         return Figures::failed();
-    MessageLog log;
-    log.open(folder + QStringLiteral("/Varnel Log.txt"));
+    session.log.open(folder + QStringLiteral("/Varnel Log.txt"));
     Silent prompter;
     HandedFiles files;
-    OperationGate gate;
-    SettingsStore settings(QStringLiteral("Varnel"));
-    CurrentDevice device{0x0006, 0x0102, QStringLiteral("ORIOLE-512K"), 64, 512, 0x22, 0x1C, 0x4F};
-    Workbench bench{driver, log, prompter, files, gate, settings, device, QStringLiteral("Varnel")};
-    bench.box = ConfirmedBox{{device.number, device.version}, device.name};
-    CDownWindow window(bench);
+    const CurrentDevice &device = session.device =
+        CurrentDevice{0x0006, 0x0102, QStringLiteral("ORIOLE-512K"), 64, 512, 0x22, 0x1C, 0x4F};
+    session.box = ConfirmedBox{{device.number, device.version}, device.name};
+    CDownWindow window(session, WindowSeams{prompter, files});
     window.show();
     window.addFiles({writeFile(folder + QStringLiteral("/image512k.bin"), 512 * 1024)});
     settle();
@@ -183,7 +180,7 @@ Figures programVerify(const QString &folder, int rounds)
     auto *program = child<QPushButton>(&window, DownWindowId::Program);
     auto *verify = child<QPushButton>(&window, DownWindowId::Verify);
     // A run has ended once its buttons are back.
-    auto ended = [&] { return !gate.isBusy() && program->isEnabled(); };
+    auto ended = [&] { return !session.gate.isBusy() && program->isEnabled(); };
     Figures figures;
     for (int round = 0; round < rounds; ++round) {
         meter.start();
@@ -246,20 +243,15 @@ Figures nandRead(const QString &folder, int rounds)
 {
     const auto box = useBox(
         folder, R"({"firmware": {"device": 2}, "latencyUs": 0, "nand": {"blockSize": 16384, "totalBlocks": 512}})");
-    LinkDriver driver;
-    if (!driver.bind(folder, dist() + QStringLiteral("/libQuellink.so")))
+    Session session(QStringLiteral("Varnel"), folder + QStringLiteral("/records"));
+    if (!session.driver.bind(folder, dist() + QStringLiteral("/libQuellink.so")))
         return Figures::failed();
-    MessageLog log;
-    log.open(folder + QStringLiteral("/Varnel Log.txt"));
+    session.log.open(folder + QStringLiteral("/Varnel Log.txt"));
     Silent prompter;
     HandedFiles files;
-    OperationGate gate;
-    SettingsStore settings(QStringLiteral("Varnel"));
-    CurrentDevice device;
-    device.name = QStringLiteral("KV208 NAND");
-    Workbench bench{driver, log, prompter, files, gate, settings, device, QStringLiteral("Varnel")};
-    bench.box = ConfirmedBox{{0x0002, 0x0102}, device.name};
-    CNandFlashManagement window(bench, nullptr);
+    session.device.name = QStringLiteral("KV208 NAND");
+    session.box = ConfirmedBox{{0x0002, 0x0102}, session.device.name};
+    CNandFlashManagement window(session, WindowSeams{prompter, files}, nullptr);
     window.show();
     child<QPushButton>(&window, NandFlashManagementId::Refresh)->click();
     auto *read = child<QPushButton>(&window, NandFlashManagementId::ReadBlock);

@@ -121,11 +121,12 @@ std::optional<Overhead> engineOverhead(const QString &folder, int rounds)
     box.stopTracing();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder + "/settings");
 
-    LinkDriver driver;
+    Session session(QStringLiteral("VarnelBench"), folder + QStringLiteral("/records"));
+    LinkDriver &driver = session.driver;
     if (!driver.bind(folder, QStringLiteral(VARNEL_QUELLINK_PATH)))
         return std::nullopt;
 
-    MessageLog log;
+    MessageLog &log = session.log;
     log.open(folder + "/Varnel Log.txt");
     struct Silent : Prompter {
         Answer show(const QString &, const QString &, Buttons, Icon) override { return Answer::Ok; }
@@ -135,11 +136,10 @@ std::optional<Overhead> engineOverhead(const QString &folder, int rounds)
         QString openFile(const QString &, const QString &, const QString &) override { return {}; }
         QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
     } files;
-    OperationGate gate;
-    SettingsStore settings(QStringLiteral("VarnelBench"));
-    CurrentDevice device{0x0006, 0x0102, QStringLiteral("BENCH-4M"), 64, 4096, 0x22, 0x1C, 0x4F};
-    Workbench bench{driver, log, prompter, files, gate, settings, device, QStringLiteral("Varnel")};
-    bench.box = ConfirmedBox{{device.number, device.version}, device.name};
+    const OperationGate &gate = session.gate;
+    const CurrentDevice &device =
+        session.device = {0x0006, 0x0102, QStringLiteral("BENCH-4M"), 64, 4096, 0x22, 0x1C, 0x4F};
+    session.box = ConfirmedBox{{device.number, device.version}, device.name};
 
     // One window for each image, its file in the list.
     struct Image {
@@ -158,7 +158,7 @@ std::optional<Overhead> engineOverhead(const QString &folder, int rounds)
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(image.data);
         file.close();
-        image.window = std::make_unique<CDownWindow>(bench);
+        image.window = std::make_unique<CDownWindow>(session, WindowSeams{prompter, files});
         image.window->show();
         image.window->addFiles({path});
         image.program = findControl<QPushButton>(image.window.get(), DownWindowId::Program);

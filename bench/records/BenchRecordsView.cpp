@@ -5,7 +5,7 @@
 #include "records/ui/CRunHistoryDlg.h"
 #include "records/ui/RunHistoryIds.h"
 #include "kit/ControlId.h"
-#include "workbench/Workbench.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,7 +37,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir work(QCoreApplication::applicationDirPath() + "/bench_records_view-XXXXXX");
-    RecordKeeper records(work.path());
+    Session session(QStringLiteral("Varnel"), work.path());
+    const RecordKeeper &records = session.records;
     const QDateTime start(QDate(2026, 12, 15), QTime(8, 0));
     {
         QFile file(RecordBook(records.folder()).fileOf(start.date()));
@@ -46,21 +47,15 @@ int main(int argc, char **argv)
             file.write(sevenSocketRun(start.addMSecs(i * 500)).toLine());
     }
 
-    LinkDriver driver;
-    MessageLog log;
     Silent prompter;
     NoFiles files;
-    OperationGate gate;
-    SettingsStore settings(QStringLiteral("Varnel"));
-    CurrentDevice device;
-    Workbench bench{driver, log, prompter, files, gate, settings, device, QStringLiteral("Varnel"), &records};
 
     std::vector<double> first;
     std::vector<double> all;
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer timer;
         timer.start();
-        CRunHistoryDlg dialog(bench);
+        CRunHistoryDlg dialog(session, WindowSeams{prompter, files});
         const QAbstractItemModel *rows = findControl<QTableView>(&dialog, RunHistoryId::Rows)->model();
         double firstShown = 0;
         QObject::connect(rows, &QAbstractItemModel::modelReset, &dialog, [&] {

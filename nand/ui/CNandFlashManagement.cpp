@@ -16,7 +16,7 @@
 #include "kit/StopQuestion.h"
 #include "kit/TextProgressBar.h"
 #include "records/ui/CRunHistoryDlg.h"
-#include "workbench/Workbench.h"
+#include "session/Session.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -78,9 +78,10 @@ int fieldValue(const MaskedField *field)
 }
 } // namespace
 
-CNandFlashManagement::CNandFlashManagement(Workbench &bench, QWidget *parent)
-    : QDialog(parent), bench_(bench), bridge_(new GuiBridge(this)), exchange_(bench.driver, bench.log),
-      view_(*this, *bridge_, bench.prompter, bench.caption), badList_(new CBadBlkList(this)), worker_(*bridge_)
+CNandFlashManagement::CNandFlashManagement(Session &session, WindowSeams seams, QWidget *parent)
+    : QDialog(parent), session_(session), seams_(seams), bridge_(new GuiBridge(this)),
+      exchange_(session.driver, session.log), view_(*this, *bridge_, seams.prompter, session.caption),
+      badList_(new CBadBlkList(this)), worker_(*bridge_)
 {
     withId(this, Id::Dialog);
     QFont font(QStringLiteral("Verdana"));
@@ -201,7 +202,6 @@ void CNandFlashManagement::buildControls()
     progress_ = new TextProgressBar(this);
     withId(progress_, Id::Progress, QStringLiteral("Progress"));
     auto *runHistory = makeButton(this, Id::RunHistory, QStringLiteral("Run History"));
-    runHistory->setEnabled(bench_.records != nullptr);
     auto *statusRow = new QHBoxLayout;
     statusRow->addWidget(status_, 1);
     statusRow->addWidget(runHistory);
@@ -214,7 +214,7 @@ void CNandFlashManagement::buildControls()
     connect(erase_, &QPushButton::clicked, this, &CNandFlashManagement::onErase);
     connect(eraseAll_, &QPushButton::clicked, this, &CNandFlashManagement::onEraseAll);
     connect(readBlock_, &QPushButton::clicked, this, &CNandFlashManagement::onReadBlocks);
-    connect(runHistory, &QPushButton::clicked, this, [this] { CRunHistoryDlg::open(bench_, this); });
+    connect(runHistory, &QPushButton::clicked, this, [this] { CRunHistoryDlg::open(session_, seams_, this); });
 }
 
 void CNandFlashManagement::showEvent(QShowEvent *event)
@@ -228,7 +228,7 @@ void CNandFlashManagement::initialise()
 {
     for (int k = 0; k < 3; ++k)
         fileName_[k]->setText(state_.fileSlots[k].name);
-    readView_ = std::make_unique<CReadNdFlash>(bench_.prompter, bench_.files, bench_.caption, this);
+    readView_ = std::make_unique<CReadNdFlash>(seams_.prompter, seams_.files, session_.caption, this);
     setStatusText(QStringLiteral("Ready!"));
     progress_->setBarColor(QColor(0, 0, 0x99));
     progress_->setBackgroundColor(Qt::white);
@@ -261,7 +261,7 @@ void CNandFlashManagement::initialise()
     applyFatRule();
     for (QCheckBox *check : {fileCheck_[0], fileCheck_[1], fileCheck_[2], fatCheck_})
         check->setEnabled(false);
-    const CurrentDevice &device = bench_.device;
+    const CurrentDevice &device = session_.device;
     setWindowTitle(QStringLiteral(" \u2605 NAND Flash Management for [") + device.name + QStringLiteral("]")
                    + QStringLiteral(" - Version ") + versionText(device.version));
 }
@@ -324,7 +324,7 @@ void CNandFlashManagement::chooseFile(int row)
 {
     for (int k = 0; k < 3; ++k)
         state_.fileSlots[k].name = fileName_[k]->text();
-    const QString path = bench_.files.openFile(QStringLiteral("Open"), QString(),
+    const QString path = seams_.files.openFile(QStringLiteral("Open"), QString(),
                                                QString::fromUtf8(firmware::kFileFilter)
                                                    + QStringLiteral(";;bin 파일(*.bin);;모든파일(*.*)"));
     if (path.isEmpty())
@@ -407,10 +407,11 @@ void CNandFlashManagement::start(OperationGate::Ticket ticket, void (*operation)
     RunRecord record;
     record.start = QDateTime::currentDateTime();
     record.operation = name;
-    record.image = RunRecord::Device{bench_.device.number, bench_.device.name, versionText(bench_.device.version)};
-    if (bench_.box)
-        record.box = RunRecord::Device{bench_.box->identity.deviceNumber, bench_.box->deviceName,
-                                       versionText(bench_.box->identity.firmwareVersion)};
+    record.image =
+        RunRecord::Device{session_.device.number, session_.device.name, versionText(session_.device.version)};
+    if (session_.box)
+        record.box = RunRecord::Device{session_.box->identity.deviceNumber, session_.box->deviceName,
+                                       versionText(session_.box->identity.firmwareVersion)};
     if (operation == nandEraseRange)
         record.options = QJsonObject{{"firstBlock", inputs.eraseFirst}, {"lastBlock", inputs.eraseLast}};
     else if (operation == nandReadBlocks)
@@ -430,7 +431,7 @@ void CNandFlashManagement::start(OperationGate::Ticket ticket, void (*operation)
         }
     }
     worker_.start(std::move(ticket), [this, operation, inputs, record = std::move(record)](std::stop_token stop) {
-        NandJob job{exchange_, state_, view_, inputs, std::move(stop), bench_.box, bench_.records, record};
+        NandJob job{exchange_, state_, view_, inputs, std::move(stop), session_.box, &session_.records, record};
         operation(job);
         running_ = false;
     });
@@ -438,7 +439,7 @@ void CNandFlashManagement::start(OperationGate::Ticket ticket, void (*operation)
 
 void CNandFlashManagement::onRefresh()
 {
-    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    OperationGate::Ticket ticket = session_.gate.tryEnter();
     if (!ticket)
         return;
     setOperationControlsEnabled(false);
@@ -448,7 +449,7 @@ void CNandFlashManagement::onRefresh()
 void CNandFlashManagement::onReadBadBlocks()
 {
     // Only this button goes grey; the gate keeps the others from starting meanwhile.
-    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    OperationGate::Ticket ticket = session_.gate.tryEnter();
     if (!ticket)
         return;
     readBadBlock_->setEnabled(false);
@@ -457,14 +458,14 @@ void CNandFlashManagement::onReadBadBlocks()
 
 void CNandFlashManagement::onDownload()
 {
-    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    OperationGate::Ticket ticket = session_.gate.tryEnter();
     if (!ticket)
         return;
     const std::array<bool, 3> checked{fileCheck_[0]->isChecked(), fileCheck_[1]->isChecked(),
                                       fileCheck_[2]->isChecked()};
     const QString refusal = prepareNandDownload(state_, checked, fatCheck_->isChecked());
     if (!refusal.isEmpty()) {
-        bench_.prompter.message(refusal, bench_.caption);
+        seams_.prompter.message(refusal, session_.caption);
         return;
     }
     setOperationControlsEnabled(false);
@@ -473,10 +474,10 @@ void CNandFlashManagement::onDownload()
 
 void CNandFlashManagement::onErase()
 {
-    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    OperationGate::Ticket ticket = session_.gate.tryEnter();
     if (!ticket)
         return;
-    if (!bench_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash?"), bench_.caption))
+    if (!seams_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash?"), session_.caption))
         return;
     setOperationControlsEnabled(false);
     start(std::move(ticket), nandEraseRange, QStringLiteral("NAND Erase"));
@@ -484,10 +485,10 @@ void CNandFlashManagement::onErase()
 
 void CNandFlashManagement::onEraseAll()
 {
-    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    OperationGate::Ticket ticket = session_.gate.tryEnter();
     if (!ticket)
         return;
-    if (!bench_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash(All Erase)?"), bench_.caption))
+    if (!seams_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash(All Erase)?"), session_.caption))
         return;
     setOperationControlsEnabled(false);
     start(std::move(ticket), nandEraseAll, QStringLiteral("NAND Erase All"));
@@ -495,7 +496,7 @@ void CNandFlashManagement::onEraseAll()
 
 void CNandFlashManagement::onReadBlocks()
 {
-    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    OperationGate::Ticket ticket = session_.gate.tryEnter();
     if (!ticket)
         return;
     setOperationControlsEnabled(false);
@@ -507,13 +508,13 @@ void CNandFlashManagement::stopOperation()
     // Stop first, so the operation's ending knows it was stopped and not failed by the closed link.
     worker_.requestStop();
     if (running_)
-        bench_.driver.close();
+        session_.driver.close();
     worker_.join();
 }
 
 bool CNandFlashManagement::mayStop()
 {
-    return !running_ || confirmStopAndClose(bench_.prompter, bench_.caption);
+    return !running_ || confirmStopAndClose(seams_.prompter, session_.caption);
 }
 
 void CNandFlashManagement::closeEvent(QCloseEvent *event)

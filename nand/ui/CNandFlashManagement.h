@@ -6,6 +6,7 @@
 
 #include "link/Exchange.h"
 #include "platform/GuiBridge.h"
+#include "platform/WindowSeams.h"
 #include "platform/WorkerThread.h"
 
 #include <QDialog>
@@ -14,7 +15,7 @@
 #include <atomic>
 #include <memory>
 
-struct Workbench;
+class Session;
 class CBadBlkList;
 class CReadNdFlash;
 class MaskedField;
@@ -30,7 +31,7 @@ class TextProgressBar;
 class CNandFlashManagement : public QDialog {
     Q_OBJECT
 public:
-    CNandFlashManagement(Workbench &bench, QWidget *parent);
+    CNandFlashManagement(Session &session, WindowSeams seams, QWidget *parent);
     ~CNandFlashManagement() override;
 
     const NandState &state() const { return state_; }
@@ -77,7 +78,8 @@ private:
     // False when an operation runs and the operator wants it to go on.
     bool mayStop();
 
-    Workbench &bench_;
+    Session &session_;
+    WindowSeams seams_;
     NandState state_;
     GuiBridge *bridge_;
     Exchange exchange_;

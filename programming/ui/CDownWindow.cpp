@@ -43,12 +43,13 @@ void setTextColour(QLabel *label, Rgb c)
 }
 } // namespace
 
-CDownWindow::CDownWindow(Workbench &bench, QWidget *parent)
-    : QDialog(parent), bench_(bench), bridge_(this), workerPrompter_(bridge_, bench.prompter), display_(bridge_, *this),
-      run_(bench.driver, bench.log, workerPrompter_, bench.caption, display_, tally_), worker_(bridge_)
+CDownWindow::CDownWindow(Session &session, WindowSeams seams, QWidget *parent)
+    : QDialog(parent), session_(session), seams_(seams), bridge_(this), workerPrompter_(bridge_, seams.prompter),
+      display_(bridge_, *this),
+      run_(session.driver, session.log, workerPrompter_, session.caption, display_, tally_, session.records),
+      worker_(bridge_)
 {
     withId(this, DownWindowId::Dialog);
-    run_.records = bench.records;
     buildControls();
 }
 
@@ -61,7 +62,7 @@ CDownWindow::~CDownWindow()
 void CDownWindow::stopRun()
 {
     stop_.request_stop();
-    bench_.driver.close();
+    session_.driver.close();
     worker_.stop();
 }
 
@@ -74,7 +75,7 @@ void CDownWindow::showEvent(QShowEvent *event)
 
 void CDownWindow::prepareShowing()
 {
-    device_ = bench_.device;
+    device_ = session_.device;
     runFocus_ = nullptr;
     rows_.clear();
     list_->removeAllRows();
@@ -95,11 +96,11 @@ void CDownWindow::prepareShowing()
     }
 
     const char *section = SettingsStore::kPreviousSetValue;
-    tally_.set({uint32_t(bench_.settings.readInt(section, kCounterKeys[0], 0)),
-                uint32_t(bench_.settings.readInt(section, kCounterKeys[1], 0)),
-                uint32_t(bench_.settings.readInt(section, kCounterKeys[2], 0))});
+    tally_.set({uint32_t(session_.settings.readInt(section, kCounterKeys[0], 0)),
+                uint32_t(session_.settings.readInt(section, kCounterKeys[1], 0)),
+                uint32_t(session_.settings.readInt(section, kCounterKeys[2], 0))});
     showCounters(tally_.counts());
-    tally_.setYields(loadSocketYields(bench_.settings));
+    tally_.setYields(loadSocketYields(session_.settings));
     showSocketYields(tally_.yields());
     checksum_->setChecked(false);
     display_.setChecksumWanted(false);
@@ -109,7 +110,7 @@ void CDownWindow::prepareShowing()
 void CDownWindow::closeEvent(QCloseEvent *event)
 {
     // While this window's run holds the box, closing it stops the run: asked first.
-    if (bench_.gate.isBusy() && !confirmStopAndClose(bench_.prompter, bench_.caption)) {
+    if (session_.gate.isBusy() && !confirmStopAndClose(seams_.prompter, session_.caption)) {
         event->ignore();
         return;
     }
@@ -128,15 +129,15 @@ void CDownWindow::done(int result)
 void CDownWindow::saveCounters()
 {
     const TallyCounts counts = tally_.counts();
-    bench_.settings.writeInts(SettingsStore::kPreviousSetValue, {{kCounterKeys[0], int(counts.total)},
-                                                                 {kCounterKeys[1], int(counts.success)},
-                                                                 {kCounterKeys[2], int(counts.fail)}});
-    saveSocketYields(bench_.settings, tally_.yields());
+    session_.settings.writeInts(SettingsStore::kPreviousSetValue, {{kCounterKeys[0], int(counts.total)},
+                                                                   {kCounterKeys[1], int(counts.success)},
+                                                                   {kCounterKeys[2], int(counts.fail)}});
+    saveSocketYields(session_.settings, tally_.yields());
 }
 
 void CDownWindow::loadFiles()
 {
-    const QStringList paths = bench_.files.openFiles(QString(), QString(),
+    const QStringList paths = seams_.files.openFiles(QString(), QString(),
                                                      QString::fromUtf8(firmware::kFileFilter)
                                                          + QStringLiteral(";;bin 파일(*.bin);;모든파일(*.*)"));
     if (!paths.isEmpty())
@@ -173,17 +174,17 @@ void CDownWindow::addFiles(const QStringList &paths)
             addPath(path, unreadableRecords);
     }
     if (!refused.isEmpty())
-        bench_.prompter.message(QStringLiteral("Only regular files can be downloaded!\r\n\r\n")
+        seams_.prompter.message(QStringLiteral("Only regular files can be downloaded!\r\n\r\n")
                                     + refused.join(QStringLiteral("\r\n")),
-                                bench_.caption);
+                                session_.caption);
     if (!unreadableRecords.isEmpty())
-        bench_.prompter.message(QStringLiteral("Download File is refused!\r\n\r\n")
+        seams_.prompter.message(QStringLiteral("Download File is refused!\r\n\r\n")
                                     + unreadableRecords.join(QStringLiteral("\r\n")),
-                                bench_.caption);
+                                session_.caption);
     if (list_->rowCount() == 0)
         return;
     // While a run holds the box its buttons stay off; the run's ending turns them on.
-    if (!bench_.gate.isBusy())
+    if (!session_.gate.isBusy())
         setListButtons(true);
     total_->setTextVisible(true);
     checksumsValid_ = false;
@@ -273,7 +274,7 @@ bool CDownWindow::focusNextPrevChild(bool next)
 {
     // A run disables the focused button that started it. Passed on, the focus would sit on a
     // control where Enter no longer starts the next run; it waits for the run's end instead.
-    if (QWidget *focus = focusWidget(); focus && !focus->isEnabled() && bench_.gate.isBusy()) {
+    if (QWidget *focus = focusWidget(); focus && !focus->isEnabled() && session_.gate.isBusy()) {
         runFocus_ = focus;
         return false;
     }
@@ -302,7 +303,7 @@ void CDownWindow::onCheckBox(int row, int column)
 void CDownWindow::onHeader(int column)
 {
     // A running job shows its progress by row, so the rows keep their places until it ends.
-    if (column == ColSector && !bench_.gate.isBusy())
+    if (column == ColSector && !session_.gate.isBusy())
         reorder();
     else if (column == ColChecksum)
         computeChecksums();
@@ -317,7 +318,7 @@ bool CDownWindow::acceptSectorText(int row, int column, const QString &text)
         rows_.setStartSector(row, downloadlist::sectorValue(text));
         return true;
     }
-    bench_.prompter.message(QStringLiteral("Wrong Number!!!\r\n\r\nCheck Download Address!"), bench_.caption);
+    seams_.prompter.message(QStringLiteral("Wrong Number!!!\r\n\r\nCheck Download Address!"), session_.caption);
     return false;
 }
 
@@ -327,7 +328,7 @@ void CDownWindow::computeChecksums()
         return;
     for (int row = 0; row < rows_.size(); ++row) {
         QString text = rows_.at(row).checksum;
-        fileChecksum(rows_.at(row).path, text, bench_.prompter, bench_.caption);
+        fileChecksum(rows_.at(row).path, text, seams_.prompter, session_.caption);
         rows_.setChecksum(row, text);
         list_->setText(row, ColChecksum, text);
     }
@@ -344,12 +345,12 @@ void CDownWindow::reorder()
 
 void CDownWindow::startDownloadRun(const QString &operation, const RunOptions &options)
 {
-    if (const auto refusal = deviceRefusal(bench_.device)) {
-        bench_.prompter.message(*refusal, bench_.caption);
+    if (const auto refusal = deviceRefusal(session_.device)) {
+        seams_.prompter.message(*refusal, session_.caption);
         return;
     }
     // One operation at a time, whatever the buttons show.
-    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    OperationGate::Ticket ticket = session_.gate.tryEnter();
     if (!ticket)
         return;
     // A refused record file is told before anything goes to the box.
@@ -358,9 +359,9 @@ void CDownWindow::startDownloadRun(const QString &operation, const RunOptions &o
     reorder();
     // Without an enabled file there is nothing to erase, program or verify: no run, no count.
     if (rows_.enabledCount() == 0 && (options.checkErase || options.checkProgram || options.checkVerify)) {
-        bench_.prompter.message(QStringLiteral("No file is enabled for download!\r\n\r\n"
+        seams_.prompter.message(QStringLiteral("No file is enabled for download!\r\n\r\n"
                                                "Check the En box of the files to download."),
-                                bench_.caption);
+                                session_.caption);
         return;
     }
     for (QPushButton *b : {auto_, removeFiles_, removeAll_, blankCheck_, program_, verify_, eraseAll_})
@@ -379,10 +380,10 @@ bool CDownWindow::placeRecordFiles()
             continue;
         const DownloadFileRead read = readRecordFile(entry.path);
         if (read.result != DownloadFileRead::Result::Read) {
-            bench_.prompter.message(read.refusal.isEmpty()
+            seams_.prompter.message(read.refusal.isEmpty()
                                         ? QStringLiteral("Cannot Open File!\r\n") + entry.path
                                         : QStringLiteral("Download File is refused!\r\n\r\n") + read.refusal,
-                                    bench_.caption);
+                                    session_.caption);
             return false;
         }
         rows_.setStartSector(row, int(read.file.firstSector(FlashGeometry::of(device_).sectorBytes)));
@@ -392,9 +393,9 @@ bool CDownWindow::placeRecordFiles()
 
 void CDownWindow::autoRun()
 {
-    const RunOptions options = loadRunOptions(bench_.settings);
+    const RunOptions options = loadRunOptions(session_.settings);
     if (!options.anySet()) {
-        bench_.prompter.message(QStringLiteral("Auto Option is not set!"), bench_.caption);
+        seams_.prompter.message(QStringLiteral("Auto Option is not set!"), session_.caption);
         return;
     }
     startDownloadRun(QStringLiteral("Auto"), options);

@@ -7,7 +7,8 @@
 #include "programming/RunRecords.h"
 #include "platform/WorkerPrompter.h"
 #include "platform/WorkerThread.h"
-#include "workbench/Workbench.h"
+#include "session/Session.h"
+#include "platform/WindowSeams.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -31,7 +32,7 @@ class CDownWindow : public QDialog {
 public:
     enum Column { ColNo, ColEn, ColSector, ColProgress, ColName, ColChecksum, ColPath };
 
-    CDownWindow(Workbench &bench, QWidget *parent = nullptr);
+    CDownWindow(Session &session, WindowSeams seams, QWidget *parent = nullptr);
     ~CDownWindow() override;
 
     // Adds files as Load Files and dropping do.
@@ -88,7 +89,8 @@ private:
     // Runs `work` on the worker, which keeps the operation's ticket until the work ends.
     void startOperation(OperationGate::Ticket ticket, std::function<void()> work);
 
-    Workbench &bench_;
+    Session &session_;
+    WindowSeams seams_;
     CurrentDevice device_;
 
     ReportList *list_ = nullptr;

@@ -61,9 +61,10 @@ HexView *hexView(ReadMasterDlgId id, const QString &accessible)
 }
 } // namespace
 
-CReadMasterDlg::CReadMasterDlg(Workbench &bench, RunContext &run, GuiBridge &bridge, StartWorker startWorker,
-                               QWidget *parent)
-    : QDialog(parent), bench_(bench), run_(run), bridge_(bridge), startWorker_(std::move(startWorker))
+CReadMasterDlg::CReadMasterDlg(Session &session, WindowSeams seams, RunContext &run, GuiBridge &bridge,
+                               StartWorker startWorker, QWidget *parent)
+    : QDialog(parent), session_(session), seams_(seams), run_(run), bridge_(bridge),
+      startWorker_(std::move(startWorker))
 {
     buildControls();
 }
@@ -163,9 +164,9 @@ void CReadMasterDlg::setButtons(bool readRun, bool saveAs, bool clear, bool comp
 void CReadMasterDlg::readRun()
 {
     // Another operation holds the box: nothing changes, and the operator is told why.
-    if (bench_.gate.isBusy()) {
-        bench_.prompter.message(QStringLiteral("A run is in progress.\r\nPress Read Run again when it has ended."),
-                                bench_.caption);
+    if (session_.gate.isBusy()) {
+        seams_.prompter.message(QStringLiteral("A run is in progress.\r\nPress Read Run again when it has ended."),
+                                session_.caption);
         return;
     }
     setButtons(false, false, false, false, false);
@@ -174,12 +175,12 @@ void CReadMasterDlg::readRun()
     // What the fields show, up to the first position that isn't a digit: "0x12__3456" is 0x12.
     const auto start = uint32_t(std::min<quint64>(startField_->promptNumber(16), UINT32_MAX));
     const auto length = uint32_t(std::min<quint64>(lengthField_->promptNumber(10), UINT32_MAX));
-    if (const auto refusal = masterReadRefusal(start, length, bench_.device)) {
-        bench_.prompter.message(*refusal, bench_.caption);
+    if (const auto refusal = masterReadRefusal(start, length, session_.device)) {
+        seams_.prompter.message(*refusal, session_.caption);
         readRun_->setEnabled(true);
         return;
     }
-    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    OperationGate::Ticket ticket = session_.gate.tryEnter();
     if (!ticket) {
         readRun_->setEnabled(true);
         return;
@@ -190,8 +191,8 @@ void CReadMasterDlg::readRun()
     incoming_ = QByteArray(qsizetype(length), '\0');
     reading_ = true;
     auto *destination = reinterpret_cast<uint8_t *>(incoming_.data());
-    startWorker_(std::move(ticket), [&run = run_, &bridge = bridge_, destination, start, length, device = bench_.device,
-                                     dialog = QPointer(this)] {
+    startWorker_(std::move(ticket), [&run = run_, &bridge = bridge_, destination, start, length,
+                                     device = session_.device, dialog = QPointer(this)] {
         masterReadWorker(
             run, device, start, length, destination,
             [&bridge, dialog](int percent) {
@@ -229,11 +230,11 @@ void CReadMasterDlg::saveAs()
     const SaveAsTexts texts{QStringLiteral("MasterRead.bin"),
                             QStringLiteral("Read Data Save Fail!\r\n\r\nRead_Dmp_Data is empty!"),
                             QStringLiteral("Read Data Save Fail!")};
-    const SaveAsResult saved = saveReadDataAs(bench_.files, bench_.prompter, bench_.caption, texts, readData_);
+    const SaveAsResult saved = saveReadDataAs(seams_.files, seams_.prompter, session_.caption, texts, readData_);
     if (saved.outcome == SaveAsOutcome::Saved)
         savedName_->setText(saved.fileName);
     if (!saved.folderWarning.isEmpty())
-        bench_.log.print("%s\r\n", saved.folderWarning.toUtf8().constData());
+        session_.log.print("%s\r\n", saved.folderWarning.toUtf8().constData());
 }
 
 void CReadMasterDlg::clearData()
@@ -253,7 +254,7 @@ void CReadMasterDlg::clearData()
 
 void CReadMasterDlg::compareOpen()
 {
-    const QString path = bench_.files.openFile(QString(), QString(),
+    const QString path = seams_.files.openFile(QString(), QString(),
                                                QString::fromUtf8(firmware::kFileFilter)
                                                    + QStringLiteral(";;bin 파일(*.bin);;모든파일(*.*)"));
     if (path.isEmpty())
@@ -272,12 +273,12 @@ void CReadMasterDlg::compareOpen()
         break;
     case CompareLoadResult::OpenFailed:
         compareName_->clear();
-        bench_.prompter.message(QStringLiteral("File Open Error!"), bench_.caption);
+        seams_.prompter.message(QStringLiteral("File Open Error!"), session_.caption);
         break;
     case CompareLoadResult::NotRegular:
         compareName_->clear();
-        bench_.prompter.message(
-            QStringLiteral("File Open Error!\r\n\r\nOnly regular files can be compared:\r\n") + path, bench_.caption);
+        seams_.prompter.message(
+            QStringLiteral("File Open Error!\r\n\r\nOnly regular files can be compared:\r\n") + path, session_.caption);
         break;
     case CompareLoadResult::ReadFailed:
     case CompareLoadResult::Refused:
@@ -286,9 +287,9 @@ void CReadMasterDlg::compareOpen()
         right_->clear();
         compareLoaded_ = false;
         compareName_->clear();
-        bench_.prompter.message(refusal.isEmpty() ? QStringLiteral("File Read Error!")
+        seams_.prompter.message(refusal.isEmpty() ? QStringLiteral("File Read Error!")
                                                   : QStringLiteral("File Read Error!\r\n\r\n") + refusal,
-                                bench_.caption);
+                                session_.caption);
         break;
     }
     readRun_->setEnabled(true);
@@ -303,10 +304,10 @@ void CReadMasterDlg::compareRun()
     left_->setData(readData_, compareData_);
     right_->setData(compareData_, readData_);
     if (readData_ == compareData_)
-        bench_.prompter.message(QStringLiteral("Data Compare Complete!\r\nAll Data are the same!"),
+        seams_.prompter.message(QStringLiteral("Data Compare Complete!\r\nAll Data are the same!"),
                                 QStringLiteral("Success!"));
     else
-        bench_.prompter.message(QStringLiteral("Data Compare Complete!\r\nEach Data are not the same!"),
+        seams_.prompter.message(QStringLiteral("Data Compare Complete!\r\nEach Data are not the same!"),
                                 QStringLiteral("Fail!!!"));
     setButtons(true, true, true, true, true);
 }

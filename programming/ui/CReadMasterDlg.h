@@ -1,7 +1,8 @@
 #pragma once
 
 #include "link/Packets.h"
-#include "workbench/Workbench.h"
+#include "session/Session.h"
+#include "platform/WindowSeams.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -26,7 +27,7 @@ public:
     // Runs `work` on the download window's worker thread; the gate is entered before.
     using StartWorker = std::function<void(OperationGate::Ticket ticket, std::function<void()> work)>;
 
-    CReadMasterDlg(Workbench &bench, RunContext &run, GuiBridge &bridge, StartWorker startWorker,
+    CReadMasterDlg(Session &session, WindowSeams seams, RunContext &run, GuiBridge &bridge, StartWorker startWorker,
                    QWidget *parent = nullptr);
 
     bool isReading() const { return reading_; }
@@ -48,7 +49,8 @@ private:
     void copySelection(HexView *view);
     void setButtons(bool readRun, bool saveAs, bool clear, bool compareRun, bool compareOpen);
 
-    Workbench &bench_;
+    Session &session_;
+    WindowSeams seams_;
     RunContext &run_;
     GuiBridge &bridge_;
     StartWorker startWorker_;

@@ -83,7 +83,6 @@ void CDownWindow::buildControls()
     removeFiles_ = button(QStringLiteral("Remove Files"), DownWindowId::RemoveFiles);
     removeAll_ = button(QStringLiteral("Remove All"), DownWindowId::RemoveAll);
     auto *runHistory = button(QStringLiteral("Run History"), DownWindowId::RunHistory);
-    runHistory->setEnabled(bench_.records != nullptr);
     stepLine_ = withId(new ResultLabel(QStringLiteral("0/0"), QStringLiteral("Step")), DownWindowId::StepLine);
     stepLine_->reserveRoomFor(ResultLabel::everyDigit(QStringLiteral("Verify: ########/########[byte]"))
                               << ResultLabel::everyDigit(QStringLiteral("Sector[#####] Erased")));
@@ -197,7 +196,7 @@ void CDownWindow::buildControls()
     connect(loadFiles_, &QPushButton::clicked, this, &CDownWindow::loadFiles);
     connect(removeFiles_, &QPushButton::clicked, this, &CDownWindow::removeFiles);
     connect(removeAll_, &QPushButton::clicked, this, &CDownWindow::removeAll);
-    connect(runHistory, &QPushButton::clicked, this, [this] { CRunHistoryDlg::open(bench_, this); });
+    connect(runHistory, &QPushButton::clicked, this, [this] { CRunHistoryDlg::open(session_, seams_, this); });
     connect(list_, &ReportList::filesDropped, this, &CDownWindow::addFiles);
     connect(list_, &ReportList::checkBoxClicked, this, &CDownWindow::onCheckBox);
     connect(list_, &ReportList::headerClicked, this, &CDownWindow::onHeader);
@@ -213,5 +212,5 @@ void CDownWindow::buildControls()
     connect(auto_, &QPushButton::clicked, this, &CDownWindow::autoRun);
     connect(reset_, &QPushButton::clicked, this, &CDownWindow::resetCounters);
     connect(eraseAll_, &QPushButton::clicked, this, &CDownWindow::eraseAll);
-    new AutoKeyFilter(this, auto_, [this] { return bench_.gate.isBusy(); });
+    new AutoKeyFilter(this, auto_, [this] { return session_.gate.isBusy(); });
 }

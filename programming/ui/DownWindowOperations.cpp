@@ -11,9 +11,9 @@ void CDownWindow::createOperationDialogs()
 {
     delete autoRunSelect_;
     delete readMasterDlg_;
-    autoRunSelect_ = new CAutoRunSelect(bench_.settings, this);
+    autoRunSelect_ = new CAutoRunSelect(session_.settings, this);
     readMasterDlg_ = new CReadMasterDlg(
-        bench_, run_, bridge_,
+        session_, seams_, run_, bridge_,
         [this](OperationGate::Ticket ticket, std::function<void()> work) {
         startOperation(std::move(ticket), std::move(work));
         },
@@ -24,8 +24,8 @@ void CDownWindow::createOperationDialogs()
 
 void CDownWindow::startOperation(OperationGate::Ticket ticket, std::function<void()> work)
 {
-    device_ = bench_.device;
-    run_.box = bench_.box;
+    device_ = session_.device;
+    run_.box = session_.box;
     stop_ = std::stop_source();
     run_.stop = stop_.get_token();
     display_.restart();
@@ -34,13 +34,14 @@ void CDownWindow::startOperation(OperationGate::Ticket ticket, std::function<voi
 
 void CDownWindow::eraseAll()
 {
-    if (const auto refusal = deviceRefusal(bench_.device)) {
-        bench_.prompter.message(*refusal, bench_.caption);
+    if (const auto refusal = deviceRefusal(session_.device)) {
+        seams_.prompter.message(*refusal, session_.caption);
         return;
     }
-    if (!bench_.prompter.askYes(QStringLiteral("Internal Flash Memory will be erased all. Continue?"), bench_.caption))
+    if (!seams_.prompter.askYes(QStringLiteral("Internal Flash Memory will be erased all. Continue?"),
+                                session_.caption))
         return;
-    OperationGate::Ticket ticket = bench_.gate.tryEnter();
+    OperationGate::Ticket ticket = session_.gate.tryEnter();
     if (!ticket)
         return;
     // Erasing programs nothing, so endRun doesn't count it.

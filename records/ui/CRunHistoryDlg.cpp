@@ -7,7 +7,7 @@
 #include "kit/ControlId.h"
 #include "kit/ResultLabel.h"
 #include "platform/OutputFile.h"
-#include "workbench/Workbench.h"
+#include "session/Session.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -37,8 +37,8 @@ QString plural(int count, const QString &one, const QString &many)
 }
 } // namespace
 
-CRunHistoryDlg::CRunHistoryDlg(Workbench &bench, QWidget *parent)
-    : QDialog(parent), bench_(bench), folder_(bench.records ? bench.records->folder() : QString())
+CRunHistoryDlg::CRunHistoryDlg(Session &session, WindowSeams seams, QWidget *parent)
+    : QDialog(parent), session_(session), seams_(seams), folder_(session.records.folder())
 {
     buildControls();
     connect(day_, &QComboBox::currentIndexChanged, this, &CRunHistoryDlg::loadDay);
@@ -47,13 +47,11 @@ CRunHistoryDlg::CRunHistoryDlg(Workbench &bench, QWidget *parent)
 
 CRunHistoryDlg::~CRunHistoryDlg() = default;
 
-CRunHistoryDlg *CRunHistoryDlg::open(Workbench &bench, QWidget *owner)
+CRunHistoryDlg *CRunHistoryDlg::open(Session &session, WindowSeams seams, QWidget *owner)
 {
-    if (!bench.records)
-        return nullptr;
     auto *dialog = findControl<CRunHistoryDlg>(owner, RunHistoryId::Dialog);
     if (!dialog) {
-        dialog = new CRunHistoryDlg(bench, owner);
+        dialog = new CRunHistoryDlg(session, seams, owner);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
     } else {
         dialog->reload();
@@ -185,20 +183,20 @@ void CRunHistoryDlg::exportCsv()
 {
     const QString day = day_->currentText();
     const QString path =
-        bench_.files.saveFile(QStringLiteral("Export CSV"), QDir::home().filePath(day + QStringLiteral(".csv")),
+        seams_.files.saveFile(QStringLiteral("Export CSV"), QDir::home().filePath(day + QStringLiteral(".csv")),
                               QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
     if (const auto refusal = outputfile::refusal(path)) {
-        bench_.prompter.message(*refusal, bench_.caption, Prompter::Icon::Warning);
+        seams_.prompter.message(*refusal, session_.caption, Prompter::Icon::Warning);
         return;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(csvOf(model_->header(), model_->shownTexts())) < 0
         || !file.commit()) {
-        bench_.prompter.message(
+        seams_.prompter.message(
             QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()),
-            bench_.caption, Prompter::Icon::Warning);
+            session_.caption, Prompter::Icon::Warning);
         return;
     }
     showStatus();

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "platform/GuiBridge.h"
+#include "platform/WindowSeams.h"
 #include "platform/WorkerThread.h"
 
 #include <QDialog>
 
-struct Workbench;
+class Session;
 class HistoryModel;
 class QComboBox;
 class QPushButton;
@@ -17,11 +18,11 @@ class ResultLabel;
 class CRunHistoryDlg : public QDialog {
     Q_OBJECT
 public:
-    CRunHistoryDlg(Workbench &bench, QWidget *parent = nullptr);
+    CRunHistoryDlg(Session &session, WindowSeams seams, QWidget *parent = nullptr);
     ~CRunHistoryDlg() override;
 
-    // Shows the owner's history window, made on first use; none when the bench keeps no records.
-    static CRunHistoryDlg *open(Workbench &bench, QWidget *owner);
+    // Shows the owner's history window, made on first use.
+    static CRunHistoryDlg *open(Session &session, WindowSeams seams, QWidget *owner);
 
 signals:
     // The chosen day's rows are in the list.
@@ -36,7 +37,8 @@ private:
     void showStatus();
     void exportCsv();
 
-    Workbench &bench_;
+    Session &session_;
+    WindowSeams seams_;
     QString folder_;
     QComboBox *day_ = nullptr;
     QComboBox *result_ = nullptr;

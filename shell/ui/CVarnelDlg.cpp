@@ -9,7 +9,7 @@
 #include "nand/ui/CNandFlashManagement.h"
 #include "shell/CompanionLaunch.h"
 #include "shell/DeviceInformation.h"
-#include "shell/FirmwareLoader.h"
+#include "shell/FirmwareLoading.h"
 #include "checksum/FileChecksum.h"
 #include "shell/ImageList.h"
 #include "kit/ProgramIcon.h"
@@ -43,16 +43,12 @@ constexpr const char *kSelectedName = "SelectedDevName";
 } // namespace
 
 CVarnelDlg::CVarnelDlg(Services services, QWidget *parent)
-    : QDialog(parent), services_(std::move(services)), settings_(services_.paths.baseName)
+    : QDialog(parent), services_(std::move(services)),
+      session_(services_.paths.baseName, services_.recordsFolder), seams_{services_.prompter, services_.files}
 {
-    driver_.holdBoxWith(&boxLock_);
-    gate_.shareBox(&boxLock_, [this](const QString &refusal) {
+    session_.gate.shareBox(&session_.boxLock, [this](const QString &refusal) {
         services_.prompter.message(refusal, services_.paths.baseName, Prompter::Icon::Warning);
     });
-    workbench_ = std::make_unique<Workbench>(Workbench{driver_, log_, services_.prompter, services_.files, gate_,
-                                                       settings_, selection_.device, services_.paths.baseName});
-    if (!services_.recordsFolder.isEmpty())
-        workbench_->records = &records_.emplace(services_.recordsFolder);
     buildWindow();
 }
 
@@ -60,7 +56,7 @@ CVarnelDlg::~CVarnelDlg()
 {
     qApp->removeEventFilter(this);
     worker_.requestStop();
-    driver_.close();
+    session_.driver.close();
     worker_.join();
 }
 
@@ -131,22 +127,22 @@ void CVarnelDlg::buildMenu()
     addCommand(info, QStringLiteral("Current Device Information"), VarnelDlgId::CurrentDeviceInformation,
                &CVarnelDlg::showCurrentDeviceInformation);
     addCommand(info, QStringLiteral("All Device Information"), VarnelDlgId::AllDeviceInformation, [this] {
-        CBinFileInfo view(collectDeviceInformation(imageContext(), selection_.images, catalogue_), this);
+        CBinFileInfo view(collectDeviceInformation(imageContext(), selection_.images, session_.catalogue), this);
         view.exec();
     });
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     addCommand(help, QStringLiteral("About Varnel"), VarnelDlgId::AboutVarnel, &CVarnelDlg::showAbout);
     addCommand(help, QStringLiteral("Update Check"), VarnelDlgId::UpdateCheck, [this] {
         // An update ends Varnel, which must never happen while loading writes the box's flash.
-        const OperationGate::Ticket ticket = gate_.tryEnterWithoutBox();
+        const OperationGate::Ticket ticket = session_.gate.tryEnterWithoutBox();
         if (!ticket) {
             services_.prompter.message(QStringLiteral("Firmware is being loaded into the box.\r\n"
                                                       "Choose Update Check again when loading has ended."),
                                        services_.paths.baseName);
             return;
         }
-        const UpdateOutcome outcome =
-            runUpdateCheck(*workbench_, services_.paths.programPath, services_.paths.programFolder, this);
+        const UpdateOutcome outcome = runUpdateCheck(session_, services_.prompter, services_.paths.programPath,
+                                                     services_.paths.programFolder, this);
         if (outcome == UpdateOutcome::EndAsCancelled)
             endCancelled();
     });
@@ -157,14 +153,15 @@ bool CVarnelDlg::initialise()
 {
     counter_->setText(QStringLiteral("0/0[byte]"));
 
-    const bool bound = driver_.bind(services_.paths.programFolder, services_.driverOverride);
+    const bool bound = session_.driver.bind(services_.paths.programFolder, services_.driverOverride);
     if (!bound)
-        services_.prompter.message(driver_.lookedFor() + QString::fromUtf8(kDriverFailure), QStringLiteral("Error"));
+        services_.prompter.message(session_.driver.lookedFor() + QString::fromUtf8(kDriverFailure),
+                                   QStringLiteral("Error"));
 
-    downloadWindow_ = std::make_unique<CDownWindow>(*workbench_, this);
-    nandWindow_ = std::make_unique<CNandFlashManagement>(*workbench_, this);
+    downloadWindow_ = std::make_unique<CDownWindow>(session_, seams_, this);
+    nandWindow_ = std::make_unique<CNandFlashManagement>(session_, seams_, this);
 
-    if (!log_.open(services_.paths.logPath))
+    if (!session_.log.open(services_.paths.logPath))
         services_.prompter.message(QStringLiteral("The log file can't be created:\n%1\nVarnel runs on without a log.")
                                        .arg(services_.paths.logPath),
                                    services_.paths.baseName, Prompter::Icon::Warning);
@@ -176,9 +173,9 @@ bool CVarnelDlg::initialise()
     for (const QString &image : std::as_const(selection_.images))
         imageCombo_->addItem(imageEntryText(image));
     imageCombo_->setCurrentIndex(restoredSelection(
-        settings_.readInt(SettingsStore::kPreviousSetValue, "SelectedDev", 0),
-        settings_.readString(SettingsStore::kPreviousSetValue, kSelectedName, QString()), selection_.images));
-    if (!catalogue_.load(services_.paths.programPath, services_.prompter))
+        session_.settings.readInt(SettingsStore::kPreviousSetValue, "SelectedDev", 0),
+        session_.settings.readString(SettingsStore::kPreviousSetValue, kSelectedName, QString()), selection_.images));
+    if (!session_.catalogue.load(services_.paths.programPath, services_.prompter))
         services_.prompter.message(QStringLiteral("Load Device List Fail!"), services_.paths.baseName);
     handleSelection();
     connect(imageCombo_, &QComboBox::currentIndexChanged, this, &CVarnelDlg::handleSelection);
@@ -189,8 +186,8 @@ bool CVarnelDlg::initialise()
 
 void CVarnelDlg::restorePosition()
 {
-    const QPoint saved(settings_.readInt(SettingsStore::kInitialization, "HorizPos", 0),
-                       settings_.readInt(SettingsStore::kInitialization, "VertPos", 0));
+    const QPoint saved(session_.settings.readInt(SettingsStore::kInitialization, "HorizPos", 0),
+                       session_.settings.readInt(SettingsStore::kInitialization, "VertPos", 0));
     move(placeOnScreen(saved, sizeHint()));
 }
 
@@ -203,7 +200,7 @@ void CVarnelDlg::savePosition()
     const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                            frame.bottom() - client.bottom());
     const QRect outer = normal.marginsAdded(margins);
-    settings_.writeInts(
+    session_.settings.writeInts(
         SettingsStore::kInitialization,
         {{"VertPos", outer.top()}, {"HorizPos", outer.left()}, {"Height", outer.height()}, {"Width", outer.width()}});
 }
@@ -265,19 +262,24 @@ void CVarnelDlg::showAbout()
 
 ImageContext CVarnelDlg::imageContext()
 {
-    return ImageContext{
-        services_.paths.deviceFolder(), services_.paths.baseName, services_.prompter, log_, display_, workAside};
+    return ImageContext{services_.paths.deviceFolder(),
+                        services_.paths.baseName,
+                        services_.prompter,
+                        session_.log,
+                        display_,
+                        workAside};
 }
 
 void CVarnelDlg::handleSelection()
 {
-    selectImage(imageContext(), imageCombo_->currentIndex(), catalogue_, selection_);
+    if (selectImage(imageContext(), imageCombo_->currentIndex(), session_.catalogue, selection_))
+        session_.device = selection_.device;
 }
 
 void CVarnelDlg::showCurrentDeviceInformation()
 {
     const CurrentDevice &device = selection_.device;
-    const DeviceCatalogueEntry entry = catalogue_.findByNumber(device.number);
+    const DeviceCatalogueEntry entry = session_.catalogue.findByNumber(device.number);
     const QString text = QString::asprintf("Current Device Name = %s\r\n\r\n", entry.name.toUtf8().constData())
                          + QString::asprintf("Current Device Number = 0x%04X\r\n\r\n", device.number)
                          + QStringLiteral("Current Device Version = %1\r\n\r\n").arg(versionText(device.version))
@@ -288,25 +290,41 @@ void CVarnelDlg::showCurrentDeviceInformation()
 
 void CVarnelDlg::run()
 {
-    RunOutcome outcome = RunOutcome::Stopped;
-    {
-        // Loading owns the box until it ends, and another program its own operations. The box
-        // stays open after, and held with it: the open link keeps the lock the ticket lets go.
-        const OperationGate::Ticket ticket = gate_.tryEnter();
-        if (!ticket)
-            return;
-        outcome = identifyBox(exchange_, services_.prompter, services_.paths.baseName, catalogue_, selection_.image,
-                              selection_.device, box_);
-    }
-    switch (outcome) {
-    case RunOutcome::OpenDeviceWindow:
-        workbench_->box =
-            ConfirmedBox{box_, box_.deviceNumber == selection_.device.number ? selection_.device.name : QString()};
-        openDeviceWindow();
-        break;
-    case RunOutcome::LoadFirmware: startFirmwareLoading(); break;
-    case RunOutcome::Stopped: break;
-    }
+    // Asking the box owns it, and another program its own operations, until the answer is in. The
+    // box stays open after, and held with it: the open link keeps the lock the ticket lets go.
+    // The window holds the ticket, not the worker: a loading that follows takes it over, so that
+    // no other operation comes in between.
+    askingTicket_ = session_.gate.tryEnter();
+    if (!askingTicket_)
+        return;
+    // The worker answers with copies, which the GUI thread takes over; the selection stays as it
+    // is meanwhile, and RUN keeps its focus.
+    imageCombo_->setEnabled(false);
+    worker_.start([this, image = selection_.image, device = selection_.device, box = box_](std::stop_token) mutable {
+        WorkerPrompter prompter(bridge_, services_.prompter);
+        const RunOutcome outcome =
+            identifyBox(session_.exchange, prompter, session_.caption, session_.catalogue, image, device, box);
+        bridge_.post([this, outcome, device, box] {
+            // What follows starts operations of its own: the question's thread is gone first.
+            worker_.join();
+            OperationGate::Ticket ticket = std::move(askingTicket_);
+            imageCombo_->setEnabled(true);
+            selection_.device = device;
+            session_.device = device;
+            box_ = box;
+            switch (outcome) {
+            case RunOutcome::OpenDeviceWindow:
+                session_.box = ConfirmedBox{box_, box_.deviceNumber == selection_.device.number ? selection_.device.name
+                                                                                                : QString()};
+                // The device window's operations take tickets of their own.
+                ticket = {};
+                openDeviceWindow();
+                break;
+            case RunOutcome::LoadFirmware: startFirmwareLoading(std::move(ticket)); break;
+            case RunOutcome::Stopped: break;
+            }
+        });
+    });
 }
 
 void CVarnelDlg::setLoading(bool loading)
@@ -315,48 +333,21 @@ void CVarnelDlg::setLoading(bool loading)
     imageCombo_->setEnabled(!loading);
 }
 
-void CVarnelDlg::startFirmwareLoading()
+void CVarnelDlg::startFirmwareLoading(OperationGate::Ticket ticket)
 {
-    OperationGate::Ticket ticket = gate_.tryEnter();
-    if (!ticket)
-        return;
     setLoading(true);
-    const QByteArray image = selection_.image.bytes;
-    RunRecord record;
-    record.start = QDateTime::currentDateTime();
-    record.operation = QStringLiteral("Firmware Loading");
-    const CurrentDevice &device = selection_.device;
-    record.image = RunRecord::Device{device.number, device.name, versionText(device.version)};
-    // What the box ran before; the catalogue may not know its device, so it goes by number.
-    record.box = RunRecord::Device{box_.deviceNumber, QString(), versionText(box_.firmwareVersion)};
-    record.files.append({services_.paths.deviceFolder() + QLatin1Char('/') + selection_.image.fileName, image.size(), 0,
-                         checksum::update(checksum::kInitial, image.constData(), size_t(image.size()))});
-    worker_.start(std::move(ticket), [this, image, record = std::move(record)](std::stop_token stop) mutable {
+    const QString imagePath = services_.paths.deviceFolder() + QLatin1Char('/') + selection_.image.fileName;
+    worker_.start(std::move(ticket), [this, image = selection_.image, device = selection_.device, imagePath,
+                                      before = box_](std::stop_token stop) {
         WorkerPrompter prompter(bridge_, services_.prompter);
-        FirmwareLoader loader(exchange_, prompter, services_.paths.baseName, display_);
-        const bool loaded = loader.load(image, stop);
-        if (records_) {
-            record.end = QDateTime::currentDateTime();
-            record.bytes = loaded ? image.size() : 0;
-            record.ending = stop.stop_requested() ? RunRecord::Ending::Stopped
-                            : loaded              ? RunRecord::Ending::Finished
-                                                  : RunRecord::Ending::Failed;
-            if (const auto error = records_->keep(record)) {
-                log_.print("%s\r\n", error->toUtf8().constData());
-                if (!stop.stop_requested())
-                    prompter.message(*error, services_.paths.baseName);
-            }
-        }
+        const bool loaded = loadFirmwareImage(session_, prompter, display_, image, device, imagePath, before, stop);
         bridge_.post([this, loaded] {
             // The device window starts operations of its own: the loading's thread, and with it
             // its ticket, is gone first.
             worker_.join();
             setLoading(false);
-            if (loaded) {
-                const CurrentDevice &device = selection_.device;
-                workbench_->box = ConfirmedBox{{device.number, device.version}, device.name};
+            if (loaded)
                 openDeviceWindow();
-            }
         });
     });
 }
@@ -413,14 +404,14 @@ void CVarnelDlg::closeEvent(QCloseEvent *event)
     leaving_ = true;
     savePosition();
     const int selected = imageCombo_->currentIndex();
-    settings_.writeInt(SettingsStore::kPreviousSetValue, "SelectedDev", selected);
-    settings_.writeString(SettingsStore::kPreviousSetValue, kSelectedName,
-                          selected >= 0 && selected < selection_.images.size() ? selection_.images[selected]
-                                                                               : QString());
+    session_.settings.writeInt(SettingsStore::kPreviousSetValue, "SelectedDev", selected);
+    session_.settings.writeString(SettingsStore::kPreviousSetValue, kSelectedName,
+                                  selected >= 0 && selected < selection_.images.size() ? selection_.images[selected]
+                                                                                       : QString());
     worker_.requestStop();
-    driver_.close();
+    session_.driver.close();
     worker_.join();
-    log_.close();
+    session_.log.close();
     event->accept();
     QDialog::done(QDialog::Accepted);
 }

@@ -1,18 +1,12 @@
 #pragma once
 
 #include "shell/BoxIdentification.h"
-#include "catalogue/CurrentDevice.h"
-#include "catalogue/DeviceCatalogue.h"
-#include "link/Exchange.h"
 #include "platform/GuiBridge.h"
 #include "shell/ui/MainWindowDisplay.h"
 #include "shell/ImageSelection.h"
-#include "link/LinkDriver.h"
-#include "link/MessageLog.h"
-#include "platform/OperationGate.h"
 #include "platform/ProgramPaths.h"
-#include "platform/SettingsStore.h"
-#include "workbench/Workbench.h"
+#include "platform/WindowSeams.h"
+#include "session/Session.h"
 #include "platform/WorkerThread.h"
 
 #include <QDialog>
@@ -27,8 +21,8 @@ class QProgressBar;
 class QPushButton;
 class ResultLabel;
 
-// The main window (dialog 102): the hub that owns the driver, the log, the device data and the
-// device windows for the whole run of the program.
+// The main window (dialog 102): the hub that owns the session and the device windows for the
+// whole run of the program.
 class CVarnelDlg : public QDialog {
     Q_OBJECT
 public:
@@ -37,7 +31,7 @@ public:
         Prompter &prompter;
         FileChooser &files;
         QString driverOverride; // a driver library to load instead of the program folder's
-        QString recordsFolder;  // where the runs' records go; empty keeps none
+        QString recordsFolder;  // where the operations' records go
     };
 
     explicit CVarnelDlg(Services services, QWidget *parent = nullptr);
@@ -46,14 +40,10 @@ public:
     // The start-up steps. False when the window must end as cancelled (no driver).
     bool initialise();
 
-    MessageLog &log() { return log_; }
-    OperationGate &gate() { return gate_; }
-    CurrentDevice &currentDevice() { return selection_.device; }
+    Session &session() { return session_; }
     const BoxIdentity &boxIdentity() const { return box_; }
-    const DeviceCatalogue &catalogue() const { return catalogue_; }
-    Workbench &workbench() { return *workbench_; }
     // True while a device operation runs: Enter and Space are then ignored.
-    bool busy() const { return gate_.isBusy(); }
+    bool busy() const { return session_.gate.isBusy(); }
 
     static constexpr const char *kDriverFailure = " 파일 로딩 실패!";
 
@@ -82,28 +72,22 @@ private:
     void endCancelled();
     void handleSelection();
     void run();
-    void startFirmwareLoading();
+    void startFirmwareLoading(OperationGate::Ticket ticket);
     void setLoading(bool loading);
     // FirmwareLoaded: opens the device window that fits the current device, modally.
     void openDeviceWindow();
     ImageContext imageContext();
 
     Services services_;
-    // Held by the open link and by each operation; it outlives the driver that holds it.
-    BoxLock boxLock_;
-    LinkDriver driver_;
-    MessageLog log_;
-    SettingsStore settings_;
-    OperationGate gate_;
+    Session session_;
+    WindowSeams seams_;
     GuiBridge bridge_;
     WorkerThread worker_{bridge_};
     MainWindowDisplay display_{bridge_, *this};
-    Exchange exchange_{driver_, log_};
-    DeviceCatalogue catalogue_;
     SelectionState selection_;
     BoxIdentity box_;
-    std::unique_ptr<Workbench> workbench_;
-    std::optional<RecordKeeper> records_;
+    // RUN's, while its worker asks the box.
+    OperationGate::Ticket askingTicket_;
     std::unique_ptr<QDialog> downloadWindow_;
     std::unique_ptr<QDialog> nandWindow_;
     bool acceleratorsLoaded_ = false;

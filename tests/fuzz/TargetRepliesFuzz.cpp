@@ -84,7 +84,10 @@ QByteArray runOnce(Settings settings, const QByteArray &script, uint8_t fill)
     RecordingDisplay display(transcript, settings);
     RunLog log;
     ResultTally tally;
-    RunContext run(driver, log.log, prompter, QStringLiteral("Varnel"), display, tally);
+    // Every run keeps its record, as in the program.
+    static const QTemporaryDir recordsFolder;
+    static RecordKeeper records(recordsFolder.path());
+    RunContext run(driver, log.log, prompter, QStringLiteral("Varnel"), display, tally, records);
     run.options = settings.options;
     run.socketCount = settings.socketCount;
     run.clock = [] { return qint64(1000); };

@@ -4,7 +4,7 @@
 #include "nand/ui/NandFlashManagementIds.h"
 
 #include "kit/ControlId.h"
-#include "tests/support/SimulatedWorkbench.h"
+#include "tests/support/SimulatedSession.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,9 +23,9 @@
 
 // The NAND window over the box simulator, bound through the real driver binding, with a box
 // running the NAND firmware, a fresh box state and a packet trace per test.
-class NandWindowFixture : public ::testing::Test, protected SimulatedWorkbench {
+class NandWindowFixture : public ::testing::Test, protected SimulatedSession {
 protected:
-    NandWindowFixture() : SimulatedWorkbench(R"({"firmware": {"device": 2}, "latencyUs": 0})") {}
+    NandWindowFixture() : SimulatedSession(R"({"firmware": {"device": 2}, "latencyUs": 0})") {}
 
     void SetUp() override
     {
@@ -34,8 +34,8 @@ protected:
         device.name = QStringLiteral("KV208 NAND");
         device.version = 0x0103;
         // RUN found the box's own 1.02 and was told to keep it.
-        bench.box = ConfirmedBox{{0x0002, 0x0102}, device.name};
-        window = std::make_unique<CNandFlashManagement>(bench, nullptr);
+        session.box = ConfirmedBox{{0x0002, 0x0102}, device.name};
+        window = std::make_unique<CNandFlashManagement>(session, seams, nullptr);
         window->show();
     }
     void TearDown() override { window.reset(); }

@@ -310,7 +310,7 @@ TEST_F(ChipCommandsTest, AFailedRunMarksTheSocketsItLeftInDoubt)
 TEST_F(ChipCommandsTest, UnopenableLinkFailsEverySocket)
 {
     LinkDriver unbound;
-    RunContext noBox(unbound, log, prompter, "Varnel", display, tally);
+    RunContext noBox(unbound, log, prompter, "Varnel", display, tally, records);
     noBox.options = RunOptions::only(&RunOptions::checkProgram);
     noBox.beginRun();
     ChipCommands chip(noBox);

@@ -38,7 +38,7 @@ protected:
     void runAndWait(QWidget *w, DownWindowId button)
     {
         findControl<QPushButton>(w, button)->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->workbench().gate.isBusy(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->session().gate.isBusy(); }, 30000));
         QCoreApplication::processEvents();
     }
     QString counters(QWidget *w)
@@ -103,7 +103,7 @@ protected:
         // One key a batch: from the list, then from Auto, where the focus is after each run.
         for (const char *counted : {"7,7,0", "14,14,0"}) {
             pressKey(Qt::Key_Return);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->workbench().gate.isBusy(); }, 30000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->session().gate.isBusy(); }, 30000));
             QCoreApplication::processEvents();
             EXPECT_EQ(counters(w), counted);
             EXPECT_EQ(socketTexts(w), QStringList(7, "Verify Complete  → OK!"));
@@ -193,7 +193,7 @@ TEST_F(EndToEnd, TerminationSignalEndsAsTheCloseBoxDoes)
     EXPECT_EQ(stored.value("PreviousSetValue/SumTotal").toInt(), 0);
     EXPECT_EQ(stored.value("PreviousSetValue/SelectedDev").toInt(), 0);
     EXPECT_TRUE(stored.contains("Initialization/VertPos"));
-    EXPECT_FALSE(window->workbench().gate.isBusy());
+    EXPECT_FALSE(window->session().gate.isBusy());
 
     // Its record is on disk too, ended as stopped, with no chip counted good or failed.
     const auto records = recordsIn(dir.filePath("records"));

@@ -25,8 +25,7 @@ TEST(HeldFiles, FileReplacedDuringTheRunChangesNeitherTheChipsNorTheRecord)
     display.checksum = true;
     ResultTally tally;
     RecordKeeper records(box.filePath("records"));
-    RunContext run(driver, log, prompter, "Varnel", display, tally);
-    run.records = &records;
+    RunContext run(driver, log, prompter, "Varnel", display, tally, records);
     const CurrentDevice device = oriole128k();
     run.box = ConfirmedBox{{device.number, device.version}, device.name};
     run.options = RunOptions{0, 1, 1, 1, 0};

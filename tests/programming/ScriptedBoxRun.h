@@ -25,7 +25,7 @@ protected:
         ASSERT_TRUE(box.load());
         call<void (*)()>("ScriptedBoxReset")();
         log.open(dir.filePath("run Log.txt"));
-        run = std::make_unique<RunContext>(driver, log, prompter, "Varnel", display, tally);
+        run = std::make_unique<RunContext>(driver, log, prompter, "Varnel", display, tally, records);
         // The scripted box's standing answer to Get Device Name & Version.
         run->box = ConfirmedBox{{0x0000, 0x0000}, QString()};
         run->beginRun();
@@ -88,6 +88,7 @@ protected:
     ScriptedPrompter prompter;
     RecordingDisplay display;
     ResultTally tally;
+    RecordKeeper records{dir.filePath("records")};
     OperationGate gate;
     std::unique_ptr<RunContext> run;
 };

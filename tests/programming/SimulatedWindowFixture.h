@@ -4,7 +4,7 @@
 #include "programming/ui/CDownWindow.h"
 #include "programming/ui/DownWindowIds.h"
 #include "kit/ControlId.h"
-#include "tests/support/SimulatedWorkbench.h"
+#include "tests/support/SimulatedSession.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -18,9 +18,9 @@
 
 // The download window over the simulated box (ORIOLE-128K), with its own scenario, box state,
 // trace, settings and log in a temporary folder.
-class SimulatedWindowFixture : public ::testing::Test, protected SimulatedWorkbench {
+class SimulatedWindowFixture : public ::testing::Test, protected SimulatedSession {
 protected:
-    SimulatedWindowFixture() : SimulatedWorkbench(R"({"latencyUs": 0})") {}
+    SimulatedWindowFixture() : SimulatedSession(R"({"latencyUs": 0})") {}
 
     void SetUp() override
     {
@@ -31,7 +31,7 @@ protected:
 
     void open()
     {
-        window = std::make_unique<CDownWindow>(bench);
+        window = std::make_unique<CDownWindow>(session, seams);
         window->show();
     }
     // A control of the download window, or of the dialog given, by its id.

@@ -2,12 +2,13 @@
 #include "records/ui/CRunHistoryDlg.h"
 #include "records/ui/RunHistoryIds.h"
 #include "kit/ControlId.h"
-#include "tests/support/SimulatedWorkbench.h"
+#include "tests/support/SimulatedSession.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QColor>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -42,9 +43,9 @@ RunRecord run(QDate day, int hour, const QString &operation, RunRecord::Ending e
 const QDate kDay(2026, 12, 15);
 const QDate kDayBefore(2026, 12, 14);
 
-class RunHistoryDlgTest : public ::testing::Test, protected SimulatedWorkbench {
+class RunHistoryDlgTest : public ::testing::Test, protected SimulatedSession {
 protected:
-    RunHistoryDlgTest() : SimulatedWorkbench(R"({"latencyUs": 0})") {}
+    RunHistoryDlgTest() : SimulatedSession(R"({"latencyUs": 0})") {}
 
     void SetUp() override
     {
@@ -65,7 +66,7 @@ protected:
 
     void open()
     {
-        dialog = std::make_unique<CRunHistoryDlg>(bench);
+        dialog = std::make_unique<CRunHistoryDlg>(session, seams);
         dialog->show();
         waitForRows();
     }
@@ -208,11 +209,10 @@ TEST_F(RunHistoryDlgTest, ExportToAPipeIsRefusedAndLeavesItAPipe)
 
 TEST_F(RunHistoryDlgTest, FolderWithoutRecordsSaysSo)
 {
-    RecordKeeper none(box.filePath("empty"));
-    bench.records = &none;
+    ASSERT_TRUE(QDir(records.folder()).removeRecursively());
     open();
     EXPECT_EQ(control<QComboBox>(RunHistoryId::Day)->count(), 0);
-    EXPECT_EQ(status()->text(), "No run records in " + box.filePath("empty"));
+    EXPECT_EQ(status()->text(), "No run records in " + records.folder());
     EXPECT_FALSE(control<QPushButton>(RunHistoryId::ExportCsv)->isEnabled());
 }
 

@@ -49,7 +49,11 @@ protected:
                         .toUtf8());
     }
 
-    void clickRun() { control<QPushButton>(VarnelDlgId::Run)->click(); }
+    void clickRun()
+    {
+        control<QPushButton>(VarnelDlgId::Run)->click();
+        EXPECT_TRUE(runAnswered());
+    }
     // Loading has ended whole, its record kept, once RUN can be pressed again.
     bool loadingEnds()
     {
@@ -113,14 +117,17 @@ TEST_F(Run, FocusedRunTakesEnterAndSpace)
     ASSERT_TRUE(tabTo(control<QWidget>(VarnelDlgId::DeviceSelection)));
     pressKey(Qt::Key_Space);
     pressKey(Qt::Key_Return);
+    ASSERT_TRUE(runAnswered());
     EXPECT_TRUE(opened.isEmpty());
 
     ASSERT_TRUE(tabTo(control<QPushButton>(VarnelDlgId::Run)));
     pressKey(Qt::Key_Space);
+    ASSERT_TRUE(runAnswered());
     EXPECT_EQ(opened, QStringList{kDownWindow});
     // Back from the closed window, the focus is on RUN again.
     ASSERT_TRUE(activate(&w));
     pressKey(Qt::Key_Return);
+    ASSERT_TRUE(runAnswered());
     EXPECT_EQ(opened, (QStringList{kDownWindow, kDownWindow}));
     EXPECT_TRUE(prompter.shown().isEmpty());
 }

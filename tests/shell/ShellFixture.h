@@ -8,6 +8,8 @@
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QDir>
+#include <QPushButton>
+#include <QTest>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -63,7 +65,7 @@ protected:
     QByteArray log()
     {
         if (window)
-            window->log().flush();
+            window->session().log.flush();
         QFile file(programPath() + " Log.txt");
         file.open(QIODevice::ReadOnly);
         return file.readAll();
@@ -80,6 +82,15 @@ protected:
     W *control(VarnelDlgId id)
     {
         return findControl<W>(window.get(), id);
+    }
+
+    // RUN asks the box on a worker: its answer is in once the gate opens again (the device window
+    // has come and gone, or nothing follows) or a loading has begun (RUN disabled).
+    bool runAnswered()
+    {
+        return QTest::qWaitFor(
+            [&] { return !window->session().gate.isBusy() || !control<QPushButton>(VarnelDlgId::Run)->isEnabled(); },
+            20000);
     }
 
     QTemporaryDir dir;

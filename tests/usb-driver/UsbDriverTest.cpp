@@ -111,7 +111,7 @@ protected:
     }
     void run()
     {
-        RunContext context(driver, log, prompter, "Varnel", display, tally);
+        RunContext context(driver, log, prompter, "Varnel", display, tally, records);
         context.box = ConfirmedBox{{device.number, device.version}, device.name};
         context.beginRun();
         context.exchange.open();
@@ -123,6 +123,7 @@ protected:
     QByteArray content;
     RecordingDisplay display;
     ResultTally tally;
+    RecordKeeper records{sim.filePath("records")};
 };
 
 TEST_F(UsbDriverRun, ProgramAndVerifyOnSevenSockets)

@@ -35,7 +35,8 @@ protected:
         RecordingDisplay display;
         display.checksum = checksum;
         ResultTally tally;
-        RunContext run(driver, log, prompter, "Varnel", display, tally);
+        RecordKeeper records(dir.filePath("window records"));
+        RunContext run(driver, log, prompter, "Varnel", display, tally, records);
         run.options = options;
         CurrentDevice device{0x0005, 0x0102, "ORIOLE-128K", 16, 128, 0x22, 0x1C, 0x6E};
         run.box = ConfirmedBox{{device.number, device.version}, device.name};

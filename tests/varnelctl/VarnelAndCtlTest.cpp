@@ -75,16 +75,18 @@ TEST_F(VarnelAndCtl, VarnelRefusesRunWithAMessageWhileVarnelctlHoldsTheBox)
         30000));
     const qsizetype sent = simulated.requests().size();
     control<QPushButton>(VarnelDlgId::Run)->click();
+    ASSERT_TRUE(runAnswered());
     ASSERT_EQ(prompter.shown().size(), 1);
     EXPECT_EQ(prompter.shown()[0].text, refusalText("varnelctl", ctl.processId()));
     EXPECT_EQ(prompter.shown()[0].caption, "Varnel");
-    EXPECT_FALSE(window->gate().isBusy());
+    EXPECT_FALSE(window->session().gate.isBusy());
     ASSERT_TRUE(ctl.waitForFinished(60000));
     EXPECT_EQ(ctl.exitCode(), 0);
     EXPECT_FALSE(simulated.requests().mid(sent).contains("f0 00")) << "Varnel asked nothing of the box";
 
     prompter.clear();
     control<QPushButton>(VarnelDlgId::Run)->click();
+    ASSERT_TRUE(runAnswered());
     EXPECT_TRUE(prompter.shown().isEmpty());
     EXPECT_TRUE(simulated.requests().mid(sent).contains("f0 00"));
 }
@@ -95,7 +97,8 @@ TEST_F(VarnelAndCtl, VarnelctlEndsWithThreeWhileVarnelLoadsTheBox)
     open();
     prompter.answerNext(Prompter::Answer::Yes);
     control<QPushButton>(VarnelDlgId::Run)->click();
-    ASSERT_TRUE(window->gate().isBusy()) << "the loading runs";
+    ASSERT_TRUE(runAnswered());
+    ASSERT_TRUE(window->session().gate.isBusy()) << "the loading runs";
 
     QProcess ctl;
     startCtl(ctl, {"identify"});
@@ -103,7 +106,7 @@ TEST_F(VarnelAndCtl, VarnelctlEndsWithThreeWhileVarnelLoadsTheBox)
     EXPECT_EQ(ctl.exitCode(), 3);
     EXPECT_TRUE(ctl.readAllStandardError().contains(
         refusalText(QCoreApplication::applicationName(), QCoreApplication::applicationPid()).toUtf8()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->gate().isBusy(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->session().gate.isBusy(); }, 60000));
 
     QProcess after;
     startCtl(after, {"identify"});
@@ -120,12 +123,18 @@ TEST_F(VarnelAndCtl, TheBoxRunLeftOpenIsVarnelsUntilItIsClosed)
     open();
     closer.stop();
     std::pair<int, QByteArray> whileOpen;
-    QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 20000));
-        whileOpen = identify();
-        QApplication::activeModalWidget()->close();
+    // The window opens once RUN's worker has its answer.
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            probe.stop();
+            whileOpen = identify();
+            modal->close();
+        }
     });
+    probe.start(10);
     control<QPushButton>(VarnelDlgId::Run)->click();
+    ASSERT_TRUE(runAnswered());
     ASSERT_TRUE(prompter.shown().isEmpty());
 
     EXPECT_EQ(whileOpen.first, 3);

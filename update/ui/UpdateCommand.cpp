@@ -2,18 +2,18 @@
 
 #include "update/ui/CheckingIndicator.h"
 #include "update/UpdateLocation.h"
-#include "workbench/Workbench.h"
+#include "session/Session.h"
 
 #include <QProcess>
 
-UpdateOutcome runUpdateCheck(const Workbench &bench, const QString &programFile, const QString &programFolder,
-                             QWidget *parent)
+UpdateOutcome runUpdateCheck(const Session &session, Prompter &prompter, const QString &programFile,
+                             const QString &programFolder, QWidget *parent)
 {
     CheckingIndicator indicator(parent);
     const UpdateContext context{
-        .prompter = bench.prompter,
-        .caption = bench.caption,
-        .location = UpdateLocation::read(bench.settings),
+        .prompter = prompter,
+        .caption = session.caption,
+        .location = UpdateLocation::read(session.settings),
         .programFile = programFile,
         .programFolder = programFolder,
         .wait = indicator,

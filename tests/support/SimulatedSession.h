@@ -1,31 +1,28 @@
 #pragma once
 
 #include "tests/equipment/SimulatedBoxEnvironment.h"
-#include "link/LinkDriver.h"
-#include "link/MessageLog.h"
-#include "platform/OperationGate.h"
-#include "platform/SettingsStore.h"
+#include "platform/WindowSeams.h"
+#include "session/Session.h"
 #include "tests/support/LogText.h"
 #include "tests/support/ScriptedFileChooser.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TestFiles.h"
-#include "workbench/Workbench.h"
 
 #include <QSettings>
 
-// The services a device window works with, over a simulated box of its own: the driver bound to
+// The session a device window works with, over a simulated box of its own: the driver bound to
 // the simulator built with the tests, the log, the settings and the test's files in the box's
 // folder with the run records, prompts and file dialogs scripted.
-struct SimulatedWorkbench {
-    explicit SimulatedWorkbench(const QByteArray &scenario) : box(scenario)
+struct SimulatedSession {
+    explicit SimulatedSession(const QByteArray &scenario) : box(scenario)
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, box.filePath("settings"));
         ready = box.isValid() && driver.bind({}, SimulatedBoxEnvironment::driverPath())
                 && log.open(box.filePath("Varnel Log.txt"));
         // As RUN leaves it for a box running its default firmware, ORIOLE-128K 1.02.
-        bench.box = ConfirmedBox{{0x0005, 0x0102}, QStringLiteral("ORIOLE-128K")};
+        session.box = ConfirmedBox{{0x0005, 0x0102}, QStringLiteral("ORIOLE-128K")};
     }
-    ~SimulatedWorkbench() { driver.close(); }
+    ~SimulatedSession() { driver.close(); }
 
     QByteArray logText() { return ::logText(log, box.filePath("Varnel Log.txt")); }
     // A file of the test's, in the box's folder.
@@ -36,14 +33,15 @@ struct SimulatedWorkbench {
     }
 
     SimulatedBoxEnvironment box;
+    Session session{QStringLiteral("Varnel"), box.filePath("records")};
     bool ready = false;
-    LinkDriver driver;
-    MessageLog log;
+    LinkDriver &driver = session.driver;
+    MessageLog &log = session.log;
+    OperationGate &gate = session.gate;
+    SettingsStore &settings = session.settings;
+    CurrentDevice &device = session.device;
+    RecordKeeper &records = session.records;
     ScriptedPrompter prompter;
     ScriptedFileChooser files;
-    OperationGate gate;
-    SettingsStore settings{"Varnel"};
-    CurrentDevice device;
-    RecordKeeper records{box.filePath("records")};
-    Workbench bench{driver, log, prompter, files, gate, settings, device, "Varnel", &records};
+    WindowSeams seams{prompter, files};
 };

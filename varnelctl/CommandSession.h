@@ -1,13 +1,8 @@
 #pragma once
 
-#include "catalogue/DeviceCatalogue.h"
-#include "link/Exchange.h"
-#include "link/LinkDriver.h"
-#include "link/MessageLog.h"
-#include "platform/BoxLock.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TerminationSignals.h"
-#include "records/RecordKeeper.h"
+#include "session/Session.h"
 #include "shell/BoxIdentification.h"
 #include "varnelctl/ConsolePrompter.h"
 #include "varnelctl/ExitStatus.h"
@@ -20,11 +15,12 @@
 #include <optional>
 #include <stop_token>
 
-// What one varnelctl run works with: the same driver library, log and catalogue as Varnel's.
-class Session {
+// What one varnelctl run works with: a session like the main window's, with the same driver
+// library, log, catalogue and records folder as Varnel's, and the console in place of windows.
+class CommandSession : public Session {
 public:
     // `programPath` is varnelctl's own file; Varnel's program file sits beside it.
-    Session(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress);
+    CommandSession(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress);
 
     // Takes the box from other programs for the rest of the run, binds the driver, opens the log
     // and reads the catalogue from Varnel's program file. False, told on standard error, when
@@ -40,23 +36,14 @@ public:
     // What stopped the work, for the log: the signal received.
     QString stopCause() const;
 
-    const QString &caption() const { return paths.baseName; }
     QString varnelProgramPath() const;
 
     ProgramPaths paths;
     ConsolePrompter prompter;
-    LinkDriver driver;
-    MessageLog log;
-    DeviceCatalogue catalogue;
-    Exchange exchange{driver, log};
     ProgressPrinter progress;
-    // Varnel's: the runs of both programs are kept in one records folder.
-    RecordKeeper records;
 
 private:
     QString driverOverride_;
-    // Held for the whole run, and by the link while the box is open.
-    BoxLock boxLock_;
     TerminationSignals signals_;
     std::stop_source stop_;
     bool interrupted_ = false;

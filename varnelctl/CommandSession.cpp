@@ -1,4 +1,4 @@
-#include "varnelctl/Session.h"
+#include "varnelctl/CommandSession.h"
 
 #include "platform/SettingsStore.h"
 
@@ -15,6 +15,7 @@ namespace {
 // to find that folder and keeps its own name, which the box lock shows to other programs.
 QString varnelRecordsFolder(const QString &varnelProgramPath)
 {
+    // Varnel's: the runs of both programs are kept in one records folder.
     const QString organisation = QCoreApplication::organizationName();
     const QString application = QCoreApplication::applicationName();
     QCoreApplication::setOrganizationName(QString::fromLatin1(SettingsStore::kOrganization));
@@ -24,13 +25,21 @@ QString varnelRecordsFolder(const QString &varnelProgramPath)
     QCoreApplication::setApplicationName(application);
     return folder;
 }
+
+// Varnel's file carries the platform's suffix, as varnelctl's does.
+QString varnelFile(const ProgramPaths &paths)
+{
+    const QString suffix = QFileInfo(paths.programPath).suffix();
+    return QDir(paths.programFolder)
+        .filePath(suffix.isEmpty() ? QStringLiteral("Varnel") : QStringLiteral("Varnel.") + suffix);
+}
 } // namespace
 
-Session::Session(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress)
-    : paths(ProgramPaths::fromProgramPath(programPath)), progress(progress),
-      records(varnelRecordsFolder(varnelProgramPath())), driverOverride_(std::move(driverOverride))
+CommandSession::CommandSession(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress)
+    : Session(ProgramPaths::fromProgramPath(programPath).baseName,
+              varnelRecordsFolder(varnelFile(ProgramPaths::fromProgramPath(programPath)))),
+      paths(ProgramPaths::fromProgramPath(programPath)), progress(progress), driverOverride_(std::move(driverOverride))
 {
-    driver.holdBoxWith(&boxLock_);
     QObject::connect(&signals_, &TerminationSignals::received, [this](int signal) {
         signal_ = signal;
         interrupted_ = true;
@@ -39,18 +48,15 @@ Session::Session(const QString &programPath, QString driverOverride, ProgressPri
     });
 }
 
-QString Session::varnelProgramPath() const
+QString CommandSession::varnelProgramPath() const
 {
-    // Varnel's file carries the platform's suffix, as this program's does.
-    const QString suffix = QFileInfo(paths.programPath).suffix();
-    return QDir(paths.programFolder)
-        .filePath(suffix.isEmpty() ? QStringLiteral("Varnel") : QStringLiteral("Varnel.") + suffix);
+    return varnelFile(paths);
 }
 
-bool Session::start()
+bool CommandSession::start()
 {
-    if (!boxLock_.tryAcquire()) {
-        prompter.message(boxLock_.refusal(), caption());
+    if (!boxLock.tryAcquire()) {
+        prompter.message(boxLock.refusal(), caption);
         return false;
     }
     if (!driver.bind(paths.programFolder, driverOverride_)) {
@@ -60,26 +66,26 @@ bool Session::start()
     if (!log.open(paths.logPath))
         prompter.message(
             QStringLiteral("The log file can't be created:\n%1\nvarnelctl runs on without a log.").arg(paths.logPath),
-            caption());
+            caption);
     if (!catalogue.load(varnelProgramPath(), prompter))
-        prompter.message(QStringLiteral("Load Device List Fail!"), caption());
+        prompter.message(QStringLiteral("Load Device List Fail!"), caption);
     return true;
 }
 
-std::optional<ExitStatus> Session::identify(BoxIdentity &box)
+std::optional<ExitStatus> CommandSession::identify(BoxIdentity &box)
 {
     bool reached = false;
-    if (!runWorker([&](std::stop_token) { reached = queryBoxIdentity(exchange, prompter, caption(), box); }))
+    if (!runWorker([&](std::stop_token) { reached = queryBoxIdentity(exchange, prompter, caption, box); }))
         return ExitStatus::Interrupted;
     return reached ? std::nullopt : std::optional(ExitStatus::Unreachable);
 }
 
-QString Session::stopCause() const
+QString CommandSession::stopCause() const
 {
     return QStringLiteral("varnelctl received SIG%1").arg(QString::fromLatin1(sigabbrev_np(signal_)));
 }
 
-bool Session::runWorker(const std::function<void(std::stop_token)> &work)
+bool CommandSession::runWorker(const std::function<void(std::stop_token)> &work)
 {
     QEventLoop loop;
     std::thread worker([&, stop = stop_.get_token()] {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "catalogue/CurrentDevice.h"
+#include "catalogue/DeviceCatalogue.h"
+#include "link/BoxIdentity.h"
+#include "link/Exchange.h"
+#include "link/LinkDriver.h"
+#include "link/MessageLog.h"
+#include "platform/BoxLock.h"
+#include "platform/OperationGate.h"
+#include "platform/SettingsStore.h"
+#include "records/RecordKeeper.h"
+
+#include <QString>
+
+#include <optional>
+
+// What a front end works with for its whole run, owned once by the main window or by varnelctl
+// and lent to every operation: the link to the box, its log, the settings, the catalogue, the
+// run records, the selected device and the box's device as last confirmed. Operations reach the
+// prompter and the file chooser beside it, as their front end gives them.
+class Session {
+public:
+    // `caption` is the program's base name: its settings' name and every plain message's caption.
+    Session(QString caption, const QString &recordsFolder);
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    const QString caption;
+    // Held by the open link and by each operation; it outlives the driver that holds it.
+    BoxLock boxLock;
+    LinkDriver driver;
+    MessageLog log;
+    Exchange exchange{driver, log};
+    SettingsStore settings;
+    OperationGate gate;
+    DeviceCatalogue catalogue;
+    // Where every operation's record goes.
+    RecordKeeper records;
+    CurrentDevice device;
+    // The device and version the box runs, as RUN found or loaded it: every operation confirms it
+    // first, and its record names it.
+    std::optional<ConfirmedBox> box;
+};

@@ -1,0 +1,37 @@
+#include "shell/FirmwareLoading.h"
+
+#include "checksum/FileChecksum.h"
+#include "shell/FirmwareLoader.h"
+
+#include <QDateTime>
+
+bool loadFirmwareImage(Session &session, Prompter &prompter, LoaderDisplay &display, const DeviceImage &image,
+                       const CurrentDevice &device, const QString &imagePath, const BoxIdentity &before,
+                       std::stop_token stop)
+{
+    RunRecord record;
+    record.start = QDateTime::currentDateTime();
+    record.operation = QStringLiteral("Firmware Loading");
+    record.image = RunRecord::Device{device.number, device.name, versionText(device.version)};
+    // What the box ran before; the catalogue may not know its device, so it goes by number.
+    record.box = RunRecord::Device{before.deviceNumber, QString(), versionText(before.firmwareVersion)};
+    const QByteArray &bytes = image.bytes;
+    record.files.append(
+        {imagePath, bytes.size(), 0, checksum::update(checksum::kInitial, bytes.constData(), size_t(bytes.size()))});
+
+    FirmwareLoader loader(session.exchange, prompter, session.caption, display);
+    const bool loaded = loader.load(bytes, stop);
+    record.end = QDateTime::currentDateTime();
+    record.bytes = loaded ? bytes.size() : 0;
+    record.ending = stop.stop_requested() ? RunRecord::Ending::Stopped
+                    : loaded              ? RunRecord::Ending::Finished
+                                          : RunRecord::Ending::Failed;
+    if (const auto error = session.records.keep(record)) {
+        session.log.print("%s\r\n", error->toUtf8().constData());
+        if (!stop.stop_requested())
+            prompter.message(*error, session.caption);
+    }
+    if (loaded)
+        session.box = ConfirmedBox{{device.number, device.version}, device.name};
+    return loaded;
+}
