@@ -5,6 +5,7 @@
 #include "programming/DownloadEngine.h"
 #include "programming/DownloadFile.h"
 #include "programming/DownloadList.h"
+#include "programming/FilePlacement.h"
 #include "checksum/FileChecksum.h"
 #include "kit/ReportList.h"
 #include "kit/ResultLabel.h"
@@ -34,6 +35,12 @@ const QColor kBlack(0, 0, 0);
 const QColor kGreyText(128, 128, 128);
 
 const char *const kCounterKeys[3] = {"SumTotal", "SumSuccess", "SumFail"};
+
+// A HEX or S-record file's row shows the sector its data start in.
+int recordFileSector(const DownloadFile &file, const CurrentDevice &device)
+{
+    return int(FilePlace::atAddress(file.address, file.size(), FlashGeometry::of(device).sectorBytes).start);
+}
 
 void setTextColour(QLabel *label, Rgb c)
 {
@@ -200,7 +207,7 @@ void CDownWindow::addPath(const QString &path, QStringList &refusals)
             return;
         }
         rows_.add(path, QFileInfo(path).fileName(), format);
-        rows_.setStartSector(rows_.size() - 1, int(read.file.firstSector(FlashGeometry::of(device_).sectorBytes)));
+        rows_.setStartSector(rows_.size() - 1, recordFileSector(read.file, device_));
         showRow(list_->addRow());
         return;
     }
@@ -385,7 +392,7 @@ bool CDownWindow::placeRecordFiles()
                                     bench_.caption);
             return false;
         }
-        rows_.setStartSector(row, int(read.file.firstSector(FlashGeometry::of(device_).sectorBytes)));
+        rows_.setStartSector(row, recordFileSector(read.file, device_));
     }
     return true;
 }
