@@ -66,8 +66,8 @@ QByteArray LayoutFault::logText(const QString &path) const
     case Kind::StartInsideBefore:
         if (!file.placedByFile)
             return "Start Sector Number is over!\r\n"
-                   + QString::asprintf("\t%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!\r\n\r\n", number,
-                                       int(firstFree))
+                   + QString::asprintf("\t%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!\r\n\r\n",
+                                       number, int(firstFree))
                          .toUtf8();
         return "Download Files overlap! <- " + path.toUtf8()
                + QString::asprintf("\r\n  -> Start Sector = %d, previous file ends in sector %d\r\n", int(file.start),

@@ -42,7 +42,7 @@ struct LayoutFault {
     };
     Kind kind = Kind::StartPastLast;
     FilePlace file;
-    int number = 0;       // the file's place in start order, from 1
+    int number = 0;        // the file's place in start order, from 1
     int64_t firstFree = 0; // the first unit after the file before it
     int64_t lastUnit = 0;
     uint64_t totalBytes = 0;

@@ -2,6 +2,7 @@
 
 #include "programming/ui/DownWindowIds.h"
 #include "kit/ControlId.h"
+#include "programming/CounterStore.h"
 #include "programming/DownloadEngine.h"
 #include "programming/DownloadFile.h"
 #include "programming/DownloadList.h"
@@ -33,8 +34,6 @@ const QColor kWhite(255, 255, 255);
 const QColor kGrey(200, 200, 200);
 const QColor kBlack(0, 0, 0);
 const QColor kGreyText(128, 128, 128);
-
-const char *const kCounterKeys[3] = {"SumTotal", "SumSuccess", "SumFail"};
 
 // A HEX or S-record file's row shows the sector its data start in.
 int recordFileSector(const DownloadFile &file, const CurrentDevice &device)
@@ -101,10 +100,7 @@ void CDownWindow::prepareShowing()
         setTextColour(socketLines_[size_t(i)], colours::kSocketIdle);
     }
 
-    const char *section = SettingsStore::kPreviousSetValue;
-    tally_.set({uint32_t(bench_.settings.readInt(section, kCounterKeys[0], 0)),
-                uint32_t(bench_.settings.readInt(section, kCounterKeys[1], 0)),
-                uint32_t(bench_.settings.readInt(section, kCounterKeys[2], 0))});
+    tally_.set(loadTallyCounts(bench_.settings));
     showCounters(tally_.counts());
     tally_.setYields(loadSocketYields(bench_.settings));
     showSocketYields(tally_.yields());
@@ -134,10 +130,7 @@ void CDownWindow::done(int result)
 
 void CDownWindow::saveCounters()
 {
-    const TallyCounts counts = tally_.counts();
-    bench_.settings.writeInts(SettingsStore::kPreviousSetValue, {{kCounterKeys[0], int(counts.total)},
-                                                                 {kCounterKeys[1], int(counts.success)},
-                                                                 {kCounterKeys[2], int(counts.fail)}});
+    saveTallyCounts(bench_.settings, tally_.counts());
     saveSocketYields(bench_.settings, tally_.yields());
 }
 
