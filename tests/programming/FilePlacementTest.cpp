@@ -180,3 +180,12 @@ TEST(FilePlacement, NoUnitsHoldNoFile)
     EXPECT_EQ(refusal->fault.lineText("f", "block"), "'f' (100 bytes from block 1) runs past the end of the flash.");
     EXPECT_EQ(FilePlace::atAddress(0x1234, 100, 0).unitCount(), 0);
 }
+
+// A path is text, never a place for the numbers of the line around it.
+TEST(FilePlacement, PathsKeepTheirPercentSigns)
+{
+    const auto refusal = FileLayout::of(kFlash).check({FilePlace::atUnit(7, 2000, kSector)});
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->fault.lineText("fw%2%3.bin", "sector"),
+              "'fw%2%3.bin' (2000 bytes from sector 7) runs past the end of the flash.");
+}
