@@ -2,6 +2,7 @@
 
 #include "programming/DownloadFile.h"
 #include "programming/EraseAll.h"
+#include "programming/FilePlacement.h"
 
 #include "firmware-file/FirmwareImage.h"
 
@@ -27,6 +28,12 @@ const ChunkPass kProgramPass{Phase::Program, &ChipCommands::programData, QString
 const ChunkPass kVerifyPass{Phase::Verify, &ChipCommands::verifyData, QStringLiteral("Verify Data"),
                             "Verify: %d/%d[byte]"};
 
+// A file as the run programs it, and the sectors it lies in.
+struct PlacedFile {
+    DownloadFile file;
+    FilePlace place;
+};
+
 class DownloadRun {
 public:
     DownloadRun(RunContext &run, DownloadJob &job, const CurrentDevice &device)
@@ -43,8 +50,9 @@ private:
     // Reads every file once and checks it against the flash and the files before it; a refusal
     // is told and ends the run before anything goes to the box.
     ExchangeResult checkFiles();
-    ExchangeResult checkFile(int i, uint32_t &minimum);
-    ExchangeResult refuse(const QString &message, const char *logLine, const QByteArray &logDetail = {});
+    ExchangeResult checkFile(int i, FileLayout &layout);
+    ExchangeResult refuse(const QString &message, const QByteArray &log);
+    ExchangeResult refuse(const LayoutFault &fault, const QString &path);
     ExchangeResult sizeOver(qint64 size);
     ExchangeResult fileSteps(int i);
     ExchangeResult eraseFile(int i);
@@ -63,7 +71,7 @@ private:
     const FlashGeometry geometry_;
     const PhaseWeights weights_;
     // What the run programs, read at its start.
-    std::vector<DownloadFile> files_;
+    std::vector<PlacedFile> files_;
     SocketStatus status_{};
     ThresholdProgress threshold_;
     uint32_t totalSize_ = 0;
@@ -142,107 +150,81 @@ ExchangeResult DownloadRun::eraseAll()
 
 ExchangeResult DownloadRun::checkFiles()
 {
-    uint32_t minimum = 0;
+    FileLayout layout = FileLayout::of(geometry_);
     for (int i = 0; i < job_.size(); ++i)
-        if (const auto r = checkFile(i, minimum); r != kOk)
+        if (const auto r = checkFile(i, layout); r != kOk)
             return r;
     return kOk;
 }
 
-ExchangeResult DownloadRun::checkFile(int i, uint32_t &minimum)
+ExchangeResult DownloadRun::checkFile(int i, FileLayout &layout)
 {
     const QString &path = job_.paths[i];
-    const int j = i + 1;
-    // A record file's data sit at its own addresses: its start sector is known once it is read,
-    // and a start past the flash is told as data running past its end.
+    // A record file's data sit at its own addresses: its start sector is known once it is read.
     const bool placed = firmware::formatOfFile(path) != firmware::Format::Bin;
-    if (!placed) {
-        const int start = job_.startSectors[size_t(i)];
-        if (start < 0 || uint32_t(start) >= geometry_.sectorCount)
-            return refuse(QStringLiteral("Start Sector Number를 기입하시오! (")
-                              + QString::asprintf("0~%d", int(geometry_.sectorCount) - 1) + QStringLiteral(")"),
-                          "Start Sector Number is over!\r\n");
-        if (uint32_t(start) < minimum)
-            return refuse(QStringLiteral("Start Sector Number를 기입하시오!")
-                              + QString::asprintf("\r\n(%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!)",
-                                                  j, int(minimum)),
-                          "Start Sector Number is over!\r\n",
-                          QString::asprintf("\t%d번째 Write File의 Start Sector Number는 %d 이상이어야 함!!!\r\n\r\n",
-                                            j, int(minimum))
-                              .toUtf8());
-    }
+    const int given = job_.startSectors[size_t(i)];
+    if (!placed)
+        if (const auto fault = layout.checkStart(FilePlace::atUnit(given, 0, geometry_.sectorBytes)))
+            return refuse(*fault, path);
 
     DownloadFileRead read = readDownloadFile(path, geometry_.flashBytes);
     switch (read.result) {
     case DownloadFileRead::Result::Read: break;
     case DownloadFileRead::Result::Unreadable:
-        return refuse(QStringLiteral("Cannot Open File!"), "Cannot Open File! <- ", path.toUtf8() + "\r\n");
+        return refuse(QStringLiteral("Cannot Open File!"), "Cannot Open File! <- " + path.toUtf8() + "\r\n");
     case DownloadFileRead::Result::Refused:
         return refuse(QStringLiteral("Download File is refused!\r\n\r\n") + read.refusal,
-                      "Download File is refused! <- ", read.refusal.toUtf8() + "\r\n");
+                      "Download File is refused! <- " + read.refusal.toUtf8() + "\r\n");
     case DownloadFileRead::Result::TooLarge:
         run_.log.print(" ☞ File Size = %d\r\n", int(read.fileSize));
         return sizeOver(read.fileSize);
     }
     DownloadFile &file = read.file;
-    if (!placed)
-        file.address = uint32_t(job_.startSectors[size_t(i)]) * geometry_.sectorBytes;
-    const uint32_t start = file.firstSector(geometry_.sectorBytes);
-    job_.startSectors[size_t(i)] = int(start);
-    if (placed && start < minimum)
-        return refuse(QStringLiteral("Download Files overlap!\r\n") + path
-                          + QString::asprintf("\r\n\r\nIts data start in sector %d, where the file before it "
-                                              "ends (sector %d).",
-                                              int(start), int(minimum) - 1),
-                      "Download Files overlap! <- ",
-                      path.toUtf8()
-                          + QString::asprintf("\r\n  -> Start Sector = %d, previous file ends in sector %d\r\n",
-                                              int(start), int(minimum) - 1)
-                                .toUtf8());
+    const FilePlace place = placed ? FilePlace::atAddress(file.address, file.size(), geometry_.sectorBytes)
+                                   : FilePlace::atUnit(given, file.size(), geometry_.sectorBytes);
+    file.address = uint32_t(place.address());
+    job_.startSectors[size_t(i)] = int(place.start);
+    if (placed)
+        if (const auto fault = layout.checkStart(place))
+            return refuse(*fault, path);
     const uint32_t size = file.size();
     run_.log.print(" ☞ File Size = %d\r\n", int(size));
     if (size > geometry_.flashBytes)
         return sizeOver(size);
     // Every file sends at least its first byte, so an empty one can't be programmed.
     if (size == 0)
-        return refuse(QStringLiteral("Download File is empty!\r\n") + path, "Download File is empty! <- ",
-                      path.toUtf8() + "\r\n");
-    // A file running past the last sector would have its last sectors erased and then fail in
-    // every chip; it is refused before any chip is touched.
-    if (file.end() > geometry_.flashBytes)
-        return refuse(
-            QStringLiteral("Download File runs past the end of the flash!\r\n") + path
-                + QString::asprintf("\r\n\r\n%d byte from 0x%05X end at 0x%05llX, "
-                                    "Internal Flash Size = %d[KB]",
-                                    int(size), file.address, static_cast<unsigned long long>(file.end()),
-                                    int(device_.flashSizeKB)),
-            "Download File runs past the end of the flash! <- ",
-            path.toUtf8()
-                + QString::asprintf("\r\n  -> Start Sector = %d, File Size = %d, Internal Flash Size = %d\r\n",
-                                    int(start), int(size), int(geometry_.flashBytes))
-                      .toUtf8());
+        return refuse(QStringLiteral("Download File is empty!\r\n") + path,
+                      "Download File is empty! <- " + path.toUtf8() + "\r\n");
+    if (const auto fault = layout.checkEnd(place))
+        return refuse(*fault, path);
     run_.display.setFileChecksum(i, file.checksum);
-    run_.record.files.append({path, qint64(size), int(start), file.checksum});
+    run_.record.files.append({path, qint64(size), int(place.start), file.checksum});
     totalSize_ += size;
     run_.record.bytes = totalSize_;
-    minimum = start + file.sectorCount(geometry_.sectorBytes);
-    files_.push_back(std::move(file));
+    layout.add(place);
+    files_.push_back({std::move(file), place});
     return kOk;
 }
 
-ExchangeResult DownloadRun::refuse(const QString &message, const char *logLine, const QByteArray &logDetail)
+ExchangeResult DownloadRun::refuse(const QString &message, const QByteArray &log)
 {
     run_.message(message);
-    run_.log.print("%s%s", logLine, logDetail.constData());
+    run_.log.print("%s", log.constData());
     return kAlreadyReported;
+}
+
+ExchangeResult DownloadRun::refuse(const LayoutFault &fault, const QString &path)
+{
+    return refuse(fault.message(path), fault.logText(path));
 }
 
 ExchangeResult DownloadRun::sizeOver(qint64 size)
 {
-    return refuse(QStringLiteral("Download File Size is over!"), "Download File Size is over!\r\n",
-                  QString::asprintf("  -> File Size = %lld, Internal Flash Size = %d\r\n", static_cast<long long>(size),
-                                    int(geometry_.flashBytes))
-                      .toUtf8());
+    return refuse(QStringLiteral("Download File Size is over!"),
+                  "Download File Size is over!\r\n"
+                      + QString::asprintf("  -> File Size = %lld, Internal Flash Size = %d\r\n",
+                                          static_cast<long long>(size), int(geometry_.flashBytes))
+                            .toUtf8());
 }
 
 void DownloadRun::showFileProgress(int row, int cell, int total)
@@ -253,7 +235,7 @@ void DownloadRun::showFileProgress(int row, int cell, int total)
 
 ExchangeResult DownloadRun::fileSteps(int i)
 {
-    const DownloadFile &file = files_[size_t(i)];
+    const DownloadFile &file = files_[size_t(i)].file;
     run_.log.print("\r\n\r\n\r\n <<<<<<<< %dth File Write >>>>>>>> \r\n", i + 1);
     run_.log.print("\r\n ☞ <%s> File Open!\r\n", file.path.toUtf8().constData());
     run_.log.print(" ☞ File Size = %d\r\n", int(file.size()));
@@ -271,14 +253,14 @@ ExchangeResult DownloadRun::fileSteps(int i)
 
 ExchangeResult DownloadRun::eraseFile(int i)
 {
-    const DownloadFile &file = files_[size_t(i)];
+    const FilePlace &place = files_[size_t(i)].place;
     const int files = int(files_.size());
-    const uint32_t n = file.sectorCount(geometry_.sectorBytes);
+    const uint32_t n = uint32_t(place.unitCount());
     run_.log.print("☞ Total Erase Sector Count = %d\r\n", int(n));
     run_.step = QStringLiteral("Sector Erase");
     run_.display.setFileProgress(i, 0);
     threshold_.restart();
-    uint32_t s = file.firstSector(geometry_.sectorBytes);
+    uint32_t s = uint32_t(place.start);
     uint32_t address = s * geometry_.sectorBytes;
     for (uint32_t k = 1; k <= n; ++k, ++s, address += geometry_.sectorBytes) {
         run_.workingRange = RunRecord::Range{address, address + geometry_.sectorBytes - 1};
@@ -304,7 +286,7 @@ ExchangeResult DownloadRun::eraseFile(int i)
 
 ExchangeResult DownloadRun::programFile(int i)
 {
-    const DownloadFile &file = files_[size_t(i)];
+    const DownloadFile &file = files_[size_t(i)].file;
     run_.step = kProgramPass.stepName;
     run_.display.setFileProgress(i, 0);
     threshold_.restart();
@@ -332,7 +314,7 @@ ExchangeResult DownloadRun::programFile(int i)
 
 ExchangeResult DownloadRun::sendChunks(int i, uint32_t sent, const ChunkPass &pass)
 {
-    const DownloadFile &file = files_[size_t(i)];
+    const DownloadFile &file = files_[size_t(i)].file;
     const uint32_t size = file.size();
     const uint8_t *data = reinterpret_cast<const uint8_t *>(file.bytes.constData());
     const uint64_t before = pass.phase == Phase::Verify ? weights_.erase + weights_.program : weights_.erase;
@@ -365,7 +347,7 @@ ExchangeResult DownloadRun::sendChunks(int i, uint32_t sent, const ChunkPass &pa
 
 ExchangeResult DownloadRun::verifyFile(int i)
 {
-    const DownloadFile &file = files_[size_t(i)];
+    const DownloadFile &file = files_[size_t(i)].file;
     run_.step = kVerifyPass.stepName;
     run_.display.setFileProgress(i, 0);
     threshold_.restart();

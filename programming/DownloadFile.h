@@ -22,12 +22,6 @@ struct DownloadFile {
 
     uint32_t size() const { return uint32_t(bytes.size()); }
     uint64_t end() const { return uint64_t(address) + uint64_t(bytes.size()); }
-    // The sectors its bytes lie in.
-    uint32_t firstSector(uint32_t sectorBytes) const { return address / sectorBytes; }
-    uint32_t sectorCount(uint32_t sectorBytes) const
-    {
-        return bytes.isEmpty() ? 0 : uint32_t((end() - 1) / sectorBytes) - firstSector(sectorBytes) + 1;
-    }
 };
 
 // What reading a download file gave.

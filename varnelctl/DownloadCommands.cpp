@@ -28,11 +28,11 @@ QString verdictText(RunRecord::Result result)
 }
 
 // The files in run order (ascending start sector), as the download list hands them to the run.
-DownloadJob jobOf(const std::vector<FileTarget> &targets)
+DownloadJob jobOf(const std::vector<FileTarget> &targets, const std::vector<FilePlace> &places)
 {
     std::vector<DownloadEntry> rows;
-    for (const FileTarget &target : targets)
-        rows.push_back({true, target.start, QString(), QString(), target.path});
+    for (size_t i = 0; i < targets.size(); ++i)
+        rows.push_back({true, int(places[i].start), QString(), QString(), targets[i].path});
     DownloadJob job;
     for (const DownloadEntry &row : downloadlist::reorder(rows))
         job.append(row.path, row.startSector);
@@ -57,8 +57,8 @@ std::optional<RunOptions> programOptions(const CommandLine &line)
 
 // Runs `work` over the box's device and tells every socket's end. The JSON result is the run's
 // record, as kept, with the command's own keys beside it.
-CommandResult targetRun(CommandSession &session, const CommandLine &line, const QString &operation,
-                        const RunOptions &options, std::vector<FileTarget> targets,
+CommandResult targetRun(CommandSession &session, const CommandLine &line, const QString &operation, const RunOptions &options,
+                        const std::vector<FileTarget> &targets,
                         void (*work)(RunContext &, DownloadJob &, const CurrentDevice &))
 {
     PreparedBox prepared;
@@ -71,10 +71,12 @@ CommandResult targetRun(CommandSession &session, const CommandLine &line, const 
         return endedAs(session, line, ExitStatus::OtherFirmware);
     }
     const FlashGeometry geometry = FlashGeometry::of(device);
-    placeByAddress(targets, geometry.sectorBytes);
-    if (const auto refusal = layoutRefusal(targets, geometry.sectorBytes, geometry.sectorCount, "sector")) {
+    const std::vector<FilePlace> places = placesOf(targets, FileStart::Optional, geometry.sectorBytes);
+    if (const auto refused = FileLayout::of(geometry).check(places)) {
         session.exchange.close();
-        return endedAs(session, line, line.usageError(*refusal));
+        return endedAs(
+            session, line,
+            line.usageError(refused->fault.lineText(targets[refused->index].path, QStringLiteral("sector"))));
     }
 
     ResultTally tally;
@@ -85,7 +87,7 @@ CommandResult targetRun(CommandSession &session, const CommandLine &line, const 
     run.operation = operation;
     run.box = session.box;
     run.stoppedBy = [&session] { return session.stopCause(); };
-    DownloadJob job = jobOf(targets);
+    DownloadJob job = jobOf(targets, places);
     const bool finished = session.runWorker([&](std::stop_token stop) {
         run.stop = stop;
         work(run, job, device);
@@ -133,7 +135,7 @@ CommandResult filesRun(CommandSession &session, const CommandLine &line, const Q
     std::vector<FileTarget> targets;
     if (const auto refusal = readFileTargets(line.positional(), FileStart::Optional, targets))
         return endedAs(session, line, line.usageError(*refusal));
-    return targetRun(session, line, operation, options, std::move(targets), downloadWorker);
+    return targetRun(session, line, operation, options, targets, downloadWorker);
 }
 
 CommandResult noFilesRun(CommandSession &session, const CommandLine &line, const QString &operation,

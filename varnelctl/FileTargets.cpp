@@ -4,8 +4,6 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
-
 std::optional<QString> readFileTargets(const QStringList &arguments, FileStart start, std::vector<FileTarget> &targets)
 {
     if (arguments.isEmpty())
@@ -52,42 +50,12 @@ std::optional<QString> readFileTargets(const QStringList &arguments, FileStart s
     return std::nullopt;
 }
 
-void placeByAddress(std::vector<FileTarget> &targets, uint32_t sectorBytes)
+std::vector<FilePlace> placesOf(const std::vector<FileTarget> &targets, FileStart start, uint64_t unitBytes)
 {
-    for (FileTarget &target : targets) {
-        if (!target.address || sectorBytes == 0)
-            continue;
-        target.start = int(*target.address / sectorBytes);
-        target.size += *target.address % sectorBytes;
-    }
-}
-
-std::optional<QString> layoutRefusal(const std::vector<FileTarget> &targets, int64_t unitBytes, int64_t units,
-                                     const char *unit)
-{
-    std::vector<FileTarget> ordered = targets;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const FileTarget &a, const FileTarget &b) { return a.start < b.start; });
-    int64_t firstFree = 0;
-    const QString unitName = QString::fromLatin1(unit);
-    for (const FileTarget &target : ordered) {
-        if (target.start >= units)
-            return QStringLiteral("'%1' starts at %2 %3, past the last one (%4).")
-                .arg(target.path, unitName)
-                .arg(target.start)
-                .arg(units - 1);
-        if (target.start < firstFree)
-            return QStringLiteral("'%1' starts at %2 %3, inside the file before it (free from %4).")
-                .arg(target.path, unitName)
-                .arg(target.start)
-                .arg(firstFree);
-        firstFree = target.start + (target.size + unitBytes - 1) / unitBytes;
-        if (firstFree > units)
-            return QStringLiteral("'%1' (%2 bytes from %3 %4) runs past the end of the flash.")
-                .arg(target.path)
-                .arg(target.size)
-                .arg(unitName)
-                .arg(target.start);
-    }
-    return std::nullopt;
+    std::vector<FilePlace> places;
+    for (const FileTarget &target : targets)
+        places.push_back(target.address && start == FileStart::Optional
+                             ? FilePlace::atAddress(*target.address, uint64_t(target.size), unitBytes)
+                             : FilePlace::atUnit(target.start, uint64_t(target.size), unitBytes));
+    return places;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "programming/FilePlacement.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,11 +29,6 @@ enum class FileStart {
 // refusal's text when one isn't: a bad record's is the reader's "file:line" message.
 std::optional<QString> readFileTargets(const QStringList &arguments, FileStart start, std::vector<FileTarget> &targets);
 
-// Places each file read from its own addresses at the sector holding its lowest address, its size
-// counted from that sector's start, so that it covers the sectors a download erases for it.
-void placeByAddress(std::vector<FileTarget> &targets, uint32_t sectorBytes);
-
-// Checks files laid out in units of `unitBytes` (a flash's sectors, a NAND's blocks): each
-// starts inside the `units`, ends inside them and after the one before it (in start order).
-std::optional<QString> layoutRefusal(const std::vector<FileTarget> &targets, int64_t unitBytes, int64_t units,
-                                     const char *unit);
+// Where each file lies in units of `unitBytes`: with FileStart::Optional a HEX or S-record file
+// by its own addresses, every other file from its start.
+std::vector<FilePlace> placesOf(const std::vector<FileTarget> &targets, FileStart start, uint64_t unitBytes);

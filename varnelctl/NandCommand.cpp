@@ -126,8 +126,11 @@ std::optional<QString> refusalFor(const NandPlan &plan, const NandState &state)
             .arg(plan.inputs.readFirst)
             .arg(int64_t(plan.inputs.readFirst) + plan.inputs.readCount - 1)
             .arg(total - 1);
-    if (plan.subcommand == QLatin1String("download"))
-        return layoutRefusal(plan.files, state.blockSize, total, "block");
+    if (plan.subcommand == QLatin1String("download")) {
+        if (const auto refused = FileLayout::ofUnits(uint64_t(state.blockSize), total)
+                                     .check(placesOf(plan.files, FileStart::Required, uint64_t(state.blockSize))))
+            return refused->fault.lineText(plan.files[refused->index].path, QStringLiteral("block"));
+    }
     return std::nullopt;
 }
 

@@ -2,9 +2,11 @@
 
 #include "programming/ui/DownWindowIds.h"
 #include "kit/ControlId.h"
+#include "programming/CounterStore.h"
 #include "programming/DownloadEngine.h"
 #include "programming/DownloadFile.h"
 #include "programming/DownloadList.h"
+#include "programming/FilePlacement.h"
 #include "checksum/FileChecksum.h"
 #include "kit/ReportList.h"
 #include "kit/ResultLabel.h"
@@ -33,7 +35,11 @@ const QColor kGrey(200, 200, 200);
 const QColor kBlack(0, 0, 0);
 const QColor kGreyText(128, 128, 128);
 
-const char *const kCounterKeys[3] = {"SumTotal", "SumSuccess", "SumFail"};
+// A HEX or S-record file's row shows the sector its data start in.
+int recordFileSector(const DownloadFile &file, const CurrentDevice &device)
+{
+    return int(FilePlace::atAddress(file.address, file.size(), FlashGeometry::of(device).sectorBytes).start);
+}
 
 void setTextColour(QLabel *label, Rgb c)
 {
@@ -95,10 +101,7 @@ void CDownWindow::prepareShowing()
         setTextColour(socketLines_[size_t(i)], colours::kSocketIdle);
     }
 
-    const char *section = SettingsStore::kPreviousSetValue;
-    tally_.set({uint32_t(session_.settings.readInt(section, kCounterKeys[0], 0)),
-                uint32_t(session_.settings.readInt(section, kCounterKeys[1], 0)),
-                uint32_t(session_.settings.readInt(section, kCounterKeys[2], 0))});
+    tally_.set(loadTallyCounts(session_.settings));
     showCounters(tally_.counts());
     tally_.setYields(loadSocketYields(session_.settings));
     showSocketYields(tally_.yields());
@@ -128,10 +131,7 @@ void CDownWindow::done(int result)
 
 void CDownWindow::saveCounters()
 {
-    const TallyCounts counts = tally_.counts();
-    session_.settings.writeInts(SettingsStore::kPreviousSetValue, {{kCounterKeys[0], int(counts.total)},
-                                                                   {kCounterKeys[1], int(counts.success)},
-                                                                   {kCounterKeys[2], int(counts.fail)}});
+    saveTallyCounts(session_.settings, tally_.counts());
     saveSocketYields(session_.settings, tally_.yields());
 }
 
@@ -201,7 +201,7 @@ void CDownWindow::addPath(const QString &path, QStringList &refusals)
             return;
         }
         rows_.add(path, QFileInfo(path).fileName(), format);
-        rows_.setStartSector(rows_.size() - 1, int(read.file.firstSector(FlashGeometry::of(device_).sectorBytes)));
+        rows_.setStartSector(rows_.size() - 1, recordFileSector(read.file, device_));
         showRow(list_->addRow());
         return;
     }
@@ -386,7 +386,7 @@ bool CDownWindow::placeRecordFiles()
                                     session_.caption);
             return false;
         }
-        rows_.setStartSector(row, int(read.file.firstSector(FlashGeometry::of(device_).sectorBytes)));
+        rows_.setStartSector(row, recordFileSector(read.file, device_));
     }
     return true;
 }

@@ -636,6 +636,19 @@ TEST_F(DownWindowTest, RefusedBeforeTheRun)
     EXPECT_EQ(prompter.texts(), QStringList{"Auto Option is not set!"});
 }
 
+// A device whose sectors are 0 bytes can't run, but its window still lists a record file.
+TEST_F(DownWindowTest, RecordFileIsListedForADeviceWithoutSectors)
+{
+    device.sectorSizeKB = 0;
+    open();
+    load({file("fw.hex", recordfiles::hexFile(0x8100, "abc"))});
+    ASSERT_EQ(list()->rowCount(), 1);
+    EXPECT_EQ(list()->text(0, CDownWindow::ColSector), "0");
+    button(DownWindowId::Program)->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"Sector Size of [ORIOLE-128K] is 0!\r\n\r\nCheck the Device Information!"});
+    EXPECT_TRUE(trace().isEmpty());
+}
+
 namespace {
 // 3000 bytes from 0x8100: sector 2 of the 16 KB sectors, not on its start, with a gap at 0x8500.
 constexpr uint32_t kImageBase = 0x8100;

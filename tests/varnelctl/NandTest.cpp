@@ -107,3 +107,15 @@ TEST_F(VarnelctlNand, EraseClearsItsRangeAndBadNumbersEndWithTwo)
     }
     EXPECT_EQ(run({"program", boot}).exitCode, 4);
 }
+
+// A NAND that reports blocks of 0 bytes holds no file: the download is refused before it starts.
+TEST_F(VarnelctlNand, ANandOfEmptyBlocksTakesNoFile)
+{
+    ASSERT_TRUE(simulated.setScenario(R"({"latencyUs": 0,
+        "firmware": {"device": "0x0007", "version": "0x0101"},
+        "nand": {"blockSize": 0, "totalBlocks": 64}})"));
+    const Ended ended = run({"nand", "download", file("boot.img", 100) + "@1"});
+    EXPECT_EQ(ended.exitCode, 2) << ended.err.toStdString();
+    EXPECT_TRUE(ended.err.contains("(100 bytes from block 1) runs past the end of the flash."))
+        << ended.err.toStdString();
+}

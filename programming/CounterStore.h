@@ -1,0 +1,8 @@
+#pragma once
+
+#include "platform/SettingsStore.h"
+#include "programming/RunRecords.h"
+
+// The download window's counters as the settings keep them; a missing key reads as 0.
+TallyCounts loadTallyCounts(const SettingsStore &settings);
+void saveTallyCounts(const SettingsStore &settings, const TallyCounts &counts);
