@@ -22,11 +22,11 @@ public:
     }
 
     // The status the operation ends with: good only after its good end.
-    ExitStatus run(void (*operation)(NandJob &), const NandInputs &inputs = {})
+    ExitStatus run(NandOperation operation, const NandInputs &inputs = {})
     {
         const bool finished = session_.runWorker([&](std::stop_token stop) {
             NandJob job{session_.exchange, state, view_, inputs, std::move(stop), box_};
-            operation(job);
+            runNandOperation(operation, job);
         });
         if (!finished)
             return ExitStatus::Interrupted;
@@ -135,15 +135,15 @@ ExitStatus runPlan(Session &session, const CommandLine &line, NandPlan &plan, Na
 {
     const QString &sub = plan.subcommand;
     if (sub == QLatin1String("erase-all"))
-        return nand.run(nandEraseAll);
+        return nand.run(NandOperation::EraseAll);
     // Every other operation needs the NAND's geometry: the operator presses Refresh first.
-    const ExitStatus refreshed = nand.run(nandRefresh);
+    const ExitStatus refreshed = nand.run(NandOperation::Refresh);
     if (refreshed != ExitStatus::Good || sub == QLatin1String("info"))
         return refreshed;
     if (const auto refusal = refusalFor(plan, nand.state))
         return line.usageError(*refusal);
     if (sub == QLatin1String("bad-blocks")) {
-        const ExitStatus read = nand.state.hasBadBlocks ? nand.run(nandReadBadBlocks) : ExitStatus::Good;
+        const ExitStatus read = nand.state.hasBadBlocks ? nand.run(NandOperation::ReadBadBlocks) : ExitStatus::Good;
         QJsonArray blocks;
         for (int32_t block : nand.view().badBlocks())
             blocks.append(block);
@@ -152,9 +152,9 @@ ExitStatus runPlan(Session &session, const CommandLine &line, NandPlan &plan, Na
         return read;
     }
     if (sub == QLatin1String("erase"))
-        return nand.run(nandEraseRange, plan.inputs);
+        return nand.run(NandOperation::EraseRange, plan.inputs);
     if (sub == QLatin1String("read")) {
-        const ExitStatus read = nand.run(nandReadBlocks, plan.inputs);
+        const ExitStatus read = nand.run(NandOperation::ReadBlocks, plan.inputs);
         if (read != ExitStatus::Good)
             return read;
         if (durable::replaceWhole(plan.output, nand.view().readBlocks()) != durable::WriteResult::Written) {
@@ -181,7 +181,7 @@ ExitStatus runPlan(Session &session, const CommandLine &line, NandPlan &plan, Na
         session.prompter.message(refusal, session.caption());
         return ExitStatus::Usage;
     }
-    return nand.run(nandDownload, plan.inputs);
+    return nand.run(NandOperation::Download, plan.inputs);
 }
 } // namespace
 

@@ -400,7 +400,7 @@ NandInputs CNandFlashManagement::readInputs() const
     return in;
 }
 
-void CNandFlashManagement::start(OperationGate::Ticket ticket, void (*operation)(NandJob &), const QString &name)
+void CNandFlashManagement::start(OperationGate::Ticket ticket, NandOperation operation, const QString &name)
 {
     running_ = true;
     const NandInputs inputs = readInputs();
@@ -411,11 +411,11 @@ void CNandFlashManagement::start(OperationGate::Ticket ticket, void (*operation)
     if (bench_.box)
         record.box = RunRecord::Device{bench_.box->identity.deviceNumber, bench_.box->deviceName,
                                        versionText(bench_.box->identity.firmwareVersion)};
-    if (operation == nandEraseRange)
+    if (operation == NandOperation::EraseRange)
         record.options = QJsonObject{{"firstBlock", inputs.eraseFirst}, {"lastBlock", inputs.eraseLast}};
-    else if (operation == nandReadBlocks)
+    else if (operation == NandOperation::ReadBlocks)
         record.options = QJsonObject{{"firstBlock", inputs.readFirst}, {"blockCount", inputs.readCount}};
-    else if (operation == nandDownload) {
+    else if (operation == NandOperation::Download) {
         if (inputs.fatChecked)
             record.options = QJsonObject{{"fatStartBlock", inputs.fatStartBlock}};
         for (size_t k = 0; k < state_.fileSlots.size(); ++k) {
@@ -431,7 +431,7 @@ void CNandFlashManagement::start(OperationGate::Ticket ticket, void (*operation)
     }
     worker_.start(std::move(ticket), [this, operation, inputs, record = std::move(record)](std::stop_token stop) {
         NandJob job{exchange_, state_, view_, inputs, std::move(stop), bench_.box, bench_.records, record};
-        operation(job);
+        runNandOperation(operation, job);
         running_ = false;
     });
 }
@@ -442,7 +442,7 @@ void CNandFlashManagement::onRefresh()
     if (!ticket)
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandRefresh, QStringLiteral("NAND Refresh"));
+    start(std::move(ticket), NandOperation::Refresh, QStringLiteral("NAND Refresh"));
 }
 
 void CNandFlashManagement::onReadBadBlocks()
@@ -452,7 +452,7 @@ void CNandFlashManagement::onReadBadBlocks()
     if (!ticket)
         return;
     readBadBlock_->setEnabled(false);
-    start(std::move(ticket), nandReadBadBlocks, QStringLiteral("NAND Read Bad Blocks"));
+    start(std::move(ticket), NandOperation::ReadBadBlocks, QStringLiteral("NAND Read Bad Blocks"));
 }
 
 void CNandFlashManagement::onDownload()
@@ -468,7 +468,7 @@ void CNandFlashManagement::onDownload()
         return;
     }
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandDownload, QStringLiteral("NAND Download"));
+    start(std::move(ticket), NandOperation::Download, QStringLiteral("NAND Download"));
 }
 
 void CNandFlashManagement::onErase()
@@ -479,7 +479,7 @@ void CNandFlashManagement::onErase()
     if (!bench_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash?"), bench_.caption))
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandEraseRange, QStringLiteral("NAND Erase"));
+    start(std::move(ticket), NandOperation::EraseRange, QStringLiteral("NAND Erase"));
 }
 
 void CNandFlashManagement::onEraseAll()
@@ -490,7 +490,7 @@ void CNandFlashManagement::onEraseAll()
     if (!bench_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash(All Erase)?"), bench_.caption))
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandEraseAll, QStringLiteral("NAND Erase All"));
+    start(std::move(ticket), NandOperation::EraseAll, QStringLiteral("NAND Erase All"));
 }
 
 void CNandFlashManagement::onReadBlocks()
@@ -499,7 +499,7 @@ void CNandFlashManagement::onReadBlocks()
     if (!ticket)
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandReadBlocks, QStringLiteral("NAND Read"));
+    start(std::move(ticket), NandOperation::ReadBlocks, QStringLiteral("NAND Read"));
 }
 
 void CNandFlashManagement::stopOperation()
