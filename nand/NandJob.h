@@ -33,7 +33,7 @@ struct NandJob {
     // What the box ran when it was last checked: the operation confirms it before anything else.
     // None refuses the operation.
     std::optional<ConfirmedBox> box;
-    // The operation's record, begun by the window and kept by the ending; none without a keeper.
+    // The operation's record, begun by beginNandRecord and kept by the ending; none without a keeper.
     RecordKeeper *records = nullptr;
     RunRecord record{};
     // Set once the operation goes to the box: an ending before that is a refusal.

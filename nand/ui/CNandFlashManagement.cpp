@@ -1,5 +1,4 @@
 #include "link/BoxIdentity.h"
-#include "checksum/FileChecksum.h"
 #include "nand/ui/CNandFlashManagement.h"
 
 #include "catalogue/ImageHeader.h"
@@ -8,7 +7,7 @@
 #include "nand/ui/CReadNdFlash.h"
 #include "firmware-file/FirmwareImage.h"
 #include "nand/DownloadPreparation.h"
-#include "nand/NandOperations.h"
+#include "nand/NandRecord.h"
 
 #include "kit/ControlId.h"
 #include "kit/MaskedField.h"
@@ -18,8 +17,6 @@
 #include "records/ui/CRunHistoryDlg.h"
 #include "workbench/Workbench.h"
 
-#include <QDateTime>
-#include <QJsonObject>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
@@ -400,37 +397,13 @@ NandInputs CNandFlashManagement::readInputs() const
     return in;
 }
 
-void CNandFlashManagement::start(OperationGate::Ticket ticket, NandOperation operation, const QString &name)
+void CNandFlashManagement::start(OperationGate::Ticket ticket, NandOperation operation)
 {
     running_ = true;
-    const NandInputs inputs = readInputs();
-    RunRecord record;
-    record.start = QDateTime::currentDateTime();
-    record.operation = name;
-    record.image = RunRecord::Device{bench_.device.number, bench_.device.name, versionText(bench_.device.version)};
-    if (bench_.box)
-        record.box = RunRecord::Device{bench_.box->identity.deviceNumber, bench_.box->deviceName,
-                                       versionText(bench_.box->identity.firmwareVersion)};
-    if (operation == NandOperation::EraseRange)
-        record.options = QJsonObject{{"firstBlock", inputs.eraseFirst}, {"lastBlock", inputs.eraseLast}};
-    else if (operation == NandOperation::ReadBlocks)
-        record.options = QJsonObject{{"firstBlock", inputs.readFirst}, {"blockCount", inputs.readCount}};
-    else if (operation == NandOperation::Download) {
-        if (inputs.fatChecked)
-            record.options = QJsonObject{{"fatStartBlock", inputs.fatStartBlock}};
-        for (size_t k = 0; k < state_.fileSlots.size(); ++k) {
-            const NandFileSlot &slot = state_.fileSlots[k];
-            if (!inputs.fileChecked[k])
-                continue;
-            // For the NAND, a file's start is its block.
-            record.files.append(
-                {slot.path, slot.content.size(), inputs.fileStartBlock[k],
-                 checksum::update(checksum::kInitial, slot.content.constData(), size_t(slot.content.size()))});
-            record.bytes += slot.content.size();
-        }
-    }
-    worker_.start(std::move(ticket), [this, operation, inputs, record = std::move(record)](std::stop_token stop) {
-        NandJob job{exchange_, state_, view_, inputs, std::move(stop), bench_.box, bench_.records, record};
+    NandJob job{exchange_, state_, view_, readInputs(), {}, bench_.box, bench_.records};
+    beginNandRecord(job, operation, bench_.device);
+    worker_.start(std::move(ticket), [this, operation, job = std::move(job)](std::stop_token stop) mutable {
+        job.stop = std::move(stop);
         runNandOperation(operation, job);
         running_ = false;
     });
@@ -442,7 +415,7 @@ void CNandFlashManagement::onRefresh()
     if (!ticket)
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), NandOperation::Refresh, QStringLiteral("NAND Refresh"));
+    start(std::move(ticket), NandOperation::Refresh);
 }
 
 void CNandFlashManagement::onReadBadBlocks()
@@ -452,7 +425,7 @@ void CNandFlashManagement::onReadBadBlocks()
     if (!ticket)
         return;
     readBadBlock_->setEnabled(false);
-    start(std::move(ticket), NandOperation::ReadBadBlocks, QStringLiteral("NAND Read Bad Blocks"));
+    start(std::move(ticket), NandOperation::ReadBadBlocks);
 }
 
 void CNandFlashManagement::onDownload()
@@ -468,7 +441,7 @@ void CNandFlashManagement::onDownload()
         return;
     }
     setOperationControlsEnabled(false);
-    start(std::move(ticket), NandOperation::Download, QStringLiteral("NAND Download"));
+    start(std::move(ticket), NandOperation::Download);
 }
 
 void CNandFlashManagement::onErase()
@@ -479,7 +452,7 @@ void CNandFlashManagement::onErase()
     if (!bench_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash?"), bench_.caption))
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), NandOperation::EraseRange, QStringLiteral("NAND Erase"));
+    start(std::move(ticket), NandOperation::EraseRange);
 }
 
 void CNandFlashManagement::onEraseAll()
@@ -490,7 +463,7 @@ void CNandFlashManagement::onEraseAll()
     if (!bench_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash(All Erase)?"), bench_.caption))
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), NandOperation::EraseAll, QStringLiteral("NAND Erase All"));
+    start(std::move(ticket), NandOperation::EraseAll);
 }
 
 void CNandFlashManagement::onReadBlocks()
@@ -499,7 +472,7 @@ void CNandFlashManagement::onReadBlocks()
     if (!ticket)
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), NandOperation::ReadBlocks, QStringLiteral("NAND Read"));
+    start(std::move(ticket), NandOperation::ReadBlocks);
 }
 
 void CNandFlashManagement::stopOperation()

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "catalogue/CurrentDevice.h"
+#include "nand/NandJob.h"
+#include "nand/NandOperations.h"
+
+// Begins the record of a run of `operation` on `job`, stamped now: the operation's name, its
+// options from the job's inputs, a download's checked files as loaded, `image`'s device and the
+// box's as confirmed. Nothing without a keeper. The operation's ending keeps it.
+void beginNandRecord(NandJob &job, NandOperation operation, const CurrentDevice &image);
