@@ -1,5 +1,7 @@
 #include "nand/NandEndings.h"
 
+#include "nand/NandRecord.h"
+
 namespace {
 // The box's confirmation tells the operator through the view, as the operation does.
 class ViewPrompter : public Prompter {
@@ -15,10 +17,8 @@ private:
     NandView &view_;
 };
 
-void keepRecord(NandJob &job, ExchangeResult code)
+void endRecord(NandJob &job, ExchangeResult code)
 {
-    if (!job.records)
-        return;
     RunRecord &record = job.record;
     record.end = QDateTime::currentDateTime();
     if (job.stop.stop_requested())
@@ -29,11 +29,8 @@ void keepRecord(NandJob &job, ExchangeResult code)
         record.ending = job.boxTouched ? RunRecord::Ending::Failed : RunRecord::Ending::Refused;
     if (job.state.nandReadSize > 0 && code == ExchangeResult::Finished)
         record.bytes = job.state.nandReadSize;
-    if (const auto error = job.records->keep(record)) {
-        job.exchange.log().print("%s\r\n", error->toUtf8().constData());
-        if (!job.stop.stop_requested())
-            job.view.message(*error);
-    }
+    if (job.keepsRecord)
+        keepNandRecord(job);
 }
 
 // The code report every ending starts with; a communication error also ends the sequence.
@@ -41,7 +38,7 @@ void reportCode(NandJob &job, ExchangeResult code)
 {
     job.view.ended(code);
     logExitCode(job.exchange.log(), code, [&job] { NandCommands(job.exchange, job.stop).ndflProgramEnd(); });
-    keepRecord(job, code);
+    endRecord(job, code);
 }
 } // namespace
 

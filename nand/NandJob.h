@@ -33,9 +33,12 @@ struct NandJob {
     // What the box ran when it was last checked: the operation confirms it before anything else.
     // None refuses the operation.
     std::optional<ConfirmedBox> box;
-    // The operation's record, begun by the window and kept by the ending; none without a keeper.
-    RecordKeeper *records = nullptr;
+    // Where the operation's record goes: begun by beginNandRecord, ended and kept by the ending.
+    RecordKeeper &records;
     RunRecord record{};
+    // False for an operation whose caller doesn't know yet whether its command ends with it
+    // (varnelctl's Refresh before an erase): its record is ended, and kept by keepNandRecord.
+    bool keepsRecord = true;
     // Set once the operation goes to the box: an ending before that is a refusal.
     bool boxTouched = false;
 };

@@ -57,8 +57,8 @@ std::optional<RunOptions> programOptions(const CommandLine &line)
 
 // Runs `work` over the box's device and tells every socket's end. The JSON result is the run's
 // record, as kept, with the command's own keys beside it.
-CommandResult targetRun(CommandSession &session, const CommandLine &line, const QString &operation, const RunOptions &options,
-                        const std::vector<FileTarget> &targets,
+CommandResult targetRun(CommandSession &session, const CommandLine &line, const QString &operation,
+                        const RunOptions &options, const std::vector<FileTarget> &targets,
                         void (*work)(RunContext &, DownloadJob &, const CurrentDevice &))
 {
     PreparedBox prepared;

@@ -6,6 +6,7 @@
 
 #include "nand/DownloadPreparation.h"
 #include "nand/NandOperations.h"
+#include "nand/NandRecord.h"
 #include "platform/DurableFile.h"
 #include "platform/OutputFile.h"
 
@@ -13,20 +14,25 @@
 #include <QJsonArray>
 
 namespace {
-// The NAND window's state and view for one command: each operation runs on its worker.
+// The NAND window's state and view for one command: each operation runs on its worker. A command
+// keeps one record, its last operation's: an operation's record waits until the command ends
+// or goes on to another operation.
 class NandSession {
 public:
-    NandSession(CommandSession &session, ConfirmedBox box)
-        : session_(session), box_(std::move(box)), view_(session.prompter, session.caption, session.progress)
+    NandSession(CommandSession &session, const CurrentDevice &device)
+        : session_(session), device_(device), view_(session.prompter, session.caption, session.progress)
     {
     }
 
     // The status the operation ends with: good only after its good end.
-    ExitStatus run(void (*operation)(NandJob &), const NandInputs &inputs = {})
+    ExitStatus run(NandOperation operation, const NandInputs &inputs = {})
     {
+        last_.emplace(NandJob{session_.exchange, state, view_, inputs, {}, session_.box, session_.records});
+        last_->keepsRecord = false;
+        beginNandRecord(*last_, operation, device_);
         const bool finished = session_.runWorker([&](std::stop_token stop) {
-            NandJob job{session_.exchange, state, view_, inputs, std::move(stop), box_};
-            operation(job);
+            last_->stop = std::move(stop);
+            runNandOperation(operation, *last_);
         });
         if (!finished)
             return ExitStatus::Interrupted;
@@ -45,13 +51,21 @@ public:
                 {QStringLiteral("fatStartBlock"), state.fatStartBlock}};
     }
 
+    // Keeps the record of the command's last operation, once the command has ended.
+    void keepRecord()
+    {
+        if (last_)
+            keepNandRecord(*last_);
+    }
+
     NandState state;
     const ConsoleNandView &view() const { return view_; }
 
 private:
     CommandSession &session_;
-    ConfirmedBox box_;
+    CurrentDevice device_;
     ConsoleNandView view_;
+    std::optional<NandJob> last_;
 };
 
 std::optional<int> blockNumber(const QString &text)
@@ -139,15 +153,15 @@ ExitStatus runPlan(CommandSession &session, const CommandLine &line, NandPlan &p
 {
     const QString &sub = plan.subcommand;
     if (sub == QLatin1String("erase-all"))
-        return nand.run(nandEraseAll);
+        return nand.run(NandOperation::EraseAll);
     // Every other operation needs the NAND's geometry: the operator presses Refresh first.
-    const ExitStatus refreshed = nand.run(nandRefresh);
+    const ExitStatus refreshed = nand.run(NandOperation::Refresh);
     if (refreshed != ExitStatus::Good || sub == QLatin1String("info"))
         return refreshed;
     if (const auto refusal = refusalFor(plan, nand.state))
         return line.usageError(*refusal);
     if (sub == QLatin1String("bad-blocks")) {
-        const ExitStatus read = nand.state.hasBadBlocks ? nand.run(nandReadBadBlocks) : ExitStatus::Good;
+        const ExitStatus read = nand.state.hasBadBlocks ? nand.run(NandOperation::ReadBadBlocks) : ExitStatus::Good;
         QJsonArray blocks;
         for (int32_t block : nand.view().badBlocks())
             blocks.append(block);
@@ -156,9 +170,9 @@ ExitStatus runPlan(CommandSession &session, const CommandLine &line, NandPlan &p
         return read;
     }
     if (sub == QLatin1String("erase"))
-        return nand.run(nandEraseRange, plan.inputs);
+        return nand.run(NandOperation::EraseRange, plan.inputs);
     if (sub == QLatin1String("read")) {
-        const ExitStatus read = nand.run(nandReadBlocks, plan.inputs);
+        const ExitStatus read = nand.run(NandOperation::ReadBlocks, plan.inputs);
         if (read != ExitStatus::Good)
             return read;
         if (durable::replaceWhole(plan.output, nand.view().readBlocks()) != durable::WriteResult::Written) {
@@ -185,7 +199,7 @@ ExitStatus runPlan(CommandSession &session, const CommandLine &line, NandPlan &p
         session.prompter.message(refusal, session.caption);
         return ExitStatus::Usage;
     }
-    return nand.run(nandDownload, plan.inputs);
+    return nand.run(NandOperation::Download, plan.inputs);
 }
 } // namespace
 
@@ -207,9 +221,10 @@ CommandResult nandCommand(CommandSession &session, const CommandLine &line)
     PreparedBox prepared;
     if (const auto ended = prepareDevice(session, line, DeviceFamily::Nand, prepared))
         return endedAs(session, line, *ended);
-    NandSession nand(session, *session.box);
+    NandSession nand(session, prepared.device);
     CommandResult result;
     const ExitStatus status = runPlan(session, line, plan, nand, result);
+    nand.keepRecord();
     CommandResult ended = endedAs(session, line, status);
     ended.fields = result.fields;
     addBoxResult(ended, session, prepared);

@@ -141,6 +141,8 @@ int main(int argc, char **argv)
 
     // What the simulated box runs: the operations confirm it first.
     const ConfirmedBox kv208Nand{{0x0002, 0x0102}, QStringLiteral("KV208 NAND")};
+    // Every operation keeps its record, as in the program.
+    RecordKeeper records(logFolder.path() + QStringLiteral("/records"));
     NandInputs download;
     download.fileChecked = {true, false, false};
     download.fileStartBlock = {kFirstBlock, 0, 0};
@@ -156,7 +158,7 @@ int main(int argc, char **argv)
         [&](Workload workload) {
         state.fileSlots[0].content = files[size_t(workload)];
         state.fileSlots[0].size = uint32_t(files[size_t(workload)].size());
-        NandJob job{exchange, state, view, download, {}, kv208Nand};
+        NandJob job{exchange, state, view, download, {}, kv208Nand, records};
         nandDownload(job);
         log.flush();
         },
@@ -170,7 +172,7 @@ int main(int argc, char **argv)
         kRounds,
         [&](Workload workload) {
         read.readCount = readBlocks[size_t(workload)];
-        NandJob job{exchange, state, view, read, {}, kv208Nand};
+        NandJob job{exchange, state, view, read, {}, kv208Nand, records};
         nandReadBlocks(job);
         log.flush();
         },

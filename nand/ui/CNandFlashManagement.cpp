@@ -1,5 +1,4 @@
 #include "link/BoxIdentity.h"
-#include "checksum/FileChecksum.h"
 #include "nand/ui/CNandFlashManagement.h"
 
 #include "catalogue/ImageHeader.h"
@@ -8,7 +7,7 @@
 #include "nand/ui/CReadNdFlash.h"
 #include "firmware-file/FirmwareImage.h"
 #include "nand/DownloadPreparation.h"
-#include "nand/NandOperations.h"
+#include "nand/NandRecord.h"
 
 #include "kit/ControlId.h"
 #include "kit/MaskedField.h"
@@ -18,8 +17,6 @@
 #include "records/ui/CRunHistoryDlg.h"
 #include "session/Session.h"
 
-#include <QDateTime>
-#include <QJsonObject>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
@@ -400,39 +397,14 @@ NandInputs CNandFlashManagement::readInputs() const
     return in;
 }
 
-void CNandFlashManagement::start(OperationGate::Ticket ticket, void (*operation)(NandJob &), const QString &name)
+void CNandFlashManagement::start(OperationGate::Ticket ticket, NandOperation operation)
 {
     running_ = true;
-    const NandInputs inputs = readInputs();
-    RunRecord record;
-    record.start = QDateTime::currentDateTime();
-    record.operation = name;
-    record.image =
-        RunRecord::Device{session_.device.number, session_.device.name, versionText(session_.device.version)};
-    if (session_.box)
-        record.box = RunRecord::Device{session_.box->identity.deviceNumber, session_.box->deviceName,
-                                       versionText(session_.box->identity.firmwareVersion)};
-    if (operation == nandEraseRange)
-        record.options = QJsonObject{{"firstBlock", inputs.eraseFirst}, {"lastBlock", inputs.eraseLast}};
-    else if (operation == nandReadBlocks)
-        record.options = QJsonObject{{"firstBlock", inputs.readFirst}, {"blockCount", inputs.readCount}};
-    else if (operation == nandDownload) {
-        if (inputs.fatChecked)
-            record.options = QJsonObject{{"fatStartBlock", inputs.fatStartBlock}};
-        for (size_t k = 0; k < state_.fileSlots.size(); ++k) {
-            const NandFileSlot &slot = state_.fileSlots[k];
-            if (!inputs.fileChecked[k])
-                continue;
-            // For the NAND, a file's start is its block.
-            record.files.append(
-                {slot.path, slot.content.size(), inputs.fileStartBlock[k],
-                 checksum::update(checksum::kInitial, slot.content.constData(), size_t(slot.content.size()))});
-            record.bytes += slot.content.size();
-        }
-    }
-    worker_.start(std::move(ticket), [this, operation, inputs, record = std::move(record)](std::stop_token stop) {
-        NandJob job{exchange_, state_, view_, inputs, std::move(stop), session_.box, &session_.records, record};
-        operation(job);
+    NandJob job{exchange_, state_, view_, readInputs(), {}, session_.box, session_.records};
+    beginNandRecord(job, operation, session_.device);
+    worker_.start(std::move(ticket), [this, operation, job = std::move(job)](std::stop_token stop) mutable {
+        job.stop = std::move(stop);
+        runNandOperation(operation, job);
         running_ = false;
     });
 }
@@ -443,7 +415,7 @@ void CNandFlashManagement::onRefresh()
     if (!ticket)
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandRefresh, QStringLiteral("NAND Refresh"));
+    start(std::move(ticket), NandOperation::Refresh);
 }
 
 void CNandFlashManagement::onReadBadBlocks()
@@ -453,7 +425,7 @@ void CNandFlashManagement::onReadBadBlocks()
     if (!ticket)
         return;
     readBadBlock_->setEnabled(false);
-    start(std::move(ticket), nandReadBadBlocks, QStringLiteral("NAND Read Bad Blocks"));
+    start(std::move(ticket), NandOperation::ReadBadBlocks);
 }
 
 void CNandFlashManagement::onDownload()
@@ -469,7 +441,7 @@ void CNandFlashManagement::onDownload()
         return;
     }
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandDownload, QStringLiteral("NAND Download"));
+    start(std::move(ticket), NandOperation::Download);
 }
 
 void CNandFlashManagement::onErase()
@@ -480,7 +452,7 @@ void CNandFlashManagement::onErase()
     if (!seams_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash?"), session_.caption))
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandEraseRange, QStringLiteral("NAND Erase"));
+    start(std::move(ticket), NandOperation::EraseRange);
 }
 
 void CNandFlashManagement::onEraseAll()
@@ -491,7 +463,7 @@ void CNandFlashManagement::onEraseAll()
     if (!seams_.prompter.askYes(QStringLiteral("Are you sure of erasing NAND Flash(All Erase)?"), session_.caption))
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandEraseAll, QStringLiteral("NAND Erase All"));
+    start(std::move(ticket), NandOperation::EraseAll);
 }
 
 void CNandFlashManagement::onReadBlocks()
@@ -500,7 +472,7 @@ void CNandFlashManagement::onReadBlocks()
     if (!ticket)
         return;
     setOperationControlsEnabled(false);
-    start(std::move(ticket), nandReadBlocks, QStringLiteral("NAND Read"));
+    start(std::move(ticket), NandOperation::ReadBlocks);
 }
 
 void CNandFlashManagement::stopOperation()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nand/NandJob.h"
+#include "nand/NandOperations.h"
 #include "nand/NandState.h"
 #include "nand/ui/NandWindowView.h"
 
@@ -71,8 +72,9 @@ private:
     void onErase();
     void onEraseAll();
     void onReadBlocks();
-    // Runs `operation` on the worker, which keeps the operation's ticket until it ends.
-    void start(OperationGate::Ticket ticket, void (*operation)(NandJob &), const QString &name);
+    // Runs `operation` on the worker, which keeps the operation's ticket until it ends; its record
+    // begins now.
+    void start(OperationGate::Ticket ticket, NandOperation operation);
     // Closes the link and stops a running operation; the worker touches nothing afterwards.
     void stopOperation();
     // False when an operation runs and the operator wants it to go on.

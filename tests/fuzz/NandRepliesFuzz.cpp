@@ -5,6 +5,8 @@
 #include "tests/fuzz/ReplyBox.h"
 #include "tests/fuzz/Transcript.h"
 
+#include <QTemporaryDir>
+
 #include <array>
 
 namespace {
@@ -88,7 +90,10 @@ QByteArray runOnce(const Settings &settings, const QByteArray &script, uint8_t f
         state.fileSlots[k].size = uint32_t(settings.files[k].size());
     }
     RecordingView view(transcript, state);
-    NandJob job{exchange, state, view, settings.inputs, {}, ConfirmedBox{}};
+    // Every operation keeps its record, as in the program.
+    static const QTemporaryDir recordsFolder;
+    static RecordKeeper records(recordsFolder.path());
+    NandJob job{exchange, state, view, settings.inputs, {}, ConfirmedBox{}, records};
     view.readCount = job.inputs.readCount;
 
     for (int operation : settings.operations) {

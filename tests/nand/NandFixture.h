@@ -72,10 +72,11 @@ protected:
     NandJob job(NandInputs inputs = {})
     {
         applyBox();
-        return NandJob{exchange, state, view, inputs, {}, kKv208Nand};
+        return NandJob{exchange, state, view, inputs, {}, kKv208Nand, records};
     }
 
     SimulatedBoxEnvironment simulated;
+    RecordKeeper records{simulated.filePath("records")};
     LinkDriver driver;
     MessageLog log;
     Exchange exchange{driver, log};

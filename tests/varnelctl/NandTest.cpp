@@ -33,7 +33,8 @@ protected:
         NandState state;
         RecordingView view;
         const ConfirmedBox oriole{{0x0007, 0x0101}, QStringLiteral("ORIOLE NAND")};
-        NandJob refresh{exchange, state, view, {}, {}, oriole};
+        RecordKeeper records(dir.filePath("window records"));
+        NandJob refresh{exchange, state, view, {}, {}, oriole, records};
         nandRefresh(refresh);
         NandInputs inputs;
         std::array<bool, 3> checked{};
@@ -43,7 +44,7 @@ protected:
             state.fileSlots[size_t(k)].path = paths[k];
         }
         EXPECT_EQ(prepareNandDownload(state, checked, false), QString());
-        NandJob download{exchange, state, view, inputs, {}, oriole};
+        NandJob download{exchange, state, view, inputs, {}, oriole, records};
         nandDownload(download);
         return simulated.requests().mid(before);
     }

@@ -1,0 +1,74 @@
+#include "tests/nand/NandWindowFixture.h"
+#include "tests/support/RecordLines.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <optional>
+
+namespace {
+using Id = NandFlashManagementId;
+} // namespace
+
+class NandRecordTest : public NandWindowFixture {};
+
+// Each operation the window starts is kept under its own name, with the options it ran with, the
+// files it wrote, the image's device and the box's as RUN confirmed it.
+TEST_F(NandRecordTest, EachOperationRecordsItsNameOptionsAndFiles)
+{
+    device.number = 0x0002;
+    refresh();
+    files.nextOpen = {makeFile("abc.bin", "abc")};
+    click(Id::OpenFile1);
+    click(Id::File2Check); // File2 out
+    type(Id::File1StartBlock, "00020");
+    click(Id::WriteFatStartBlock);
+    type(Id::FatStartBlockToWrite, "00030");
+    type(Id::EraseFirst, "0002");
+    type(Id::EraseLast, "0005");
+    type(Id::ReadStartBlock, "00020");
+    type(Id::ReadCount, "00002");
+
+    const QJsonArray abcFile{
+        QJsonObject{{"path", dir.filePath("abc.bin")}, {"size", 3}, {"startSector", 20}, {"checksum", "CADBBE3D"}}};
+    struct Case {
+        Id button;
+        QString operation;
+        QJsonObject options;
+        QJsonArray files;
+        qint64 bytes;
+        std::optional<Id> clickFirst{};
+    };
+    const Case cases[] = {
+        {Id::ReadBadBlock, "NAND Read Bad Blocks", {}, {}, 0},
+        {Id::Download, "NAND Download", {{"fatStartBlock", 30}}, abcFile, 3},
+        {Id::Erase, "NAND Erase", {{"firstBlock", 2}, {"lastBlock", 5}}, {}, 0},
+        {Id::EraseAll, "NAND Erase All", {}, {}, 0},
+        {Id::ReadBlock, "NAND Read", {{"firstBlock", 20}, {"blockCount", 2}}, {}, 32768},
+        // Not first: it puts the box's FAT start block back in the field Download takes its own from.
+        {Id::Refresh, "NAND Refresh", {}, {}, 0},
+        {Id::Download, "NAND Download", {}, abcFile, 3, Id::WriteFatStartBlock}, // FAT unchecked
+    };
+    for (const Case &c : cases) {
+        // The bad block list and the block read view open over the window.
+        if (c.button == Id::ReadBadBlock || c.button == Id::ReadBlock)
+            onNextModal([](QWidget *) {});
+        if (c.clickFirst)
+            click(*c.clickFirst);
+        const qsizetype kept = recordsIn(box.filePath("records")).size();
+        click(c.button);
+        waitIdle();
+        const auto records = recordsIn(box.filePath("records"));
+        ASSERT_EQ(records.size(), kept + 1) << c.operation.toStdString();
+        const QJsonObject &record = records.last();
+        const std::string line = QJsonDocument(record).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_EQ(record["operation"].toString(), c.operation) << line;
+        EXPECT_EQ(record["options"].toObject(), c.options) << line;
+        EXPECT_EQ(record["files"].toArray(), c.files) << line;
+        EXPECT_EQ(record["bytes"].toInteger(), c.bytes) << line;
+        EXPECT_EQ(record["ending"].toString(), "finished") << line;
+        EXPECT_EQ(record["image"].toObject(),
+                  (QJsonObject{{"number", 2}, {"name", "KV208 NAND"}, {"version", "1.03"}}));
+        EXPECT_EQ(record["box"].toObject(), (QJsonObject{{"number", 2}, {"name", "KV208 NAND"}, {"version", "1.02"}}));
+    }
+}
