@@ -37,7 +37,7 @@ struct NandJob {
     RecordKeeper &records;
     RunRecord record{};
     // False for an operation whose caller doesn't know yet whether its command ends with it
-    // (varnelctl's Refresh before an erase): its record is ended, and kept by keepNandRecord.
+    // (varnelctl's Refresh before an erase): its record is ended, and kept by its NandRecordSequence.
     bool keepsRecord = true;
     // Set once the operation goes to the box: an ending before that is a refusal.
     bool boxTouched = false;

@@ -72,3 +72,17 @@ void keepNandRecord(NandJob &job)
             job.view.message(*error);
     }
 }
+
+NandRecordSequence::~NandRecordSequence()
+{
+    if (last_)
+        keepNandRecord(*last_);
+}
+
+NandJob &NandRecordSequence::next(NandJob job, NandOperation operation, const CurrentDevice &image)
+{
+    last_.emplace(std::move(job));
+    last_->keepsRecord = false;
+    beginNandRecord(*last_, operation, image);
+    return *last_;
+}

@@ -16,6 +16,11 @@ FilePlace FilePlace::atAddress(uint64_t address, uint64_t size, uint64_t unitByt
     return {int64_t(address / unitBytes), address % unitBytes, size, unitBytes, true};
 }
 
+FilePlace recordFilePlace(const DownloadFile &file, const FlashGeometry &flash)
+{
+    return FilePlace::atAddress(file.address, file.size(), flash.sectorBytes);
+}
+
 int64_t FilePlace::unitCount() const
 {
     return unitBytes == 0 ? 0 : int64_t((span() + unitBytes - 1) / unitBytes);

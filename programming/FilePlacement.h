@@ -1,5 +1,6 @@
 #pragma once
 
+#include "programming/DownloadFile.h"
 #include "programming/FlashGeometry.h"
 
 #include <QByteArray>
@@ -32,6 +33,9 @@ struct FilePlace {
     int64_t unitCount() const;
     int64_t nextFree() const { return start + unitCount(); }
 };
+
+// Where a HEX or S-record file, read, lies on `flash`: the download list shows its first sector.
+FilePlace recordFilePlace(const DownloadFile &file, const FlashGeometry &flash);
 
 // Why a layout refuses a file.
 struct LayoutFault {

@@ -32,6 +32,8 @@ void RunContext::beginRun()
 void RunContext::keepRecord()
 {
     record.end = QDateTime::currentDateTime();
+    // Signed here too, so that the record the run shows is the one kept.
+    RecordKeeper::sign(record);
     if (const auto error = records.keep(record)) {
         log.print("%s\r\n", error->toUtf8().constData());
         if (!stopped())

@@ -122,7 +122,6 @@ CommandResult targetRun(CommandSession &session, const CommandLine &line, const 
                                                                    {QStringLiteral("success"), qint64(counts.success)},
                                                                    {QStringLiteral("fail"), qint64(counts.fail)}});
     }
-    RecordKeeper::sign(run.record);
     const QJsonObject record = QJsonDocument::fromJson(run.record.toLine()).object();
     for (auto it = record.begin(); it != record.end(); ++it)
         result.fields.insert(it.key(), it.value());

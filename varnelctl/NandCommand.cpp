@@ -15,8 +15,7 @@
 
 namespace {
 // The NAND window's state and view for one command: each operation runs on its worker. A command
-// keeps one record, its last operation's: an operation's record waits until the command ends
-// or goes on to another operation.
+// keeps one record, its last operation's.
 class NandSession {
 public:
     NandSession(CommandSession &session, const CurrentDevice &device)
@@ -27,12 +26,11 @@ public:
     // The status the operation ends with: good only after its good end.
     ExitStatus run(NandOperation operation, const NandInputs &inputs = {})
     {
-        last_.emplace(NandJob{session_.exchange, state, view_, inputs, {}, session_.box, session_.records});
-        last_->keepsRecord = false;
-        beginNandRecord(*last_, operation, device_);
+        NandJob &job = records_.next(
+            NandJob{session_.exchange, state, view_, inputs, {}, session_.box, session_.records}, operation, device_);
         const bool finished = session_.runWorker([&](std::stop_token stop) {
-            last_->stop = std::move(stop);
-            runNandOperation(operation, *last_);
+            job.stop = std::move(stop);
+            runNandOperation(operation, job);
         });
         if (!finished)
             return ExitStatus::Interrupted;
@@ -51,13 +49,6 @@ public:
                 {QStringLiteral("fatStartBlock"), state.fatStartBlock}};
     }
 
-    // Keeps the record of the command's last operation, once the command has ended.
-    void keepRecord()
-    {
-        if (last_)
-            keepNandRecord(*last_);
-    }
-
     NandState state;
     const ConsoleNandView &view() const { return view_; }
 
@@ -65,7 +56,7 @@ private:
     CommandSession &session_;
     CurrentDevice device_;
     ConsoleNandView view_;
-    std::optional<NandJob> last_;
+    NandRecordSequence records_;
 };
 
 std::optional<int> blockNumber(const QString &text)
@@ -224,7 +215,6 @@ CommandResult nandCommand(CommandSession &session, const CommandLine &line)
     NandSession nand(session, prepared.device);
     CommandResult result;
     const ExitStatus status = runPlan(session, line, plan, nand, result);
-    nand.keepRecord();
     CommandResult ended = endedAs(session, line, status);
     ended.fields = result.fields;
     addBoxResult(ended, session, prepared);

@@ -35,12 +35,6 @@ const QColor kGrey(200, 200, 200);
 const QColor kBlack(0, 0, 0);
 const QColor kGreyText(128, 128, 128);
 
-// A HEX or S-record file's row shows the sector its data start in.
-int recordFileSector(const DownloadFile &file, const CurrentDevice &device)
-{
-    return int(FilePlace::atAddress(file.address, file.size(), FlashGeometry::of(device).sectorBytes).start);
-}
-
 void setTextColour(QLabel *label, Rgb c)
 {
     QPalette palette = label->palette();
@@ -201,7 +195,7 @@ void CDownWindow::addPath(const QString &path, QStringList &refusals)
             return;
         }
         rows_.add(path, QFileInfo(path).fileName(), format);
-        rows_.setStartSector(rows_.size() - 1, recordFileSector(read.file, device_));
+        rows_.setStartSector(rows_.size() - 1, int(recordFilePlace(read.file, FlashGeometry::of(device_)).start));
         showRow(list_->addRow());
         return;
     }
@@ -386,7 +380,7 @@ bool CDownWindow::placeRecordFiles()
                                     session_.caption);
             return false;
         }
-        rows_.setStartSector(row, recordFileSector(read.file, device_));
+        rows_.setStartSector(row, int(recordFilePlace(read.file, FlashGeometry::of(device_)).start));
     }
     return true;
 }

@@ -1,6 +1,8 @@
 #include "tests/nand/NandWindowFixture.h"
 #include "tests/support/RecordLines.h"
+#include "tests/support/RecordTable.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -71,4 +73,37 @@ TEST_F(NandRecordTest, EachOperationRecordsItsNameOptionsAndFiles)
                   (QJsonObject{{"number", 2}, {"name", "KV208 NAND"}, {"version", "1.03"}}));
         EXPECT_EQ(record["box"].toObject(), (QJsonObject{{"number", 2}, {"name", "KV208 NAND"}, {"version", "1.02"}}));
     }
+}
+
+// Each of the window's operations keeps exactly one record, named as the README's table says.
+TEST_F(NandRecordTest, EachOperationKeepsTheOneRecordTheTableNames)
+{
+    refresh();
+    files.nextOpen = {makeFile("abc.bin", "abc")};
+    click(Id::OpenFile1);
+    type(Id::EraseFirst, "0002");
+    type(Id::EraseLast, "0005");
+    type(Id::ReadStartBlock, "00020");
+    type(Id::ReadCount, "00001");
+    const QHash<QString, Id> buttons{
+        {"NAND: Refresh", Id::Refresh}, {"NAND: Read Bad Block", Id::ReadBadBlock}, {"NAND: Download", Id::Download},
+        {"NAND: Erase", Id::Erase},     {"NAND: Erase All", Id::EraseAll},          {"NAND: Read Block", Id::ReadBlock},
+    };
+    int driven = 0;
+    for (const RecordRow &row : kVarnelRecords) {
+        if (!row.operation.startsWith("NAND: "))
+            continue;
+        SCOPED_TRACE(row.operation.toStdString());
+        ASSERT_TRUE(buttons.contains(row.operation)) << "the test drives every NAND row";
+        if (buttons[row.operation] == Id::ReadBadBlock || buttons[row.operation] == Id::ReadBlock)
+            onNextModal([](QWidget *) {});
+        const qsizetype before = recordsIn(box.filePath("records")).size();
+        click(buttons[row.operation]);
+        waitIdle();
+        const auto kept = recordsIn(box.filePath("records")).mid(before);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(kept[0]["operation"].toString(), row.record);
+        ++driven;
+    }
+    EXPECT_EQ(driven, buttons.size());
 }

@@ -1,5 +1,6 @@
 #include "tests/support/KeyboardFocus.h"
 #include "tests/support/RecordLines.h"
+#include "tests/support/RecordTable.h"
 #include "link/BoxIdentity.h"
 #include "tests/support/Readable.h"
 #include "tests/shell/ShellFixture.h"
@@ -447,4 +448,36 @@ TEST_F(Run, ClosingDuringLoadingStopsItCleanly)
     EXPECT_FALSE(afterClose.contains("TX ")) << afterClose.toStdString();
     EXPECT_EQ(prompter.texts(), QStringList{versionText()});
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// RUN keeps a record only when it loads the image: its question to the box is no operation of its
+// own. The rows are the README's table's.
+TEST_F(Run, KeepsTheOneRecordTheTableNames)
+{
+    int driven = 0;
+    for (const RecordRow &row : kVarnelRecords) {
+        if (!row.operation.startsWith("RUN"))
+            continue;
+        SCOPED_TRACE(row.operation.toStdString());
+        const bool loads = row.operation == "RUN, firmware loading";
+        ASSERT_TRUE(loads || row.operation == "RUN, the box runs the image") << "the test drives every RUN row";
+        window.reset();
+        simulated.useNewState();
+        boxRuns(0x0005, loads ? 0x0102 : 0x0103);
+        addImage("ORIOLE.bin", 0x0005, 0x0103, 100);
+        open();
+        prompter.answerNext(Prompter::Answer::Yes);
+        const qsizetype before = recordsIn(dir.filePath("records")).size();
+        clickRun();
+        ASSERT_TRUE(loadingEnds());
+        const auto kept = recordsIn(dir.filePath("records")).mid(before);
+        if (row.record == "none") {
+            EXPECT_TRUE(kept.isEmpty());
+        } else {
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(kept[0]["operation"].toString(), row.record);
+        }
+        ++driven;
+    }
+    EXPECT_EQ(driven, 2);
 }
