@@ -78,9 +78,12 @@ TEST_F(NandRecordTest, EachOperationRecordsItsNameOptionsAndFiles)
 // Each of the window's operations keeps exactly one record, named as the README's table says.
 TEST_F(NandRecordTest, EachOperationKeepsTheOneRecordTheTableNames)
 {
+    device.number = 0x0002;
     refresh();
     files.nextOpen = {makeFile("abc.bin", "abc")};
     click(Id::OpenFile1);
+    click(Id::File2Check); // File2 out
+    type(Id::File1StartBlock, "00020");
     type(Id::EraseFirst, "0002");
     type(Id::EraseLast, "0005");
     type(Id::ReadStartBlock, "00020");

@@ -40,8 +40,10 @@ TEST_F(VarnelctlRecordTable, EachCommandKeepsTheOneRecordTheTableNames)
     for (const RecordRow &row : kVarnelctlRecords) {
         SCOPED_TRACE(row.operation.toStdString());
         ASSERT_TRUE(arguments.contains(row.operation)) << "the test drives every row";
-        if (row.operation.startsWith("nand"))
+        if (row.operation == "nand info") {
+            simulated.useNewState();
             ASSERT_TRUE(simulated.setScenario(kNandBox));
+        }
         const qsizetype before = records().size();
         const Ended ended = run(arguments[row.operation] + QStringList{"--quiet"});
         const auto kept = records().mid(before);
