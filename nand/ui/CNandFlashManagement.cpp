@@ -5,7 +5,7 @@
 #include "nand/ui/CBadBlkList.h"
 #include "nand/ui/NandFlashManagementIds.h"
 #include "nand/ui/CReadNdFlash.h"
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 #include "nand/DownloadPreparation.h"
 #include "nand/NandRecord.h"
 
