@@ -1,7 +1,7 @@
 #pragma once
 
 #include "checksum/FileChecksum.h"
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 
 #include <QByteArrayView>
 #include <QIODevice>

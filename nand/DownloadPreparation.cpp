@@ -1,6 +1,6 @@
 #include "nand/DownloadPreparation.h"
 
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 
 #include <QFile>
 #include <QFileInfo>

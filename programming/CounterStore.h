@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/SettingsStore.h"
-#include "programming/RunRecords.h"
+#include "programming/ResultTally.h"
 
 // The download window's counters as the settings keep them; a missing key reads as 0.
 TallyCounts loadTallyCounts(const SettingsStore &settings);

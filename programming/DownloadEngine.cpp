@@ -4,7 +4,7 @@
 #include "programming/EraseAll.h"
 #include "programming/FilePlacement.h"
 
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 
 #include <array>
 #include <vector>

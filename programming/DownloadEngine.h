@@ -1,6 +1,7 @@
 #pragma once
 
 #include "programming/ChipCommands.h"
+#include "programming/DownloadJob.h"
 #include "catalogue/CurrentDevice.h"
 #include "programming/FlashGeometry.h"
 #include "programming/PhaseWeights.h"

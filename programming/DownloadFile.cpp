@@ -1,7 +1,7 @@
 #include "programming/DownloadFile.h"
 
 #include "checksum/FileChecksum.h"
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 
 #include <QFile>
 #include <QFileInfo>

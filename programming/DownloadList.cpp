@@ -1,7 +1,7 @@
 #include "programming/DownloadList.h"
 
 #include "link/BoxIdentity.h"
-#include "programming/RunRecords.h"
+#include "programming/Sockets.h"
 
 #include <algorithm>
 #include <climits>

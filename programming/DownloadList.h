@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/CurrentDevice.h"
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "programming/DownloadList.h"
-#include "programming/RunRecords.h"
+#include "programming/DownloadJob.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programming/RunRecords.h"
+#include "programming/RunOptions.h"
 
 // The shares of the total progress bar that one file's erase, program and verify take.
 struct PhaseWeights {

@@ -1,6 +1,6 @@
 #include "programming/ReadDataFiles.h"
 
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,9 @@
 #include "link/BoxIdentity.h"
 #include "link/Exchange.h"
 #include "platform/Prompter.h"
-#include "programming/RunRecords.h"
+#include "programming/ResultTally.h"
+#include "programming/RunOptions.h"
+#include "programming/Sockets.h"
 #include "programming/SocketDisplay.h"
 #include "records/RecordKeeper.h"
 

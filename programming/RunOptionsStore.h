@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programming/RunRecords.h"
+#include "programming/RunOptions.h"
 #include "platform/SettingsStore.h"
 
 // The Auto run's steps as the settings keep them; a missing key reads as RunOptions' default.

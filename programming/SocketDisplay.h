@@ -1,6 +1,8 @@
 #pragma once
 
-#include "programming/RunRecords.h"
+#include "programming/DisplayColours.h"
+#include "programming/ResultTally.h"
+#include "programming/SocketYield.h"
 
 #include <QString>
 

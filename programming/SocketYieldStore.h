@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/SettingsStore.h"
-#include "programming/RunRecords.h"
+#include "programming/SocketYield.h"
 
 // Each socket's yield as the settings keep it, beside the counters; a missing key reads as 0.
 SocketYields loadSocketYields(const SettingsStore &settings);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "programming/RunRecords.h"
+#include "programming/DisplayColours.h"
+#include "programming/SocketYield.h"
 
 #include <QString>
 

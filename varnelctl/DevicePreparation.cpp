@@ -1,7 +1,7 @@
 #include "varnelctl/DevicePreparation.h"
 
 #include "varnelctl/BoxResults.h"
-#include "varnelctl/FirmwareImage.h"
+#include "varnelctl/DeviceImageFile.h"
 
 #include "link/BoxIdentity.h"
 

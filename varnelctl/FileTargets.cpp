@@ -1,6 +1,6 @@
 #include "varnelctl/FileTargets.h"
 
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "varnelctl/BoxResults.h"
 #include "varnelctl/Commands.h"
-#include "varnelctl/FirmwareImage.h"
+#include "varnelctl/DeviceImageFile.h"
 
 #include "link/BoxIdentity.h"
 

@@ -1,6 +1,6 @@
 // Reading a 64 MB Intel HEX text into its image must run at 200 MB/s of text or more.
 #include "bench/support/BestTime.h"
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 
 #include <QByteArray>
 

@@ -2,7 +2,7 @@
 // of them in the list, and to its newest rows.
 #include "bench/records/SevenSocketRun.h"
 #include "records/RecordBook.h"
-#include "records/ui/CRunHistoryDlg.h"
+#include "records/ui/RunHistoryDialog.h"
 #include "records/ui/RunHistoryIds.h"
 #include "kit/ControlId.h"
 #include "session/Session.h"
@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer timer;
         timer.start();
-        CRunHistoryDlg dialog(session, WindowSeams{prompter, files});
+        RunHistoryDialog dialog(session, WindowSeams{prompter, files});
         const QAbstractItemModel *rows = findControl<QTableView>(&dialog, RunHistoryId::Rows)->model();
         double firstShown = 0;
         QObject::connect(rows, &QAbstractItemModel::modelReset, &dialog, [&] {
@@ -63,7 +63,7 @@ int main(int argc, char **argv)
                 firstShown = double(timer.nsecsElapsed()) / 1e6;
         });
         QEventLoop shown;
-        QObject::connect(&dialog, &CRunHistoryDlg::dayShown, &shown, &QEventLoop::quit);
+        QObject::connect(&dialog, &RunHistoryDialog::dayShown, &shown, &QEventLoop::quit);
         dialog.show();
         shown.exec();
         QCoreApplication::processEvents();

@@ -3,7 +3,7 @@
 #include "checksum-viewer/ui/TallwickDlgIds.h"
 #include "kit/ControlId.h"
 #include "checksum-viewer/ui/TallwickAboutDialog.h"
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 #include "platform/FileChooser.h"
 #include "kit/ProgramIcon.h"
 #include "kit/ReportList.h"

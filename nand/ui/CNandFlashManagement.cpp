@@ -5,7 +5,7 @@
 #include "nand/ui/CBadBlkList.h"
 #include "nand/ui/NandFlashManagementIds.h"
 #include "nand/ui/CReadNdFlash.h"
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 #include "nand/DownloadPreparation.h"
 #include "nand/NandRecord.h"
 
@@ -14,7 +14,7 @@
 #include "kit/ResultLabel.h"
 #include "kit/StopQuestion.h"
 #include "kit/TextProgressBar.h"
-#include "records/ui/CRunHistoryDlg.h"
+#include "records/ui/RunHistoryDialog.h"
 #include "session/Session.h"
 
 #include <QCheckBox>
@@ -211,7 +211,7 @@ void CNandFlashManagement::buildControls()
     connect(erase_, &QPushButton::clicked, this, &CNandFlashManagement::onErase);
     connect(eraseAll_, &QPushButton::clicked, this, &CNandFlashManagement::onEraseAll);
     connect(readBlock_, &QPushButton::clicked, this, &CNandFlashManagement::onReadBlocks);
-    connect(runHistory, &QPushButton::clicked, this, [this] { CRunHistoryDlg::open(session_, seams_, this); });
+    connect(runHistory, &QPushButton::clicked, this, [this] { RunHistoryDialog::open(session_, seams_, this); });
 }
 
 void CNandFlashManagement::showEvent(QShowEvent *event)

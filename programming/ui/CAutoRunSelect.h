@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programming/RunRecords.h"
+#include "programming/RunOptions.h"
 
 #include <QDialog>
 

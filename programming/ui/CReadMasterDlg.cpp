@@ -2,7 +2,7 @@
 
 #include "programming/ui/ReadMasterDlgIds.h"
 #include "kit/ControlId.h"
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 #include "platform/FileChooser.h"
 #include "platform/GuiBridge.h"
 #include "kit/HexView.h"

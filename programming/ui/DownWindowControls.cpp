@@ -7,7 +7,7 @@
 #include "kit/ReportList.h"
 #include "kit/ResultLabel.h"
 #include "kit/TextProgressBar.h"
-#include "records/ui/CRunHistoryDlg.h"
+#include "records/ui/RunHistoryDialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -196,7 +196,7 @@ void CDownWindow::buildControls()
     connect(loadFiles_, &QPushButton::clicked, this, &CDownWindow::loadFiles);
     connect(removeFiles_, &QPushButton::clicked, this, &CDownWindow::removeFiles);
     connect(removeAll_, &QPushButton::clicked, this, &CDownWindow::removeAll);
-    connect(runHistory, &QPushButton::clicked, this, [this] { CRunHistoryDlg::open(session_, seams_, this); });
+    connect(runHistory, &QPushButton::clicked, this, [this] { RunHistoryDialog::open(session_, seams_, this); });
     connect(list_, &ReportList::filesDropped, this, &CDownWindow::addFiles);
     connect(list_, &ReportList::checkBoxClicked, this, &CDownWindow::onCheckBox);
     connect(list_, &ReportList::headerClicked, this, &CDownWindow::onHeader);

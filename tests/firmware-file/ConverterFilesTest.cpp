@@ -1,4 +1,4 @@
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 
 #include "tests/support/SrecCat.h"
 

@@ -1,7 +1,7 @@
 // Intel HEX and S-record text from outside: every input is either refused with a message that
 // names the file and a line, or gives an image inside 32 bits and the size bound; an image
 // written back as records reads back to itself.
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/RecordFiles.h"
 

@@ -8,7 +8,7 @@
 #include "nand/ui/ReadNdFlashIds.h"
 #include "kit/MaskedField.h"
 #include "records/RecordBook.h"
-#include "records/ui/CRunHistoryDlg.h"
+#include "records/ui/RunHistoryDialog.h"
 #include "records/ui/RunHistoryIds.h"
 #include "tests/support/Readable.h"
 
@@ -441,7 +441,7 @@ TEST_F(NandWindowTest, RunHistoryOpensOverTheWindowsRecords)
     ASSERT_FALSE(RecordBook(records.folder()).append(record));
 
     click(Id::RunHistory);
-    auto *history = findControl<CRunHistoryDlg>(window.get(), RunHistoryId::Dialog);
+    auto *history = findControl<RunHistoryDialog>(window.get(), RunHistoryId::Dialog);
     ASSERT_TRUE(history);
     EXPECT_TRUE(history->isVisible());
     const QAbstractItemModel *rows = findControl<QTableView>(history, RunHistoryId::Rows)->model();

@@ -9,7 +9,7 @@
 #include "tests/support/TestFiles.h"
 #include "kit/ReportList.h"
 #include "kit/TextProgressBar.h"
-#include "records/ui/CRunHistoryDlg.h"
+#include "records/ui/RunHistoryDialog.h"
 #include "records/ui/RunHistoryIds.h"
 
 #include <QApplication>
@@ -310,7 +310,7 @@ TEST_F(DownWindowTest, RunHistoryOpensOverTheWindowsRecords)
     waitForRun();
 
     button(DownWindowId::RunHistory)->click();
-    auto *history = findControl<CRunHistoryDlg>(window.get(), RunHistoryId::Dialog);
+    auto *history = findControl<RunHistoryDialog>(window.get(), RunHistoryId::Dialog);
     ASSERT_TRUE(history);
     EXPECT_TRUE(history->isVisible());
     const QAbstractItemModel *rows = findControl<QTableView>(history, RunHistoryId::Rows)->model();
@@ -323,7 +323,7 @@ TEST_F(DownWindowTest, RunHistoryOpensOverTheWindowsRecords)
     button(DownWindowId::Verify)->click();
     waitForRun();
     button(DownWindowId::RunHistory)->click();
-    EXPECT_EQ(window->findChildren<CRunHistoryDlg *>().size(), 1) << "one history window per window";
+    EXPECT_EQ(window->findChildren<RunHistoryDialog *>().size(), 1) << "one history window per window";
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 2; }, 10000));
     EXPECT_EQ(rows->index(0, 1).data().toString(), "Verify");
 }

@@ -1,5 +1,5 @@
 #include "records/RecordBook.h"
-#include "records/ui/CRunHistoryDlg.h"
+#include "records/ui/RunHistoryDialog.h"
 #include "records/ui/RunHistoryIds.h"
 #include "kit/ControlId.h"
 #include "tests/support/SimulatedSession.h"
@@ -66,7 +66,7 @@ protected:
 
     void open()
     {
-        dialog = std::make_unique<CRunHistoryDlg>(session, seams);
+        dialog = std::make_unique<RunHistoryDialog>(session, seams);
         dialog->show();
         waitForRows();
     }
@@ -103,7 +103,7 @@ protected:
         box->setCurrentIndex(index);
     }
 
-    std::unique_ptr<CRunHistoryDlg> dialog;
+    std::unique_ptr<RunHistoryDialog> dialog;
 };
 
 TEST_F(RunHistoryDlgTest, ShowsNewestDayNewestFirstInColourAndCountsDamagedLines)

@@ -1,4 +1,4 @@
-#include "varnelctl/FirmwareImage.h"
+#include "varnelctl/DeviceImageFile.h"
 
 #include "link/BoxIdentity.h"
 #include "shell/FirmwareLoading.h"

@@ -1,4 +1,4 @@
-#include "records/ui/CRunHistoryDlg.h"
+#include "records/ui/RunHistoryDialog.h"
 
 #include "records/HistoryCsv.h"
 #include "records/RecordBook.h"
@@ -37,21 +37,21 @@ QString plural(int count, const QString &one, const QString &many)
 }
 } // namespace
 
-CRunHistoryDlg::CRunHistoryDlg(Session &session, WindowSeams seams, QWidget *parent)
+RunHistoryDialog::RunHistoryDialog(Session &session, WindowSeams seams, QWidget *parent)
     : QDialog(parent), session_(session), seams_(seams), folder_(session.records.folder())
 {
     buildControls();
-    connect(day_, &QComboBox::currentIndexChanged, this, &CRunHistoryDlg::loadDay);
+    connect(day_, &QComboBox::currentIndexChanged, this, &RunHistoryDialog::loadDay);
     reload();
 }
 
-CRunHistoryDlg::~CRunHistoryDlg() = default;
+RunHistoryDialog::~RunHistoryDialog() = default;
 
-CRunHistoryDlg *CRunHistoryDlg::open(Session &session, WindowSeams seams, QWidget *owner)
+RunHistoryDialog *RunHistoryDialog::open(Session &session, WindowSeams seams, QWidget *owner)
 {
-    auto *dialog = findControl<CRunHistoryDlg>(owner, RunHistoryId::Dialog);
+    auto *dialog = findControl<RunHistoryDialog>(owner, RunHistoryId::Dialog);
     if (!dialog) {
-        dialog = new CRunHistoryDlg(session, seams, owner);
+        dialog = new RunHistoryDialog(session, seams, owner);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
     } else {
         dialog->reload();
@@ -62,7 +62,7 @@ CRunHistoryDlg *CRunHistoryDlg::open(Session &session, WindowSeams seams, QWidge
     return dialog;
 }
 
-void CRunHistoryDlg::buildControls()
+void RunHistoryDialog::buildControls()
 {
     setObjectName(controlName(RunHistoryId::Dialog));
     setWindowTitle(QStringLiteral("Run History"));
@@ -103,12 +103,12 @@ void CRunHistoryDlg::buildControls()
     layout->addWidget(rows_, 1);
     layout->addWidget(status_);
 
-    connect(result_, &QComboBox::currentIndexChanged, this, &CRunHistoryDlg::applyFilter);
-    connect(socket_, &QComboBox::currentIndexChanged, this, &CRunHistoryDlg::applyFilter);
-    connect(export_, &QPushButton::clicked, this, &CRunHistoryDlg::exportCsv);
+    connect(result_, &QComboBox::currentIndexChanged, this, &RunHistoryDialog::applyFilter);
+    connect(socket_, &QComboBox::currentIndexChanged, this, &RunHistoryDialog::applyFilter);
+    connect(export_, &QPushButton::clicked, this, &RunHistoryDialog::exportCsv);
 }
 
-void CRunHistoryDlg::reload()
+void RunHistoryDialog::reload()
 {
     const QDate chosen = day_->currentData().toDate();
     {
@@ -121,7 +121,7 @@ void CRunHistoryDlg::reload()
     loadDay();
 }
 
-void CRunHistoryDlg::loadDay()
+void RunHistoryDialog::loadDay()
 {
     worker_.stop();
     loading_ = false;
@@ -157,7 +157,7 @@ void CRunHistoryDlg::loadDay()
     });
 }
 
-void CRunHistoryDlg::applyFilter()
+void RunHistoryDialog::applyFilter()
 {
     HistoryFilter filter;
     if (const QVariant outcome = result_->currentData(); outcome.isValid())
@@ -169,7 +169,7 @@ void CRunHistoryDlg::applyFilter()
         showStatus();
 }
 
-void CRunHistoryDlg::showStatus()
+void RunHistoryDialog::showStatus()
 {
     export_->setEnabled(model_->rowCount() > 0);
     status_->setText(
@@ -179,7 +179,7 @@ void CRunHistoryDlg::showStatus()
             .arg(plural(model_->skipped(), QStringLiteral("damaged line"), QStringLiteral("damaged lines"))));
 }
 
-void CRunHistoryDlg::exportCsv()
+void RunHistoryDialog::exportCsv()
 {
     const QString day = day_->currentText();
     const QString path =

@@ -15,14 +15,14 @@ class ResultLabel;
 
 // The runs kept on one chosen day, newest first, with filters and CSV export of what is shown.
 // A day's file is read on a worker, so a large one leaves the window responsive.
-class CRunHistoryDlg : public QDialog {
+class RunHistoryDialog : public QDialog {
     Q_OBJECT
 public:
-    CRunHistoryDlg(Session &session, WindowSeams seams, QWidget *parent = nullptr);
-    ~CRunHistoryDlg() override;
+    RunHistoryDialog(Session &session, WindowSeams seams, QWidget *parent = nullptr);
+    ~RunHistoryDialog() override;
 
     // Shows the owner's history window, made on first use.
-    static CRunHistoryDlg *open(Session &session, WindowSeams seams, QWidget *owner);
+    static RunHistoryDialog *open(Session &session, WindowSeams seams, QWidget *owner);
 
 signals:
     // The chosen day's rows are in the list.

@@ -1,4 +1,4 @@
-#include "firmware-file/FirmwareImage.h"
+#include "firmware-file/DownloadImage.h"
 
 #include "firmware-file/ImageAssembly.h"
 #include "firmware-file/LineReader.h"
