@@ -36,7 +36,7 @@ TEST_F(DownloadRecordTable, EachOperationKeepsTheOneRecordTheTableNames)
         button(ReadMasterDlgId::ReadRun, master)->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !master->isReading(); }, 30000));
          }},
-    };
+        };
     int driven = 0;
     for (const RecordRow &row : kVarnelRecords) {
         if (row.operation.startsWith("RUN") || row.operation.startsWith("NAND"))
