@@ -12,24 +12,32 @@ namespace {
 using Id = NandFlashManagementId;
 } // namespace
 
-class NandRecordTest : public NandWindowFixture {};
+class NandRecordTest : public NandWindowFixture {
+protected:
+    // Every operation's fields filled in after a Refresh: abc.bin alone at block 20, erase blocks 2
+    // to 5, read 2 blocks from block 20.
+    void fillInEveryOperation()
+    {
+        device.number = 0x0002;
+        refresh();
+        files.nextOpen = {makeFile("abc.bin", "abc")};
+        click(Id::OpenFile1);
+        click(Id::File2Check); // File2 out
+        type(Id::File1StartBlock, "00020");
+        type(Id::EraseFirst, "0002");
+        type(Id::EraseLast, "0005");
+        type(Id::ReadStartBlock, "00020");
+        type(Id::ReadCount, "00002");
+    }
+};
 
 // Each operation the window starts is kept under its own name, with the options it ran with, the
 // files it wrote, the image's device and the box's as RUN confirmed it.
 TEST_F(NandRecordTest, EachOperationRecordsItsNameOptionsAndFiles)
 {
-    device.number = 0x0002;
-    refresh();
-    files.nextOpen = {makeFile("abc.bin", "abc")};
-    click(Id::OpenFile1);
-    click(Id::File2Check); // File2 out
-    type(Id::File1StartBlock, "00020");
+    fillInEveryOperation();
     click(Id::WriteFatStartBlock);
     type(Id::FatStartBlockToWrite, "00030");
-    type(Id::EraseFirst, "0002");
-    type(Id::EraseLast, "0005");
-    type(Id::ReadStartBlock, "00020");
-    type(Id::ReadCount, "00002");
 
     const QJsonArray abcFile{
         QJsonObject{{"path", dir.filePath("abc.bin")}, {"size", 3}, {"startSector", 20}, {"checksum", "CADBBE3D"}}};
@@ -78,16 +86,7 @@ TEST_F(NandRecordTest, EachOperationRecordsItsNameOptionsAndFiles)
 // Each of the window's operations keeps exactly one record, named as the README's table says.
 TEST_F(NandRecordTest, EachOperationKeepsTheOneRecordTheTableNames)
 {
-    device.number = 0x0002;
-    refresh();
-    files.nextOpen = {makeFile("abc.bin", "abc")};
-    click(Id::OpenFile1);
-    click(Id::File2Check); // File2 out
-    type(Id::File1StartBlock, "00020");
-    type(Id::EraseFirst, "0002");
-    type(Id::EraseLast, "0005");
-    type(Id::ReadStartBlock, "00020");
-    type(Id::ReadCount, "00001");
+    fillInEveryOperation();
     const QHash<QString, Id> buttons{
         {"NAND: Refresh", Id::Refresh}, {"NAND: Read Bad Block", Id::ReadBadBlock}, {"NAND: Download", Id::Download},
         {"NAND: Erase", Id::Erase},     {"NAND: Erase All", Id::EraseAll},          {"NAND: Read Block", Id::ReadBlock},
