@@ -20,8 +20,10 @@ struct HistoryLineReader::Parser {
 };
 
 namespace {
-// As deep as records were ever read (QJsonDocument's limit), the line's object being level 1.
-constexpr int kMaxDepth = 1024;
+// A record is 4 deep, the line's object being level 1. The check of a value the history doesn't
+// show goes one call deeper for each level, so the cap bounds the stack a reading thread needs:
+// 1024 levels overflowed it under AddressSanitizer.
+constexpr int kMaxDepth = 64;
 
 // The bit of a socket named in UTF-8; none for another name.
 uint8_t socketBit(std::string_view name)

@@ -35,7 +35,7 @@ public:
     HistoryLineReader &operator=(const HistoryLineReader &) = delete;
 
     // Nothing unless the line is one whole JSON object (RFC 8259: no raw control characters or
-    // unknown escapes in strings, no "1." or ".5"), nested at most 1024 deep.
+    // unknown escapes in strings, no "1." or ".5"), nested at most 64 deep.
     std::optional<HistoryLine> read(QByteArrayView line);
 
 private:

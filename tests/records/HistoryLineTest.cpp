@@ -147,12 +147,12 @@ TEST(HistoryLineTest, ReadsAnyJsonObjectAsItsValues)
 
 TEST(HistoryLineTest, DamagedLinesAndOtherJsonReadAsNothing)
 {
-    const QByteArray nested = "{\"a\":" + QByteArray(1023, '[') + QByteArray(1023, ']') + "}";
-    const QByteArray tooDeep = "{\"a\":" + QByteArray(1024, '[') + QByteArray(1024, ']') + "}";
+    const QByteArray nested = "{\"a\":" + QByteArray(63, '[') + QByteArray(63, ']') + "}";
+    const QByteArray tooDeep = "{\"a\":" + QByteArray(64, '[') + QByteArray(64, ']') + "}";
     const QByteArray deepFile =
-        "{\"files\":[{\"path\":\"a\",\"x\":" + QByteArray(1021, '[') + QByteArray(1021, ']') + "}]}";
+        "{\"files\":[{\"path\":\"a\",\"x\":" + QByteArray(61, '[') + QByteArray(61, ']') + "}]}";
     const QByteArray tooDeepFile =
-        "{\"files\":[{\"path\":\"a\",\"x\":" + QByteArray(1022, '[') + QByteArray(1022, ']') + "}]}";
+        "{\"files\":[{\"path\":\"a\",\"x\":" + QByteArray(62, '[') + QByteArray(62, ']') + "}]}";
     HistoryLineReader reader;
     EXPECT_EQ(reader.read(nested), HistoryLine());
     const auto file = reader.read(deepFile);
