@@ -1,7 +1,7 @@
 #include "nand/NandRecord.h"
 
 #include "checksum/FileChecksum.h"
-#include "link/BoxIdentity.h"
+#include "session/OperationRecord.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -55,10 +55,9 @@ void beginNandRecord(NandJob &job, NandOperation operation, const CurrentDevice 
     record.start = QDateTime::currentDateTime();
     record.operation = operationName(operation);
     record.options = operationOptions(operation, job.inputs);
-    record.image = RunRecord::Device{image.number, image.name, versionText(image.version)};
+    record.image = recordedDevice(image);
     if (job.box)
-        record.box = RunRecord::Device{job.box->identity.deviceNumber, job.box->deviceName,
-                                       versionText(job.box->identity.firmwareVersion)};
+        record.box = recordedDevice(*job.box);
     if (operation == NandOperation::Download)
         addDownloadFiles(record, job);
     job.record = std::move(record);
@@ -66,11 +65,8 @@ void beginNandRecord(NandJob &job, NandOperation operation, const CurrentDevice 
 
 void keepNandRecord(NandJob &job)
 {
-    if (const auto error = job.records.keep(job.record)) {
-        job.exchange.log().print("%s\r\n", error->toUtf8().constData());
-        if (!job.stop.stop_requested())
-            job.view.message(*error);
-    }
+    keepOperationRecord(job.records, job.record, job.exchange.log(), job.stop.stop_requested(),
+                        [&job](const QString &error) { job.view.message(error); });
 }
 
 NandRecordSequence::~NandRecordSequence()

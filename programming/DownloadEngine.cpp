@@ -1,5 +1,6 @@
 #include "programming/DownloadEngine.h"
 
+#include "session/OperationRecord.h"
 #include "programming/DownloadFile.h"
 #include "programming/EraseAll.h"
 #include "programming/FilePlacement.h"
@@ -180,8 +181,8 @@ ExchangeResult DownloadRun::checkFile(int i, FileLayout &layout)
         return sizeOver(read.fileSize);
     }
     DownloadFile &file = read.file;
-    const FilePlace place = placed ? FilePlace::atAddress(file.address, file.size(), geometry_.sectorBytes)
-                                   : FilePlace::atUnit(given, file.size(), geometry_.sectorBytes);
+    const FilePlace place =
+        placed ? recordFilePlace(file, geometry_) : FilePlace::atUnit(given, file.size(), geometry_.sectorBytes);
     file.address = uint32_t(place.address());
     job_.startSectors[size_t(i)] = int(place.start);
     if (placed)

@@ -1,5 +1,6 @@
 #include "programming/EraseAll.h"
 
+#include "session/OperationRecord.h"
 #include "programming/ThresholdProgress.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "programming/MasterRead.h"
 
+#include "session/OperationRecord.h"
 #include "platform/HexText.h"
 #include "programming/ChipCommands.h"
 

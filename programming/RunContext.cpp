@@ -1,6 +1,6 @@
 #include "programming/RunContext.h"
 
-#include "link/BoxIdentity.h"
+#include "session/OperationRecord.h"
 
 #include <QDateTime>
 
@@ -34,11 +34,7 @@ void RunContext::keepRecord()
     record.end = QDateTime::currentDateTime();
     // Signed here too, so that the record the run shows is the one kept.
     RecordKeeper::sign(record);
-    if (const auto error = records.keep(record)) {
-        log.print("%s\r\n", error->toUtf8().constData());
-        if (!stopped())
-            message(*error);
-    }
+    keepOperationRecord(records, record, log, stopped(), [this](const QString &error) { message(error); });
 }
 
 int RunContext::goodSockets() const
@@ -47,14 +43,4 @@ int RunContext::goodSockets() const
     for (int i = 0; i < socketCount; ++i)
         good += socketGood[size_t(i)] ? 1 : 0;
     return good;
-}
-
-RunRecord::Device recordedDevice(const CurrentDevice &device)
-{
-    return {device.number, device.name, versionText(device.version)};
-}
-
-RunRecord::Device recordedDevice(const ConfirmedBox &box)
-{
-    return {box.identity.deviceNumber, box.deviceName, versionText(box.identity.firmwareVersion)};
 }

@@ -82,7 +82,3 @@ struct RunContext {
     int goodSockets() const;
     void message(const QString &text) { prompter.message(text, caption); }
 };
-
-// The device, or the box's, as a run's record names it.
-RunRecord::Device recordedDevice(const CurrentDevice &device);
-RunRecord::Device recordedDevice(const ConfirmedBox &box);

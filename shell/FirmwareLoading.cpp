@@ -1,6 +1,7 @@
 #include "shell/FirmwareLoading.h"
 
 #include "checksum/FileChecksum.h"
+#include "session/OperationRecord.h"
 #include "shell/FirmwareLoader.h"
 
 #include <QDateTime>
@@ -12,7 +13,7 @@ bool loadFirmwareImage(Session &session, Prompter &prompter, LoaderDisplay &disp
     RunRecord record;
     record.start = QDateTime::currentDateTime();
     record.operation = QStringLiteral("Firmware Loading");
-    record.image = RunRecord::Device{device.number, device.name, versionText(device.version)};
+    record.image = recordedDevice(device);
     // What the box ran before; the catalogue may not know its device, so it goes by number.
     record.box = RunRecord::Device{before.deviceNumber, QString(), versionText(before.firmwareVersion)};
     const QByteArray &bytes = image.bytes;
@@ -26,11 +27,8 @@ bool loadFirmwareImage(Session &session, Prompter &prompter, LoaderDisplay &disp
     record.ending = stop.stop_requested() ? RunRecord::Ending::Stopped
                     : loaded              ? RunRecord::Ending::Finished
                                           : RunRecord::Ending::Failed;
-    if (const auto error = session.records.keep(record)) {
-        session.log.print("%s\r\n", error->toUtf8().constData());
-        if (!stop.stop_requested())
-            prompter.message(*error, session.caption);
-    }
+    keepOperationRecord(session.records, record, session.log, stop.stop_requested(),
+                        [&](const QString &error) { prompter.message(error, session.caption); });
     if (loaded)
         session.box = ConfirmedBox{{device.number, device.version}, device.name};
     return loaded;

@@ -36,9 +36,13 @@ QString varnelFile(const ProgramPaths &paths)
 } // namespace
 
 CommandSession::CommandSession(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress)
-    : Session(ProgramPaths::fromProgramPath(programPath).baseName,
-              varnelRecordsFolder(varnelFile(ProgramPaths::fromProgramPath(programPath)))),
-      paths(ProgramPaths::fromProgramPath(programPath)), progress(progress), driverOverride_(std::move(driverOverride))
+    : CommandSession(ProgramPaths::fromProgramPath(programPath), std::move(driverOverride), progress)
+{
+}
+
+CommandSession::CommandSession(ProgramPaths paths, QString driverOverride, ProgressPrinter::Style progress)
+    : Session(paths.baseName, varnelRecordsFolder(varnelFile(paths))), paths(std::move(paths)), progress(progress),
+      driverOverride_(std::move(driverOverride))
 {
     QObject::connect(&signals_, &TerminationSignals::received, [this](int signal) {
         signal_ = signal;

@@ -43,6 +43,8 @@ public:
     ProgressPrinter progress;
 
 private:
+    CommandSession(ProgramPaths paths, QString driverOverride, ProgressPrinter::Style progress);
+
     QString driverOverride_;
     TerminationSignals signals_;
     std::stop_source stop_;
