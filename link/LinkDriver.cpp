@@ -5,6 +5,20 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+// More boxes than one PC's ports could hold is no driver's honest answer.
+constexpr int kMostBoxes = 256;
+
+QString fieldText(const char (&field)[64])
+{
+    return QString::fromUtf8(field, qsizetype(strnlen(field, sizeof field)));
+}
+} // namespace
+
 QString LinkDriver::libraryFileName()
 {
 #ifdef _WIN32
@@ -42,7 +56,43 @@ bool LinkDriver::bind(const QString &programFolder, const QString &libraryOverri
     write_ = write;
     read_ = read;
     close_ = close;
+    // Both or neither: a driver that lists boxes it can't open by serial is one box.
+    auto listBoxes = reinterpret_cast<quellink::ListBoxesFn>(library_.resolve("ListBoxes"));
+    auto openBox = reinterpret_cast<quellink::OpenBoxFn>(library_.resolve("OpenBox"));
+    if (listBoxes && openBox) {
+        listBoxes_ = listBoxes;
+        openBox_ = openBox;
+    }
     return true;
+}
+
+std::optional<QList<BoxPort>> LinkDriver::listBoxes() const
+{
+    if (!listBoxes_)
+        return std::nullopt;
+    std::vector<QuellinkBox> boxes(16);
+    int count = 0;
+    // Asked again with room for all when more came in between; the count the driver gives never
+    // reads past what was handed to it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        boxes.assign(boxes.size(), QuellinkBox{});
+        count = listBoxes_(boxes.data(), int(boxes.size()));
+        if (count < 0)
+            return std::nullopt;
+        if (count <= int(boxes.size()) || boxes.size() >= size_t(kMostBoxes))
+            break;
+        boxes.resize(size_t(std::min(count, kMostBoxes)));
+    }
+    QList<BoxPort> ports;
+    for (int i = 0; i < std::min(count, int(boxes.size())); ++i)
+        ports.append({fieldText(boxes[size_t(i)].serial), fieldText(boxes[size_t(i)].location)});
+    return ports;
+}
+
+void LinkDriver::chooseBox(const QString &serial)
+{
+    std::lock_guard guard(openState_);
+    chosenBox_ = serial;
 }
 
 int LinkDriver::openDevice(int selector) const
@@ -55,7 +105,8 @@ int LinkDriver::openDevice(int selector) const
             return 0;
         holdsBox_ = true;
     }
-    const int opened = open_(selector);
+    const int opened =
+        chosenBox_.isEmpty() || !openBox_ ? open_(selector) : openBox_(selector, chosenBox_.toUtf8().constData());
     if (!opened)
         letGoOfBox();
     return opened;

@@ -3,13 +3,22 @@
 #include "link/QuellinkApi.h"
 
 #include <QLibrary>
+#include <QList>
 #include <QString>
 
 #include <mutex>
+#include <optional>
 
 class BoxLock;
 
-// The driver library's four entry points, bound once by name and kept for the process.
+// A box a driver reaches: its serial, and where it sits when the driver tells.
+struct BoxPort {
+    QString serial;
+    QString location;
+};
+
+// The driver library's four entry points, bound once by name and kept for the process, and the
+// optional pair that names boxes and opens one by serial.
 class LinkDriver {
 public:
     // Looks for the library in `programFolder` first, then the system search.
@@ -31,6 +40,13 @@ public:
              unsigned int timeoutMs = quellink::kTimeoutMs) const;
     void close() const;
 
+    // The boxes the driver reaches; none when it can't name them (a driver of one box).
+    std::optional<QList<BoxPort>> listBoxes() const;
+    // Opens from now on open the box with this serial; empty opens the driver's own choice.
+    // Call while the link is closed.
+    void chooseBox(const QString &serial);
+    const QString &chosenBox() const { return chosenBox_; }
+
     // Name of the driver library on this platform ("libQuellink.so", "Quellink.dll").
     static QString libraryFileName();
 
@@ -44,6 +60,9 @@ private:
     quellink::WriteFn write_ = nullptr;
     quellink::ReadFn read_ = nullptr;
     quellink::CloseFn close_ = nullptr;
+    quellink::ListBoxesFn listBoxes_ = nullptr;
+    quellink::OpenBoxFn openBox_ = nullptr;
+    QString chosenBox_;
     BoxLock *boxLock_ = nullptr;
     mutable std::mutex openState_;
     mutable bool holdsBox_ = false;

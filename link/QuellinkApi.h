@@ -13,6 +13,18 @@ QUELLINK_EXPORT int OpenDevice(int selector); /* nonzero when the box is open */
 QUELLINK_EXPORT int Write(unsigned char *buffer, int count, unsigned int *transferred, unsigned int timeoutMs);
 QUELLINK_EXPORT int Read(unsigned char *buffer, int capacity, unsigned int *transferred, unsigned int timeoutMs);
 QUELLINK_EXPORT void Close(void);
+
+/* Optional: a driver that reaches several boxes names them and opens one by serial. A driver
+   without both entry points is one box, opened with OpenDevice. */
+struct QuellinkBox {
+    char serial[64];   /* zero-terminated */
+    char location[64]; /* where the box sits, such as "USB 1-3.2"; zero-terminated, may be empty */
+};
+/* Fills at most `capacity` entries; gives how many boxes the driver reaches, which may be more,
+   or a negative number when it can't tell. */
+QUELLINK_EXPORT int ListBoxes(struct QuellinkBox *boxes, int capacity);
+/* As OpenDevice, for the box with this serial; nonzero when it is open. */
+QUELLINK_EXPORT int OpenBox(int selector, const char *serial);
 }
 
 namespace quellink {
@@ -20,6 +32,8 @@ using OpenDeviceFn = int (*)(int);
 using WriteFn = int (*)(unsigned char *, int, unsigned int *, unsigned int);
 using ReadFn = int (*)(unsigned char *, int, unsigned int *, unsigned int);
 using CloseFn = void (*)();
+using ListBoxesFn = int (*)(QuellinkBox *, int);
+using OpenBoxFn = int (*)(int, const char *);
 
 constexpr int kOpenSelector = 21;
 constexpr unsigned int kTimeoutMs = 7000;
