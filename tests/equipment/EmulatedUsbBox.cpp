@@ -193,7 +193,7 @@ bool EmulatedUsbBox::handle(UMockdevIoctlClient *client)
             return true;
         }
         // Claiming the interface is where a session with the box begins.
-        box_.open(SimulatedBox::kSelector);
+        box_.open(SimulatedBox::kSelector, box_.has(serial_) ? serial_ : QString());
         complete(client);
         return true;
     case USBDEVFS_RELEASEINTERFACE:

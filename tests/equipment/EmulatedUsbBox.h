@@ -1,6 +1,6 @@
 #pragma once
 
-#include "box-simulator/SimulatedBox.h"
+#include "box-simulator/SimulatedBoxes.h"
 
 #include <QString>
 
@@ -19,7 +19,8 @@ typedef struct _UMockdevIoctlData UMockdevIoctlData;
 // every request that arrives on its OUT endpoint. The process must run under umockdev-wrapper.
 class EmulatedUsbBox {
 public:
-    // `serial`, when given, is the box's serial number string; without it the box has none.
+    // `serial`, when given, is the box's serial number string; without it the box has none. The
+    // simulated box whose serial the scenario's "boxes" name answers, else the first of them.
     EmulatedUsbBox(uint16_t vendorId = 0x1209, uint16_t productId = 0x0001, const QString &serial = {});
     ~EmulatedUsbBox();
     EmulatedUsbBox(const EmulatedUsbBox &) = delete;
@@ -64,7 +65,7 @@ private:
     bool valid_ = false;
 
     mutable std::mutex lock_;
-    SimulatedBox box_;
+    SimulatedBoxes box_;
     // Transfers done and waiting for the host to reap them, oldest first.
     std::deque<UMockdevIoctlData *> done_;
     // Transfers the box has not answered yet: an IN with no reply, an OUT it holds.

@@ -1,3 +1,4 @@
+#include "tests/support/DriverWarnings.h"
 #include "tests/support/Oriole128k.h"
 #include "tests/usb-driver/UsbDriverFixture.h"
 
@@ -24,22 +25,6 @@ QByteArray fileBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// The driver's warnings, which would reach stderr, while one lives.
-class DriverWarnings {
-public:
-    DriverWarnings() : previous_(qInstallMessageHandler(&DriverWarnings::keep)) { said().clear(); }
-    ~DriverWarnings() { qInstallMessageHandler(previous_); }
-    static QStringList &said()
-    {
-        static QStringList lines;
-        return lines;
-    }
-
-private:
-    static void keep(QtMsgType, const QMessageLogContext &, const QString &text) { said() << text; }
-    QtMessageHandler previous_;
-};
 
 // Root may open any file; while one lives, this thread may only what the file's mode allows.
 class WithoutRootsFileAccess {
