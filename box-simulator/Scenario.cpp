@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cctype>
@@ -164,7 +165,33 @@ void readFaults(const QJsonObject &object, FaultPlan &faults)
             faults.scriptedReplies.push_back(std::move(*script));
 }
 
+// Empty when every entry is a serial of its own; otherwise what is wrong.
+QString readBoxes(const QJsonValue &value, QStringList &boxes)
+{
+    const QJsonArray list = value.toArray();
+    if (list.isEmpty())
+        return QStringLiteral("\"boxes\" is not a list of one or more serials");
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString serial = list.at(i).toString();
+        if (!isPlainSerial(serial))
+            return QStringLiteral("\"boxes\" entry %1 is not a serial: 1 to 63 letters, digits, '.', '_' or '-', "
+                                  "not starting with '.'")
+                .arg(i + 1);
+        // Boxes told apart by case alone would share their folder where names ignore case.
+        if (boxes.contains(serial, Qt::CaseInsensitive))
+            return QStringLiteral("\"boxes\" names %1 twice").arg(serial);
+        boxes.append(serial);
+    }
+    return {};
+}
+
 } // namespace
+
+bool isPlainSerial(const QString &serial)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]{0,62}$"));
+    return plain.match(serial).hasMatch();
+}
 
 ScenarioLoad parseScenario(const QByteArray &json)
 {
@@ -178,6 +205,11 @@ ScenarioLoad parseScenario(const QByteArray &json)
     }
     const QJsonObject root = document.object();
     Scenario &scenario = load.scenario;
+    if (root.contains(QLatin1String("boxes"))) {
+        load.error = readBoxes(root.value(QLatin1String("boxes")), scenario.boxes);
+        if (!load.error.isEmpty())
+            return {Scenario{}, load.error};
+    }
     if (root.contains(QLatin1String("devices")))
         scenario.devices = readDevices(root.value(QLatin1String("devices")).toArray());
     const QJsonObject firmware = root.value(QLatin1String("firmware")).toObject();

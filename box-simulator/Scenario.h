@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -80,6 +81,9 @@ struct InitialFirmware {
 };
 
 struct Scenario {
+    // The serials of the boxes the library plays, in order; empty: one box, as before boxes had
+    // serials. Each is a plain name (isPlainSerial), so it can name a folder and a file.
+    QStringList boxes;
     DeviceTable devices = defaultDeviceTable();
     InitialFirmware firmware;
     uint32_t boxFlashSizeKB = 1024;
@@ -95,6 +99,10 @@ struct ScenarioLoad {
     Scenario scenario;
     QString error; // empty when the text was a scenario
 };
+
+// 1 to 63 letters, digits, '.', '_' or '-', not starting with '.': a name that fits a listed box's
+// serial field and, as a folder or file name, stays where it is put.
+bool isPlainSerial(const QString &serial);
 
 // Reads a scenario; fields that are missing keep their built-in defaults.
 // Text that isn't a JSON object gives the defaults and says why.

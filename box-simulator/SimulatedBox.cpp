@@ -1,11 +1,7 @@
 #include "box-simulator/SimulatedBox.h"
 
-#include "box-simulator/LibraryLocation.h"
 #include "box-simulator/StateStore.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -15,9 +11,6 @@
 namespace {
 // What a box left behind before it was opened: an acknowledgement nobody read.
 constexpr uint8_t kStaleReply[] = {0xA8, 0x07, 0, 0, 0, 0, 0, 0, 0};
-const char kConfigVariable[] = "QUELLINK_SIM_CONFIG";
-const char kStateVariable[] = "QUELLINK_SIM_STATE";
-const char kTraceVariable[] = "QUELLINK_SIM_TRACE";
 } // namespace
 
 SimulatedBox::~SimulatedBox()
@@ -27,72 +20,43 @@ SimulatedBox::~SimulatedBox()
         saveBoxState(stateFolder_, state_);
 }
 
-void SimulatedBox::takeEnvironment()
+void SimulatedBox::takeScenario(const std::shared_ptr<const Scenario> &scenario)
 {
-    trace_.start(qEnvironmentVariable(kTraceVariable));
-    takeScenario();
-    takeStateFolder();
-}
-
-void SimulatedBox::takeScenario()
-{
-    QString path = qEnvironmentVariable(kConfigVariable);
-    if (path.isEmpty()) {
-        const QString beside = QDir(libraryFolder()).filePath(QStringLiteral("quellink-sim.json"));
-        if (QFileInfo::exists(beside))
-            path = beside;
-    }
-    QByteArray content;
-    if (!path.isEmpty()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            content = file.readAll();
-        else
-            qWarning("Quellink simulator: can't read the scenario %s: %s", qPrintable(path),
-                     qPrintable(file.errorString()));
-    }
-    const QByteArray fingerprint = path.toUtf8() + '\n' + content;
-    if (scenarioTaken_ && fingerprint == scenarioFingerprint_)
+    if (scenario == scenario_)
         return;
-    ScenarioLoad load = content.isEmpty() ? ScenarioLoad{} : parseScenario(content);
-    if (!load.error.isEmpty())
-        qWarning("Quellink simulator: scenario %s ignored: %s", qPrintable(path), qPrintable(load.error));
-    scenario_ = std::move(load.scenario);
-    scenarioFingerprint_ = fingerprint;
-    scenarioTaken_ = true;
+    scenario_ = scenario;
     cachedDevice_ = nullptr;
     cachedNumber_ = 0xFFFF;
     // A changed scenario is how an unplugged box is plugged in again.
     unplugged_ = false;
 }
 
-void SimulatedBox::takeStateFolder()
+void SimulatedBox::takeStateFolder(const QString &folder)
 {
-    QString folder = qEnvironmentVariable(kStateVariable);
-    if (folder.isEmpty())
-        folder = defaultStateFolder();
     if (stateLoaded_ && folder == stateFolder_)
         return;
     if (stateLoaded_)
         save();
     stateFolder_ = folder;
-    state_ = loadBoxState(folder, scenario_);
+    state_ = loadBoxState(folder, *scenario_);
     stateLoaded_ = true;
 }
 
-int SimulatedBox::open(int selector)
+int SimulatedBox::open(int selector, const BoxSite &site)
 {
     open_ = false;
-    takeEnvironment();
+    trace_.start(site.tracePath);
+    takeScenario(site.scenario);
+    takeStateFolder(site.stateFolder);
     replies_.clear();
-    faults_.reset(scenario_.faults);
+    faults_.reset(scenario_->faults);
     management_.reset();
     target_.reset();
     nand_.reset();
     const int result = !unplugged_ && selector == kSelector ? 1 : 0;
     if (result) {
         open_ = true;
-        if (scenario_.faults.staleReplyAtOpen) {
+        if (scenario_->faults.staleReplyAtOpen) {
             Reply &stale = replies_.push();
             std::copy(std::begin(kStaleReply), std::end(kStaleReply), stale.bytes);
             stale.size = int(sizeof kStaleReply);
@@ -108,12 +72,6 @@ int SimulatedBox::write(const unsigned char *buffer, int count, unsigned int *tr
 {
     if (transferred)
         *transferred = 0;
-    if (!open_) {
-        traceWhileClosed();
-        trace_.none("TX");
-        trace_.stop();
-        return 0;
-    }
     if (faults_.unplugDue())
         unplugged_ = true;
     if (unplugged_ || !buffer || count < 2 || count > Reply::kCapacity || faults_.writeFails()) {
@@ -134,12 +92,6 @@ int SimulatedBox::read(unsigned char *buffer, int capacity, unsigned int *transf
 {
     if (transferred)
         *transferred = 0;
-    if (!open_) {
-        traceWhileClosed();
-        trace_.none("RX");
-        trace_.stop();
-        return 0;
-    }
     if (unplugged_ || !buffer || capacity <= 0) {
         trace_.none("RX");
         return 0;
@@ -166,18 +118,16 @@ int SimulatedBox::read(unsigned char *buffer, int capacity, unsigned int *transf
 
 void SimulatedBox::close()
 {
-    if (!open_)
-        traceWhileClosed();
     trace_.close();
+    release();
+}
+
+void SimulatedBox::release()
+{
     trace_.stop();
     replies_.clear();
     open_ = false;
     save();
-}
-
-void SimulatedBox::traceWhileClosed()
-{
-    trace_.start(qEnvironmentVariable(kTraceVariable));
 }
 
 void SimulatedBox::answer(const Request &request, Reply &reply)
@@ -189,7 +139,7 @@ void SimulatedBox::answer(const Request &request, Reply &reply)
     // The length byte must agree with what arrived, or the box can't trust the payload.
     if (request.bytes[1] != request.payloadLength())
         return reply.refuse(request.opcode());
-    BoxContext box{state_, scenario_, faults_};
+    BoxContext box{state_, *scenario_, faults_};
     if (BoxManagement::handles(request.opcode())) {
         management_.handle(request, reply, box);
     } else if (const DeviceEntry *device = runningDevice()) {
@@ -211,7 +161,7 @@ const DeviceEntry *SimulatedBox::runningDevice()
     const uint16_t number = state_.deviceNumber();
     if (!cachedDevice_ || number != cachedNumber_) {
         cachedNumber_ = number;
-        cachedDevice_ = state_.firmwareValid ? findDevice(scenario_.devices, number) : nullptr;
+        cachedDevice_ = state_.firmwareValid ? findDevice(scenario_->devices, number) : nullptr;
         // A newly loaded firmware starts with none of the old one's sequences under way.
         target_.reset();
         nand_.reset();
@@ -227,12 +177,12 @@ void SimulatedBox::save()
 
 void SimulatedBox::waitTimeout(unsigned int timeoutMs) const
 {
-    if (scenario_.realTimeouts)
+    if (scenario_->realTimeouts)
         std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
 }
 
 void SimulatedBox::latency() const
 {
-    if (scenario_.latencyUs > 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(scenario_.latencyUs));
+    if (scenario_->latencyUs > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(scenario_->latencyUs));
 }

@@ -9,39 +9,49 @@
 #include "box-simulator/TargetFamily.h"
 #include "box-simulator/Trace.h"
 
-#include <QByteArray>
 #include <QString>
 
-// The whole programmer box behind the four driver calls. Not thread-safe by itself: the
-// entry points serialise the calls.
+#include <memory>
+
+// What a box plays and where it keeps its state and trace, as its set names them at each open.
+struct BoxSite {
+    // Shared by every box of the set; a new object when the scenario changed.
+    std::shared_ptr<const Scenario> scenario;
+    QString stateFolder;
+    // Empty: no trace.
+    QString tracePath;
+};
+
+// One whole programmer box behind the driver calls. Not thread-safe by itself: the entry points
+// serialise the calls.
 class SimulatedBox {
 public:
     static constexpr int kSelector = 21;
 
     ~SimulatedBox();
 
-    int open(int selector);
+    // The site can change from one open to the next, so one process can open boxes of
+    // different scenarios one after the other.
+    int open(int selector, const BoxSite &site);
+    bool isOpen() const { return open_; }
+    // Write, Read and Close reach an open box only; its set answers the calls that find none.
     int write(const unsigned char *buffer, int count, unsigned int *transferred);
     int read(unsigned char *buffer, int capacity, unsigned int *transferred, unsigned int timeoutMs);
     void close();
+    // Lets the box go without a call of its own, as opening another box does: its trace ends and
+    // what it holds reaches the disk.
+    void release();
 
 private:
-    // Scenario, state folder and trace are named by the environment at each OpenDevice,
-    // so one process can open boxes of different scenarios one after the other.
-    void takeEnvironment();
-    void takeScenario();
-    void takeStateFolder();
+    void takeScenario(const std::shared_ptr<const Scenario> &scenario);
+    void takeStateFolder(const QString &folder);
     void answer(const Request &request, Reply &reply);
     const DeviceEntry *runningDevice();
     void save();
     void waitTimeout(unsigned int timeoutMs) const;
     void latency() const;
-    // Calls while the box is closed still reach the trace the environment names.
-    void traceWhileClosed();
 
-    Scenario scenario_;
-    QByteArray scenarioFingerprint_;
-    bool scenarioTaken_ = false;
+    std::shared_ptr<const Scenario> scenario_;
     QString stateFolder_;
     bool stateLoaded_ = false;
     BoxState state_;

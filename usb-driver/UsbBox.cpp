@@ -9,10 +9,66 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const char kTraceVariable[] = "QUELLINK_USB_TRACE";
 const char kClosed[] = "LIBUSB_ERROR_NO_DEVICE";
+// A listed serial holds this many bytes at most.
+constexpr qsizetype kListedSerial = sizeof QuellinkBox::serial - 1;
+// USB hubs nest seven tiers deep at most.
+constexpr int kMostTiers = 7;
+
+bool hasIds(libusb_device *device, const UsbConfig &config)
+{
+    libusb_device_descriptor descriptor{};
+    return libusb_get_device_descriptor(device, &descriptor) == 0 && descriptor.idVendor == config.vendorId
+           && descriptor.idProduct == config.productId;
+}
+
+// The serial number string, empty when the box has none; a libusb error code when it couldn't be
+// read.
+int readSerial(libusb_device *device, libusb_device_handle *handle, QByteArray &serial)
+{
+    serial.clear();
+    libusb_device_descriptor descriptor{};
+    if (libusb_get_device_descriptor(device, &descriptor) != 0 || !descriptor.iSerialNumber)
+        return 0;
+    unsigned char text[256] = {};
+    const int length = libusb_get_string_descriptor_ascii(handle, descriptor.iSerialNumber, text, sizeof text - 1);
+    if (length < 0)
+        return length;
+    serial = QByteArray(reinterpret_cast<const char *>(text), length);
+    return 0;
+}
+
+// What a listing names opens the box: a serial too long for the list is named by its first bytes.
+bool serialNames(const QByteArray &serial, const QString &asked)
+{
+    const QString text = QString::fromLatin1(serial);
+    return text == asked || (text.size() > kListedSerial && text.left(kListedSerial) == asked);
+}
+
+// Where the box sits: its bus, then the port on each hub from the root down.
+std::vector<int> placeOf(libusb_device *device)
+{
+    uint8_t ports[kMostTiers];
+    const int depth = libusb_get_port_numbers(device, ports, kMostTiers);
+    std::vector<int> place{libusb_get_bus_number(device)};
+    place.insert(place.end(), ports, ports + std::max(depth, 0));
+    return place;
+}
+
+// "USB <bus>-<port>.<port>...", as the kernel names the place; empty when the ports are unknown.
+QString locationOf(const std::vector<int> &place)
+{
+    if (place.size() < 2)
+        return {};
+    QString location = QStringLiteral("USB %1-%2").arg(place[0]).arg(place[1]);
+    for (size_t i = 2; i < place.size(); ++i)
+        location += QLatin1Char('.') + QString::number(place[i]);
+    return location;
+}
 
 // libusb waits without end for a time-out of 0; the caller asked for no waiting at all.
 unsigned int libusbTimeout(unsigned int timeoutMs)
@@ -21,7 +77,7 @@ unsigned int libusbTimeout(unsigned int timeoutMs)
 }
 } // namespace
 
-int UsbBox::open(int selector)
+int UsbBox::open(int selector, const QString &serial)
 {
     release();
     trace_.start(qEnvironmentVariable(kTraceVariable));
@@ -38,6 +94,8 @@ int UsbBox::open(int selector)
         return 0;
     }
     config_ = load.config;
+    if (!serial.isEmpty())
+        config_.serial = serial;
     int error = libusb_init(&context_);
     libusb_device_handle *handle = nullptr;
     if (error == 0)
@@ -69,18 +127,11 @@ int UsbBox::find(libusb_device_handle *&found)
         return int(count);
     int error = LIBUSB_ERROR_NOT_FOUND;
     for (ssize_t i = 0; i < count && !found; ++i) {
-        if (matches(devices[i]))
+        if (hasIds(devices[i], config_))
             error = openMatching(devices[i], found);
     }
     libusb_free_device_list(devices, 1);
     return found ? 0 : error;
-}
-
-bool UsbBox::matches(libusb_device *device)
-{
-    libusb_device_descriptor descriptor{};
-    return libusb_get_device_descriptor(device, &descriptor) == 0 && descriptor.idVendor == config_.vendorId
-           && descriptor.idProduct == config_.productId;
 }
 
 int UsbBox::openMatching(libusb_device *device, libusb_device_handle *&found)
@@ -92,18 +143,54 @@ int UsbBox::openMatching(libusb_device *device, libusb_device_handle *&found)
         found = handle;
         return 0;
     }
-    libusb_device_descriptor descriptor{};
-    unsigned char serial[256] = {};
-    const int length =
-        libusb_get_device_descriptor(device, &descriptor) == 0 && descriptor.iSerialNumber
-            ? libusb_get_string_descriptor_ascii(handle, descriptor.iSerialNumber, serial, sizeof serial - 1)
-            : 0;
-    if (length > 0 && QLatin1String(reinterpret_cast<const char *>(serial), length) == config_.serial) {
+    QByteArray serial;
+    const int error = readSerial(device, handle, serial);
+    if (error == 0 && serialNames(serial, config_.serial)) {
         found = handle;
         return 0;
     }
     libusb_close(handle);
-    return length < 0 ? length : LIBUSB_ERROR_NOT_FOUND;
+    return error != 0 ? error : LIBUSB_ERROR_NOT_FOUND;
+}
+
+std::optional<std::vector<ListedBox>> UsbBox::list() const
+{
+    const UsbConfigLoad load = loadUsbConfig(libraryFolder());
+    if (!load.error.isEmpty()) {
+        qWarning("Quellink USB: %s", qPrintable(load.error));
+        return std::nullopt;
+    }
+    // A context of its own, so listing leaves an open box as it is.
+    libusb_context *context = nullptr;
+    if (libusb_init(&context) != 0)
+        return std::nullopt;
+    libusb_device **devices = nullptr;
+    const ssize_t count = libusb_get_device_list(context, &devices);
+    std::optional<std::vector<ListedBox>> boxes;
+    if (count >= 0) {
+        std::vector<std::pair<std::vector<int>, ListedBox>> found;
+        for (ssize_t i = 0; i < count; ++i) {
+            if (!hasIds(devices[i], load.config))
+                continue;
+            // A box that can't be opened or asked keeps an empty serial; its place still tells it.
+            QByteArray serial;
+            libusb_device_handle *handle = nullptr;
+            if (libusb_open(devices[i], &handle) == 0) {
+                readSerial(devices[i], handle, serial);
+                libusb_close(handle);
+            }
+            std::vector<int> place = placeOf(devices[i]);
+            found.push_back({place, {QString::fromLatin1(serial), locationOf(place)}});
+        }
+        libusb_free_device_list(devices, 1);
+        // In the order of their places, whatever order the bus was found in.
+        std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        boxes.emplace();
+        for (auto &entry : found)
+            boxes->push_back(std::move(entry.second));
+    }
+    libusb_exit(context);
+    return boxes;
 }
 
 int UsbBox::transfer(unsigned char endpoint, unsigned char *data, int length, int &moved, unsigned int timeoutMs)

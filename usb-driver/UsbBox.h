@@ -1,7 +1,13 @@
 #pragma once
 
+#include "box-simulator/ListedBox.h"
 #include "box-simulator/Trace.h"
 #include "usb-driver/UsbConfig.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
 
 struct libusb_context;
 struct libusb_device;
@@ -15,15 +21,18 @@ public:
 
     ~UsbBox() { release(); }
 
-    int open(int selector);
+    // The box with the configured ids and this serial; empty: the configured serial, if any.
+    int open(int selector, const QString &serial = QString());
     int write(const unsigned char *buffer, int count, unsigned int *transferred, unsigned int timeoutMs);
     int read(unsigned char *buffer, int capacity, unsigned int *transferred, unsigned int timeoutMs);
     void close();
+    // Every box on the bus with the configured ids, whatever serial is configured; none when the
+    // bus or the configuration can't be read.
+    std::optional<std::vector<ListedBox>> list() const;
 
 private:
     // A libusb error code, or 0 with the handle of the configured box.
     int find(libusb_device_handle *&found);
-    bool matches(libusb_device *device);
     int openMatching(libusb_device *device, libusb_device_handle *&found);
     // One transfer on `endpoint`; a stalled endpoint is cleared once and the call still fails.
     int transfer(unsigned char endpoint, unsigned char *data, int length, int &moved, unsigned int timeoutMs);

@@ -3,8 +3,8 @@
 
 #include <mutex>
 
-// The driver's four entry points. The box is opened on one thread and used from another; the
-// lock keeps two calls from ever overlapping on the handle.
+// The driver's entry points. The box is opened on one thread and used from another; the lock
+// keeps two calls from ever overlapping on the handle.
 namespace {
 std::mutex boxLock;
 
@@ -39,5 +39,18 @@ QUELLINK_EXPORT void Close(void)
 {
     std::lock_guard lock(boxLock);
     box().close();
+}
+
+QUELLINK_EXPORT int ListBoxes(QuellinkBox *list, int capacity)
+{
+    std::lock_guard lock(boxLock);
+    const auto boxes = box().list();
+    return boxes ? fillBoxList(*boxes, list, capacity) : -1;
+}
+
+QUELLINK_EXPORT int OpenBox(int selector, const char *serial)
+{
+    std::lock_guard lock(boxLock);
+    return box().open(selector, serialAsked(serial));
 }
 }

@@ -118,7 +118,7 @@ const LinkDriver &SimulatorTest::driver()
     return bound;
 }
 
-const LinkDriver &SimulatorTest::freshLoad()
+LinkDriver &SimulatorTest::freshLoad()
 {
     const QString copy = box_.filePath(QStringLiteral("load-%1/libQuellink.so").arg(extraLoads_.size()));
     QDir().mkpath(QFileInfo(copy).absolutePath());

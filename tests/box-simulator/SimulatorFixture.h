@@ -44,7 +44,7 @@ protected:
     // The library of the build, bound once per process like the program binds it.
     static const LinkDriver &driver();
     // Another load of the library, from a copy, so it starts with nothing in memory.
-    const LinkDriver &freshLoad();
+    LinkDriver &freshLoad();
 
     SimulatedBoxEnvironment box_{"{}"};
 

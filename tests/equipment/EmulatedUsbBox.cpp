@@ -15,8 +15,6 @@
 #include <cstddef>
 
 namespace {
-const char kDevice[] = "/dev/bus/usb/001/002";
-const char kSysPath[] = "/sys/devices/usb1/1-1";
 constexpr unsigned char kEndpointIn = 0x80;
 // More than any transfer to this box carries: a 64-byte packet, or a setup and a string.
 constexpr int kLargestTransfer = 4096;
@@ -48,28 +46,56 @@ usbdevfs_urb *urbOf(UMockdevIoctlData *data)
 }
 } // namespace
 
+namespace {
+// The process's one test bed, shared by the boxes alive at once: umockdev points the process at
+// a test bed through its environment, so a second would hide the first.
+UMockdevTestbed *sharedTestbed = nullptr;
+int testbedUsers = 0;
+
+UMockdevTestbed *takeTestbed()
+{
+    if (testbedUsers++ == 0)
+        sharedTestbed = umockdev_testbed_new();
+    return sharedTestbed;
+}
+
+void dropTestbed()
+{
+    if (--testbedUsers == 0) {
+        g_object_unref(sharedTestbed);
+        sharedTestbed = nullptr;
+    }
+}
+} // namespace
+
 bool EmulatedUsbBox::busEmulated()
 {
     return qgetenv("LD_PRELOAD").contains("libumockdev-preload");
 }
 
-EmulatedUsbBox::EmulatedUsbBox(uint16_t vendorId, uint16_t productId, const QString &serial)
-    : vendorId_(vendorId), productId_(productId), serial_(serial)
+EmulatedUsbBox::EmulatedUsbBox(uint16_t vendorId, uint16_t productId, const QString &serial, int port)
+    : vendorId_(vendorId), productId_(productId), serial_(serial), port_(port),
+      // The device number follows the port, so each box has a node of its own.
+      deviceNode_(QByteArray("/dev/bus/usb/001/") + QByteArray::number(port + 1).rightJustified(3, '0')),
+      sysPath_("/sys/devices/usb1/1-" + QByteArray::number(port))
 {
-    if (!busEmulated())
+    if (!busEmulated() || port < 1 || port > 127)
         return;
-    testbed_ = umockdev_testbed_new();
+    testbed_ = takeTestbed();
     handler_ = umockdev_ioctl_base_new();
     g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(&EmulatedUsbBox::onIoctl), this);
     // The handler first, so that the device answers from the moment it appears.
-    valid_ = umockdev_testbed_attach_ioctl(testbed_, kDevice, handler_, nullptr);
+    valid_ = umockdev_testbed_attach_ioctl(testbed_, deviceNode_.constData(), handler_, nullptr);
     addDevice();
 }
 
 EmulatedUsbBox::~EmulatedUsbBox()
 {
-    if (testbed_)
-        umockdev_testbed_detach_ioctl(testbed_, kDevice, nullptr);
+    if (testbed_) {
+        umockdev_testbed_detach_ioctl(testbed_, deviceNode_.constData(), nullptr);
+        if (onBus_)
+            umockdev_testbed_remove_device(testbed_, sysPath_.constData());
+    }
     for (UMockdevIoctlData *data : done_)
         umockdev_ioctl_data_unref(data);
     for (UMockdevIoctlData *data : pending_)
@@ -77,26 +103,30 @@ EmulatedUsbBox::~EmulatedUsbBox()
     if (handler_)
         g_object_unref(handler_);
     if (testbed_)
-        g_object_unref(testbed_);
+        dropTestbed();
 }
 
 void EmulatedUsbBox::addDevice()
 {
-    const QByteArray record = "P: /devices/usb1/1-1\n"
-                              "N: bus/usb/001/002\n"
-                              "E: SUBSYSTEM=usb\n"
-                              "E: DRIVER=usb\n"
-                              "E: BUSNUM=001\n"
-                              "E: DEVNUM=002\n"
-                              "E: DEVNAME=/dev/bus/usb/001/002\n"
-                              "E: DEVTYPE=usb_device\n"
-                              "A: bConfigurationValue=1\\n\n"
-                              "A: busnum=1\\n\n"
-                              "A: devnum=2\\n\n"
-                              "A: speed=12\\n\n"
-                              "H: descriptors="
-                              + descriptors(vendorId_, productId_, !serial_.isEmpty()) + "\n";
-    valid_ = valid_ && umockdev_testbed_add_from_string(testbed_, record.constData(), nullptr);
+    const QString number = QString::number(port_ + 1);
+    const QString record =
+        QStringLiteral("P: %1\n"
+                       "N: %2\n"
+                       "E: SUBSYSTEM=usb\n"
+                       "E: DRIVER=usb\n"
+                       "E: BUSNUM=001\n"
+                       "E: DEVNUM=%3\n"
+                       "E: DEVNAME=/dev/%2\n"
+                       "E: DEVTYPE=usb_device\n"
+                       "A: bConfigurationValue=1\\n\n"
+                       "A: busnum=1\\n\n"
+                       "A: devnum=%4\\n\n"
+                       "A: speed=12\\n\n"
+                       "H: descriptors=%5\n")
+            .arg(QLatin1String(sysPath_.mid(4)), QLatin1String(deviceNode_.mid(5)), number.rightJustified(3, '0'),
+                 number, QLatin1String(descriptors(vendorId_, productId_, !serial_.isEmpty())));
+    onBus_ = valid_ && umockdev_testbed_add_from_string(testbed_, record.toLatin1().constData(), nullptr);
+    valid_ = onBus_;
 }
 
 void EmulatedUsbBox::haltOut()
@@ -129,7 +159,8 @@ void EmulatedUsbBox::unplug()
 {
     unplugged_ = true;
     requestsUntilUnplug_ = -1;
-    umockdev_testbed_remove_device(testbed_, kSysPath);
+    onBus_ = false;
+    umockdev_testbed_remove_device(testbed_, sysPath_.constData());
 }
 
 void EmulatedUsbBox::plugIn()
@@ -154,7 +185,7 @@ void EmulatedUsbBox::unplugListed()
 void EmulatedUsbBox::refuseAccess()
 {
     gchar *root = umockdev_testbed_get_root_dir(testbed_);
-    chmod((QByteArray(root) + kDevice).constData(), 0);
+    chmod((QByteArray(root) + deviceNode_).constData(), 0);
     g_free(root);
 }
 
@@ -193,7 +224,7 @@ bool EmulatedUsbBox::handle(UMockdevIoctlClient *client)
             return true;
         }
         // Claiming the interface is where a session with the box begins.
-        box_.open(SimulatedBox::kSelector);
+        box_.open(SimulatedBox::kSelector, box_.has(serial_) ? serial_ : QString());
         complete(client);
         return true;
     case USBDEVFS_RELEASEINTERFACE:

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "box-simulator/SimulatedBox.h"
+#include "box-simulator/SimulatedBoxes.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -17,10 +18,13 @@ typedef struct _UMockdevIoctlData UMockdevIoctlData;
 // A programmer box on a USB bus that umockdev emulates at the usbdevfs level: libusb finds it in
 // the test bed's sysfs and talks to it through the real ioctls, and the simulated box answers
 // every request that arrives on its OUT endpoint. The process must run under umockdev-wrapper.
+// Boxes alive at once sit on one bus, each at its own port.
 class EmulatedUsbBox {
 public:
-    // `serial`, when given, is the box's serial number string; without it the box has none.
-    EmulatedUsbBox(uint16_t vendorId = 0x1209, uint16_t productId = 0x0001, const QString &serial = {});
+    // `serial`, when given, is the box's serial number string; without it the box has none. The
+    // simulated box whose serial the scenario's "boxes" name answers, else the first of them.
+    // `port` (1 to 127) is where the box sits on bus 1: "1-<port>".
+    EmulatedUsbBox(uint16_t vendorId = 0x1209, uint16_t productId = 0x0001, const QString &serial = {}, int port = 1);
     ~EmulatedUsbBox();
     EmulatedUsbBox(const EmulatedUsbBox &) = delete;
     EmulatedUsbBox &operator=(const EmulatedUsbBox &) = delete;
@@ -61,10 +65,15 @@ private:
     uint16_t vendorId_;
     uint16_t productId_;
     QString serial_;
+    int port_;
+    QByteArray deviceNode_;
+    QByteArray sysPath_;
     bool valid_ = false;
+    // In the test bed's sysfs, where libusb lists it.
+    bool onBus_ = false;
 
     mutable std::mutex lock_;
-    SimulatedBox box_;
+    SimulatedBoxes box_;
     // Transfers done and waiting for the host to reap them, oldest first.
     std::deque<UMockdevIoctlData *> done_;
     // Transfers the box has not answered yet: an IN with no reply, an OUT it holds.

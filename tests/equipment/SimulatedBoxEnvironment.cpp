@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -51,6 +54,26 @@ void SimulatedBoxEnvironment::set(const char *name, const QString &value)
 
 bool SimulatedBoxEnvironment::setScenario(const QByteArray &json)
 {
+    scenario_ = json;
+    return writeScenario();
+}
+
+bool SimulatedBoxEnvironment::setBoxes(const QStringList &serials)
+{
+    boxes_ = serials;
+    return writeScenario();
+}
+
+// A scenario that is no JSON object is written as it is, so it fails as the test meant.
+bool SimulatedBoxEnvironment::writeScenario() const
+{
+    QByteArray json = scenario_;
+    const QJsonDocument document = QJsonDocument::fromJson(scenario_);
+    if (!boxes_.isEmpty() && document.isObject()) {
+        QJsonObject object = document.object();
+        object.insert(QStringLiteral("boxes"), QJsonArray::fromStringList(boxes_));
+        json = QJsonDocument(object).toJson();
+    }
     QFile file(filePath(QStringLiteral("scenario.json")));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(json) == json.size();
 }
@@ -66,23 +89,38 @@ QString SimulatedBoxEnvironment::statePath(const QString &name) const
     return QDir(state_).filePath(name);
 }
 
+QString SimulatedBoxEnvironment::statePathOf(const QString &serial, const QString &name) const
+{
+    return QDir(state_).filePath(serial + QLatin1Char('/') + name);
+}
+
 void SimulatedBoxEnvironment::stopTracing()
 {
     set(kTrace, QString());
 }
 
-QStringList SimulatedBoxEnvironment::traceLines() const
+QStringList SimulatedBoxEnvironment::linesOf(const QString &name) const
 {
-    QFile file(filePath(QStringLiteral("trace.txt")));
+    QFile file(filePath(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QStringList SimulatedBoxEnvironment::requests() const
+QStringList SimulatedBoxEnvironment::traceLines() const
+{
+    return linesOf(QStringLiteral("trace.txt"));
+}
+
+QStringList SimulatedBoxEnvironment::traceOf(const QString &serial) const
+{
+    return linesOf(QStringLiteral("trace.txt.") + serial);
+}
+
+QStringList SimulatedBoxEnvironment::requests(const QString &serial) const
 {
     QStringList out;
-    for (const QString &line : traceLines())
+    for (const QString &line : serial.isEmpty() ? traceLines() : traceOf(serial))
         if (line.startsWith(QLatin1String("TX ")))
             out << line.mid(3);
     return out;

@@ -1,3 +1,4 @@
+#include "tests/support/DriverWarnings.h"
 #include "tests/support/Oriole128k.h"
 #include "tests/usb-driver/UsbDriverFixture.h"
 
@@ -24,22 +25,6 @@ QByteArray fileBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// The driver's warnings, which would reach stderr, while one lives.
-class DriverWarnings {
-public:
-    DriverWarnings() : previous_(qInstallMessageHandler(&DriverWarnings::keep)) { said().clear(); }
-    ~DriverWarnings() { qInstallMessageHandler(previous_); }
-    static QStringList &said()
-    {
-        static QStringList lines;
-        return lines;
-    }
-
-private:
-    static void keep(QtMsgType, const QMessageLogContext &, const QString &text) { said() << text; }
-    QtMessageHandler previous_;
-};
 
 // Root may open any file; while one lives, this thread may only what the file's mode allows.
 class WithoutRootsFileAccess {
@@ -283,4 +268,72 @@ TEST_F(UsbDriver, AFailedOpenSaysWhy)
         EXPECT_EQ(usbTrace().last(), QString("OPEN 21 0 ") + c.error);
         driver.close();
     }
+}
+
+namespace {
+QStringList named(const std::optional<QList<BoxPort>> &boxes)
+{
+    if (!boxes)
+        return {"none"};
+    QStringList out;
+    for (const BoxPort &box : *boxes)
+        out << box.serial + " at " + box.location;
+    return out;
+}
+} // namespace
+
+// Every box with the configured ids, in the order of the ports they sit in: its serial number
+// string, or none, and its place on the bus. A serial longer than a listing holds is cut.
+TEST_F(UsbDriver, ListsEveryBoxWithTheIdsBySerialAndPlace)
+{
+    const QString longSerial = QString(70, 'L');
+    usb.reset();
+    EmulatedUsbBox plain(0x1209, 0x0001, {}, 4);
+    EmulatedUsbBox second(0x1209, 0x0001, "Q-18", 2);
+    EmulatedUsbBox otherIds(0x04B4, 0x1004, "Q-99", 3);
+    EmulatedUsbBox first(0x1209, 0x0001, "Q-17", 1);
+    EmulatedUsbBox longOne(0x1209, 0x0001, longSerial, 12);
+    for (const EmulatedUsbBox *box : {&plain, &second, &otherIds, &first, &longOne})
+        ASSERT_TRUE(box->isValid());
+
+    EXPECT_EQ(named(driver.listBoxes()),
+              (QStringList{"Q-17 at USB 1-1", "Q-18 at USB 1-2", " at USB 1-4", longSerial.left(63) + " at USB 1-12"}));
+    driver.chooseBox(longSerial.left(63));
+    EXPECT_EQ(driver.openDevice(), 1) << "what the list names opens the box";
+    driver.close();
+
+    qputenv("QUELLINK_USB_DEVICE", "04b4:1004");
+    EXPECT_EQ(named(driver.listBoxes()), QStringList{"Q-99 at USB 1-3"});
+    qputenv("QUELLINK_USB_DEVICE", "04b4");
+    DriverWarnings warnings;
+    EXPECT_EQ(named(driver.listBoxes()), QStringList{"none"}) << "a wrong setting lists no other boxes";
+    EXPECT_EQ(DriverWarnings::said().size(), 1);
+}
+
+// The box named is the one opened: its packets reach that simulated box and no other.
+TEST_F(UsbDriver, OpenBoxOpensTheBoxWithThatSerial)
+{
+    usb.reset();
+    ASSERT_TRUE(sim.setBoxes({"Q-17", "Q-18"}));
+    EmulatedUsbBox first(0x1209, 0x0001, "Q-17", 1);
+    EmulatedUsbBox second(0x1209, 0x0001, "Q-18", 2);
+    ASSERT_TRUE(first.isValid() && second.isValid());
+
+    driver.chooseBox("Q-18");
+    ASSERT_TRUE(exchange.open());
+    EXPECT_EQ(exchangeOnce({0xF2, 0x00}).toHex(' '), "f2 02 41 26");
+    exchange.close();
+    driver.chooseBox("Q-17");
+    ASSERT_TRUE(exchange.open());
+    EXPECT_EQ(exchangeOnce({0xF0, 0x00}).toHex(' '), "f0 04 05 00 02 01");
+    exchange.close();
+    EXPECT_EQ(sim.requests("Q-18"), QStringList{"f2 00"});
+    EXPECT_EQ(sim.requests("Q-17"), QStringList{"f0 00"});
+
+    driver.chooseBox("Q-19");
+    DriverWarnings warnings;
+    EXPECT_EQ(driver.openDevice(), 0);
+    EXPECT_EQ(DriverWarnings::said(),
+              QStringList{R"(Quellink USB: no box with ids 1209:0001 and serial "Q-19" (LIBUSB_ERROR_NOT_FOUND))"});
+    EXPECT_EQ(usbTrace().last(), "OPEN 21 0 LIBUSB_ERROR_NOT_FOUND");
 }
