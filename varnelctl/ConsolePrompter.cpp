@@ -1,7 +1,5 @@
 #include "varnelctl/ConsolePrompter.h"
 
-#include <cstdio>
-
 namespace {
 bool isLinkFailure(const QString &text)
 {
@@ -23,8 +21,7 @@ Prompter::Answer ConsolePrompter::show(const QString &text, const QString &capti
         shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         if (question)
             shown += answer == Answer::No ? QStringLiteral(" [No]") : QStringLiteral(" [Yes]");
-        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), shown.toUtf8().constData());
-        std::fflush(stderr);
+        out_.printLine(caption.toUtf8() + ": " + shown.toUtf8());
     }
     return answer;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Prompter.h"
+#include "varnelctl/ProgressPrinter.h"
 
 #include <QStringList>
 
@@ -10,6 +11,9 @@
 // line chose. Called from the worker as well as the main thread.
 class ConsolePrompter : public Prompter {
 public:
+    // Lines go out through `out`, which ends a drawn progress bar's line first.
+    explicit ConsolePrompter(ProgressPrinter &out) : out_(out) {}
+
     Answer show(const QString &text, const QString &caption, Buttons buttons, Icon icon) override;
 
     void setAnswer(Answer answer);
@@ -23,6 +27,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    ProgressPrinter &out_;
     Answer answer_ = Answer::No;
     bool echoed_ = true;
     QStringList messages_;

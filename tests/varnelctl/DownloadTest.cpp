@@ -98,8 +98,10 @@ TEST_F(VarnelctlDownload, SocketFaultFailsThatSocketInTheJsonAndEndsWithOne)
     EXPECT_TRUE(statuses[3].endsWith("  → ERROR!"));
     EXPECT_EQ(statuses[0], "Program Complete  → OK!");
     EXPECT_EQ(result["counts"].toObject(), QJsonObject({{"total", 7}, {"success", 6}, {"fail", 1}}));
-    // Progress went to standard error as plain lines, the result alone to standard output.
-    EXPECT_TRUE(ended.err.contains("100%\n"));
+    // Progress went to standard error as plain lines naming their phase, the result alone to
+    // standard output.
+    EXPECT_TRUE(ended.err.startsWith("erase 0%\nerase ")) << ended.err.toStdString();
+    EXPECT_TRUE(ended.err.contains("\nprogram 100%\n")) << ended.err.toStdString();
 }
 
 // The fault: over sectors holding other data, a plain program printed "good" and the next
