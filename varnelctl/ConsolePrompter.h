@@ -7,8 +7,9 @@
 
 #include <mutex>
 
-// Message boxes of the engines on standard error, whole; questions get the answer the command
-// line chose. Called from the worker as well as the main thread.
+// Message boxes of the engines on standard error, whole, one line each: in English, with the text
+// as shown beside it when that differs. Questions get the answer the command line chose. Called
+// from the worker as well as the main thread.
 class ConsolePrompter : public Prompter {
 public:
     // Lines go out through `out`, which ends a drawn progress bar's line first.
