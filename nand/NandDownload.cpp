@@ -90,6 +90,7 @@ ExchangeResult downloadSequence(NandJob &job, NandCommands &nand, QString &summa
         }
         const int64_t blocks = (int64_t(slot.size) + state.blockSize - 1) / state.blockSize;
         const BlockRange range{start, start + std::max<int64_t>(blocks, 1) - 1};
+        job.view.setPhase(WorkPhase::Erase);
         job.view.resetProgress();
         job.view.setStatus(QStringLiteral("NAND Flash Block Erasing~, for File%1").arg(k + 1));
         // The whole range, not only its ends: a file must never erase an earlier one.
@@ -103,6 +104,7 @@ ExchangeResult downloadSequence(NandJob &job, NandCommands &nand, QString &summa
             if (r != ExchangeResult::Ok)
                 return r;
         }
+        job.view.setPhase(WorkPhase::Program);
         job.view.setStatus(QStringLiteral("File%1 Downloading~").arg(k + 1));
         int64_t block = start;
         if ((r = writeContent(job, nand, slot, block)) == ExchangeResult::BadBlock)

@@ -108,6 +108,7 @@ void nandEraseRange(NandJob &job)
         endWriteOperation(job, kNandRefused);
         return;
     }
+    job.view.setPhase(WorkPhase::Erase);
     job.view.resetProgress();
     job.view.setStatus(QStringLiteral("NAND Flash Block Erase ~"));
     NandCommands nand(job.exchange, job.stop);
@@ -120,6 +121,7 @@ void nandEraseAll(NandJob &job)
         endWriteOperation(job, kNandRefused);
         return;
     }
+    job.view.setPhase(WorkPhase::Erase);
     job.view.resetProgress();
     job.view.setStatus(QStringLiteral("NAND Flash Erase All ~"));
     NandCommands nand(job.exchange, job.stop);

@@ -55,6 +55,7 @@ ExchangeResult readSequence(NandJob &job, NandCommands &nand, int first, int cou
     ExchangeResult r = nand.ndflProgramStart();
     if (r != ExchangeResult::Ok)
         return r;
+    job.view.setPhase(WorkPhase::Read);
     job.view.resetProgress();
     job.view.setStatus(QStringLiteral("NAND Flash Blocks Reading~"));
     NandChunk chunk;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Packets.h"
+#include "platform/WorkPhase.h"
 
 #include <QString>
 
@@ -23,6 +24,8 @@ public:
     virtual void setStatus(const QString &text) = 0;
     virtual void resetProgress() = 0;
     virtual void setProgress(int percent) = 0;
+    // What the bar counts from now on; the window doesn't name it.
+    virtual void setPhase(WorkPhase) {}
     virtual void showInformation(const QString &deviceName, int32_t blockSize, int32_t totalBlocks) = 0;
     virtual void showBadBlockCount(int32_t count) = 0;
     virtual void showFatStartBlock(int32_t block) = 0;

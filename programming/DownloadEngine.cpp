@@ -108,6 +108,7 @@ ExchangeResult DownloadRun::steps()
     run_.log.print("Current Device Chip ID = 0x%02X\r\n", device_.chipId);
     run_.log.print("Current Device Sector Size = %d[KB]\r\n", int(device_.sectorSizeKB));
     run_.log.print("Current Device Flash Size = %d[KB]\r\n", int(device_.flashSizeKB));
+    run_.display.setPhase(o.checkErase ? WorkPhase::Erase : o.checkProgram ? WorkPhase::Program : WorkPhase::Verify);
     run_.display.setTotalProgress(0);
     run_.display.setTotalTextVisible(true);
     if (!eraseAllDone_)
@@ -259,6 +260,7 @@ ExchangeResult DownloadRun::eraseFile(int i)
     const uint32_t n = uint32_t(place.unitCount());
     run_.log.print("☞ Total Erase Sector Count = %d\r\n", int(n));
     run_.step = QStringLiteral("Sector Erase");
+    run_.display.setPhase(WorkPhase::Erase);
     run_.display.setFileProgress(i, 0);
     threshold_.restart();
     uint32_t s = uint32_t(place.start);
@@ -289,6 +291,7 @@ ExchangeResult DownloadRun::programFile(int i)
 {
     const DownloadFile &file = files_[size_t(i)].file;
     run_.step = kProgramPass.stepName;
+    run_.display.setPhase(WorkPhase::Program);
     run_.display.setFileProgress(i, 0);
     threshold_.restart();
     run_.log.print("\r\nSTART(☆). <Programming> Process\r\n");
@@ -350,6 +353,7 @@ ExchangeResult DownloadRun::verifyFile(int i)
 {
     const DownloadFile &file = files_[size_t(i)].file;
     run_.step = kVerifyPass.stepName;
+    run_.display.setPhase(WorkPhase::Verify);
     run_.display.setFileProgress(i, 0);
     threshold_.restart();
     run_.log.print("\r\nSTART(☆). <Program Verify> Process\r\n");

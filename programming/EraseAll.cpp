@@ -35,6 +35,7 @@ ExchangeResult eraseEverySector(RunContext &run, ChipCommands &chip, const Flash
 {
     run.log.print("☞ Total Erase Sector Count = %d\r\n", int(geometry.sectorCount));
     run.step = QStringLiteral("Flash Erase All");
+    run.display.setPhase(WorkPhase::Erase);
     run.display.setTotalProgress(0);
     run.display.setTotalTextVisible(true);
     ThresholdProgress threshold;

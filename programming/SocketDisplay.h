@@ -4,6 +4,8 @@
 #include "programming/ResultTally.h"
 #include "programming/SocketYield.h"
 
+#include "platform/WorkPhase.h"
+
 #include <QString>
 
 // The step line: a printf format with up to two numbers, formatted only where it is shown,
@@ -27,6 +29,8 @@ public:
     virtual void setStepLine(const StepLine &line) = 0;
     // The total progress bar runs from 0 to 100.
     virtual void setTotalProgress(int percent) = 0;
+    // What the total bar counts from now on; the window doesn't name it.
+    virtual void setPhase(WorkPhase) {}
     virtual void setTotalTextVisible(bool visible) = 0;
     // The Progress cell of list row `row`.
     virtual void setFileProgress(int row, int percent) = 0;

@@ -2,6 +2,7 @@
 
 #include "link/MessageLog.h"
 #include "platform/ConsoleStreams.h"
+#include "platform/EnglishText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,7 +25,10 @@ QJsonObject CommandResult::json() const
     object.insert(QStringLiteral("command"), command);
     object.insert(QStringLiteral("result"), QString::fromLatin1(statusName(status)));
     object.insert(QStringLiteral("exitCode"), int(status));
-    object.insert(QStringLiteral("messages"), QJsonArray::fromStringList(messages));
+    QJsonArray shown;
+    for (const QString &text : messages)
+        shown.append(QJsonObject{{QStringLiteral("text"), text}, {QStringLiteral("english"), englishtext::of(text)}});
+    object.insert(QStringLiteral("messages"), shown);
     return object;
 }
 

@@ -13,9 +13,10 @@ struct CommandResult {
     ExitStatus status = ExitStatus::Good;
     QJsonObject fields;   // the command's own parts of the JSON object
     QStringList summary;  // the lines printed without --json
-    QStringList messages; // the engines' message boxes, in order
+    QStringList messages; // the engines' message boxes, in order, as shown
 
-    // {"command", "result", "exitCode", the fields, "messages"}.
+    // {"command", "result", "exitCode", the fields, "messages"}; each message is
+    // {"text": as shown, "english": its English}.
     QJsonObject json() const;
     // Prints the result and gives the status to exit with (see outputsChecked). Standard error
     // that failed during the run is told in the result and in `log`.

@@ -39,8 +39,8 @@ public:
     QString varnelProgramPath() const;
 
     ProgramPaths paths;
-    ConsolePrompter prompter;
     ProgressPrinter progress;
+    ConsolePrompter prompter{progress};
 
 private:
     CommandSession(ProgramPaths paths, QString driverOverride, ProgressPrinter::Style progress);

@@ -11,8 +11,10 @@ const QList<Command> &commands()
         {{"load", "Loads the device firmware image into the box when the box runs another device or version.", false,
           addLoadOptions},
          loadCommand},
-        {{"program", "Programs the files into every socket's flash, with the steps asked for.", true,
-          addProgramOptions},
+        {{"program",
+          "Erases the files' sectors, programs the files into every socket's flash and verifies them, unless told "
+          "otherwise.",
+          true, addProgramOptions},
          programCommand},
         {{"verify", "Verifies every socket's flash against the files.", true, addChecksumOption}, verifyCommand},
         {{"blank-check", "Checks that every socket's flash is blank.", true, noOptions}, blankCheckCommand},

@@ -21,6 +21,7 @@ public:
     void setStatus(const QString &) override {}
     void resetProgress() override { progress_.show(0); }
     void setProgress(int percent) override { progress_.show(percent); }
+    void setPhase(WorkPhase phase) override { progress_.setPhase(phase); }
     void showInformation(const QString &, int32_t, int32_t) override {}
     void showBadBlockCount(int32_t) override {}
     void showFatStartBlock(int32_t) override {}

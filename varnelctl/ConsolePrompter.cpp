@@ -1,12 +1,24 @@
 #include "varnelctl/ConsolePrompter.h"
 
-#include <cstdio>
+#include "platform/EnglishText.h"
+
+#include <QRegularExpression>
 
 namespace {
 bool isLinkFailure(const QString &text)
 {
     return text == QLatin1String("Morwell USB Driver can't be Open!") || text == QLatin1String("WriteUSB Error!")
            || text == QLatin1String("ReadUSB Error!");
+}
+
+// A message as one line: "caption: English (as shown)", or as shown when that is English already.
+QString consoleLine(const QString &text, const QString &caption)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("\\s*[\r\n]+\\s*"));
+    const QString shown = text.trimmed().replace(lineBreaks, QStringLiteral(" "));
+    const QString english = englishtext::of(text);
+    QString line = englishtext::of(caption) + QStringLiteral(": ");
+    return english == text ? line + shown : line + english + QStringLiteral(" (") + shown + QLatin1Char(')');
 }
 } // namespace
 
@@ -19,12 +31,10 @@ Prompter::Answer ConsolePrompter::show(const QString &text, const QString &capti
     questions_ += question ? 1 : 0;
     linkFailed_ = linkFailed_ || isLinkFailure(text);
     if (echoed_) {
-        QString shown = text;
-        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        QString line = consoleLine(text, caption);
         if (question)
-            shown += answer == Answer::No ? QStringLiteral(" [No]") : QStringLiteral(" [Yes]");
-        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), shown.toUtf8().constData());
-        std::fflush(stderr);
+            line += answer == Answer::No ? QStringLiteral(" [No]") : QStringLiteral(" [Yes]");
+        out_.printLine(line.toUtf8());
     }
     return answer;
 }

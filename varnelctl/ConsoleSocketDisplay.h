@@ -21,6 +21,7 @@ public:
     void setSocketColour(int, Rgb) override {}
     void setStepLine(const StepLine &) override {}
     void setTotalProgress(int percent) override { progress_.show(percent); }
+    void setPhase(WorkPhase phase) override { progress_.setPhase(phase); }
     void setTotalTextVisible(bool) override {}
     void setFileProgress(int, int) override {}
     void setFileChecksum(int row, uint32_t checksum) override;

@@ -24,6 +24,7 @@ public:
         // Writing and verifying each fill half of the bar.
         base_ = maximum_ > 0 ? 50 : 0;
         maximum_ = maximum;
+        progress_.setPhase(base_ == 0 ? WorkPhase::Load : WorkPhase::Verify);
         setProgress(0);
     }
     void setProgress(int position) override

@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <variant>
+
 namespace {
 const char *const kSocketNames[kSocketSlots] = {"MASTER", "PACK-1", "PACK-2", "PACK-3", "PACK-4", "PACK-5", "PACK-6"};
 
@@ -39,19 +41,31 @@ DownloadJob jobOf(const std::vector<FileTarget> &targets, const std::vector<File
     return job;
 }
 
-// Which steps `program` takes: always Program, the others as asked.
-std::optional<RunOptions> programOptions(const CommandLine &line)
+// Which steps `program` takes: always Program; the files' sectors erased and every file verified
+// unless told otherwise, so a chip called good holds the files. The refusal of a combination that
+// contradicts itself or would skip what it asks for.
+std::variant<RunOptions, QString> programOptions(const CommandLine &line)
 {
-    RunOptions options = RunOptions::only(&RunOptions::checkProgram);
+    const auto isSet = [&line](const char *name) { return line.parser.isSet(QString::fromLatin1(name)); };
     const QString erase = line.parser.value(QStringLiteral("erase"));
-    if (erase == QLatin1String("sectors"))
-        options.checkErase = 1;
-    else if (erase == QLatin1String("all"))
-        options.checkEraseAll = 1;
-    else if (line.parser.isSet(QStringLiteral("erase")))
-        return std::nullopt;
-    options.checkBlank = line.parser.isSet(QStringLiteral("blank-check")) ? 1 : 0;
-    options.checkVerify = line.parser.isSet(QStringLiteral("verify")) ? 1 : 0;
+    if (isSet("erase") && erase != QLatin1String("sectors") && erase != QLatin1String("all"))
+        return QStringLiteral("--erase takes 'sectors' or 'all'.");
+    if (isSet("no-erase") && isSet("erase"))
+        return QStringLiteral("--no-erase and --erase contradict each other.");
+    if (isSet("no-verify") && isSet("verify"))
+        return QStringLiteral("--no-verify and --verify contradict each other.");
+    if (isSet("no-verify") && isSet("checksum"))
+        return QStringLiteral("--checksum compares after verifying; drop --no-verify.");
+    const bool eraseSectors = !isSet("no-erase") && erase != QLatin1String("all");
+    // The box blank-checks each sector right after erasing it, and no other way.
+    if (isSet("blank-check") && !eraseSectors)
+        return QStringLiteral("--blank-check checks each sector as it is erased; it needs the files' sectors erased "
+                              "(drop --no-erase or --erase all).");
+    RunOptions options = RunOptions::only(&RunOptions::checkProgram);
+    options.checkErase = eraseSectors ? 1 : 0;
+    options.checkEraseAll = erase == QLatin1String("all") ? 1 : 0;
+    options.checkBlank = isSet("blank-check") ? 1 : 0;
+    options.checkVerify = isSet("no-verify") ? 0 : 1;
     return options;
 }
 
@@ -80,7 +94,9 @@ CommandResult targetRun(CommandSession &session, const CommandLine &line, const 
     }
 
     ResultTally tally;
-    ConsoleSocketDisplay display(session.progress, line.parser.isSet(QStringLiteral("checksum")));
+    // Only the commands that verify take --checksum; asking a parser without it makes Qt warn.
+    ConsoleSocketDisplay display(session.progress,
+                                 options.checkVerify && line.parser.isSet(QStringLiteral("checksum")));
     RunContext run(session.driver, session.log, session.prompter, session.caption, display, tally, session.records);
     run.socketCount = downloadlist::socketCountFor(device.name);
     run.options = options;
@@ -161,19 +177,24 @@ void addChecksumOption(QCommandLineParser &parser)
 
 void addProgramOptions(QCommandLineParser &parser)
 {
-    parser.addOption({QStringLiteral("erase"), QStringLiteral("Erase the files' sectors first, or all the flash."),
+    parser.addOption({QStringLiteral("erase"),
+                      QStringLiteral("Erase the files' sectors first (the default), or all the flash."),
                       QStringLiteral("sectors|all")});
-    parser.addOption({QStringLiteral("blank-check"), QStringLiteral("Blank-check the erased sectors.")});
-    parser.addOption({QStringLiteral("verify"), QStringLiteral("Verify each file after programming it.")});
+    parser.addOption({QStringLiteral("no-erase"), QStringLiteral("Program over the flash as it is, erasing nothing.")});
+    parser.addOption(
+        {QStringLiteral("blank-check"), QStringLiteral("Blank-check each of the files' sectors as it is erased.")});
+    parser.addOption(
+        {QStringLiteral("verify"), QStringLiteral("Verify each file after programming it (the default).")});
+    parser.addOption({QStringLiteral("no-verify"), QStringLiteral("Don't verify the files after programming them.")});
     addChecksumOption(parser);
 }
 
 CommandResult programCommand(CommandSession &session, const CommandLine &line)
 {
     const auto options = programOptions(line);
-    if (!options)
-        return endedAs(session, line, line.usageError(QStringLiteral("--erase takes 'sectors' or 'all'.")));
-    return filesRun(session, line, QStringLiteral("Program"), *options);
+    if (const auto *refusal = std::get_if<QString>(&options))
+        return endedAs(session, line, line.usageError(*refusal));
+    return filesRun(session, line, QStringLiteral("Program"), std::get<RunOptions>(options));
 }
 
 CommandResult verifyCommand(CommandSession &session, const CommandLine &line)

@@ -61,6 +61,7 @@ CommandResult readMasterCommand(CommandSession &session, const CommandLine &line
     run.stoppedBy = [&session] { return session.stopCause(); };
     QByteArray data(qsizetype(*length), '\0');
     ExchangeResult code = kAlreadyReported;
+    session.progress.setPhase(WorkPhase::Read);
     const bool finished = session.runWorker([&](std::stop_token stop) {
         run.stop = stop;
         masterReadWorker(

@@ -9,6 +9,7 @@
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 // The default box runs ORIOLE-128K (16 KB sectors, 128 KB flash) with good chips in all seven
 // sockets.
@@ -81,7 +82,7 @@ TEST_F(VarnelctlDownload, SocketFaultFailsThatSocketInTheJsonAndEndsWithOne)
 {
     ASSERT_TRUE(simulated.setScenario(
         R"({"latencyUs": 0, "faults": {"socketFaults": [{"socket": 3, "operation": "program", "address": 0}]}})"));
-    const Ended ended = run({"program", "--erase", "sectors", "--json", file("a.bin", 300)});
+    const Ended ended = run({"program", "--no-verify", "--json", file("a.bin", 300)});
     EXPECT_EQ(ended.exitCode, 1);
     const QJsonObject result = ended.json();
     EXPECT_EQ(result["result"].toString(), "failed");
@@ -97,8 +98,74 @@ TEST_F(VarnelctlDownload, SocketFaultFailsThatSocketInTheJsonAndEndsWithOne)
     EXPECT_TRUE(statuses[3].endsWith("  → ERROR!"));
     EXPECT_EQ(statuses[0], "Program Complete  → OK!");
     EXPECT_EQ(result["counts"].toObject(), QJsonObject({{"total", 7}, {"success", 6}, {"fail", 1}}));
-    // Progress went to standard error as plain lines, the result alone to standard output.
-    EXPECT_TRUE(ended.err.contains("100%\n"));
+    // Progress went to standard error as plain lines naming their phase, the result alone to
+    // standard output.
+    EXPECT_TRUE(ended.err.startsWith("erase 0%\nerase ")) << ended.err.toStdString();
+    EXPECT_TRUE(ended.err.contains("\nprogram 100%\n")) << ended.err.toStdString();
+}
+
+// The issue's fault: over sectors holding other data, a plain program printed "good" and the next
+// verify failed every chip.
+TEST_F(VarnelctlDownload, PlainProgramErasesAndVerifiesSoTheNextVerifyPasses)
+{
+    const QString fw = file("fw.bin", 5000);
+    ASSERT_EQ(run({"program", "--erase", "sectors", "--quiet", file("other.bin", QByteArray(5000, '\x0F'))}).exitCode,
+              0);
+    const qsizetype before = simulated.requests().size();
+    const Ended programmed = run({"program", "--json", "--quiet", fw});
+    EXPECT_EQ(programmed.exitCode, 0) << programmed.err.toStdString();
+    const QJsonObject result = programmed.json();
+    EXPECT_EQ(socketStatuses(result), QStringList(7, "Verify Complete  → OK!"));
+    EXPECT_EQ(result["options"].toObject(), QJsonObject({{"eraseAll", false},
+                                                         {"erase", true},
+                                                         {"blankCheck", false},
+                                                         {"program", true},
+                                                         {"verify", true},
+                                                         {"checksum", false}}));
+    const QStringList programming = simulated.requests().mid(before);
+
+    const Ended verified = run({"verify", "--checksum", "--quiet", fw});
+    EXPECT_EQ(verified.exitCode, 0) << verified.out.toStdString();
+    DownloadJob job;
+    job.append(fw, 0);
+    EXPECT_EQ(programming, windowRequests(job, RunOptions{}, false)) << "the window's Program with its default steps";
+}
+
+TEST_F(VarnelctlDownload, NoEraseNoVerifyOnlyPrograms)
+{
+    const Ended ended = run({"program", "--no-erase", "--no-verify", "--json", "--quiet", file("a.bin", 3000)});
+    EXPECT_EQ(ended.exitCode, 0) << ended.err.toStdString();
+    const QJsonObject options = ended.json()["options"].toObject();
+    EXPECT_FALSE(options["erase"].toBool());
+    EXPECT_FALSE(options["verify"].toBool());
+    const QStringList requests = simulated.requests();
+    EXPECT_TRUE(requests.filter(QRegularExpression("^d4 ")).size() > 0) << "programmed";
+    // Sector Erase Enable, Erase, Disable; Verify Set Address, Data, End.
+    EXPECT_TRUE(requests.filter(QRegularExpression("^(c0|c1|c6|a5|a6|a7) ")).isEmpty())
+        << requests.join('\n').toStdString();
+}
+
+TEST_F(VarnelctlDownload, ContradictingOrSkippedStepsAreRefusedBeforeTheBoxIsTouched)
+{
+    const QString good = file("good.bin", 100);
+    const struct {
+        QStringList options;
+        const char *says;
+    } refusals[] = {
+        {{"--no-erase", "--erase", "sectors"}, "--no-erase and --erase"},
+        {{"--no-erase", "--erase", "all"}, "--no-erase and --erase"},
+        {{"--no-verify", "--verify"}, "--no-verify and --verify"},
+        {{"--checksum", "--no-verify"}, "--checksum compares after verifying; drop --no-verify."},
+        {{"--blank-check", "--no-erase"}, "--blank-check checks each sector as it is erased"},
+        {{"--blank-check", "--erase", "all"}, "--blank-check checks each sector as it is erased"},
+    };
+    for (const auto &refusal : refusals) {
+        SCOPED_TRACE(refusal.options.join(' ').toStdString());
+        const Ended ended = run(QStringList{"program"} + refusal.options + QStringList{good});
+        EXPECT_EQ(ended.exitCode, 2);
+        EXPECT_TRUE(ended.err.contains(refusal.says)) << ended.err.toStdString();
+        EXPECT_TRUE(simulated.traceLines().isEmpty()) << simulated.traceLines().join('\n').toStdString();
+    }
 }
 
 TEST_F(VarnelctlDownload, BadInputEndsWithTwoBeforeAnyChipIsTouched)

@@ -1,5 +1,7 @@
 #include "tests/varnelctl/CtlFixture.h"
 
+#include <QJsonArray>
+
 // The default box runs ORIOLE-128K (0x0005) 1.02.
 class VarnelctlLoad : public CtlFixture {
 protected:
@@ -64,4 +66,33 @@ TEST_F(VarnelctlLoad, ImageOptionRefusesAnotherVersionWithFourOrLoadsItWithLoad)
     EXPECT_FALSE(sentUpdateStart(before));
 
     EXPECT_EQ(run({"blank-check", "--load"}).exitCode, 2);
+}
+
+// A script reads every message in English, and the text the box's program shows beside it.
+TEST_F(VarnelctlLoad, MessagesCarryTheirEnglishBesideTheTextAsShown)
+{
+    const Ended refused = run({"blank-check", "--image", image("oriole-103.bin", 0x0005, 0x0103), "--json"});
+    EXPECT_EQ(refused.exitCode, 4);
+    const QString question =
+        QStringLiteral("Varnel의 버전은 1.02\r\nPC Program의 버전은 1.03\r\n업데이트 하시겠습니까?");
+    const QString english =
+        QStringLiteral("The box runs firmware version 1.02. The image is version 1.03. Load the image into the box?");
+    EXPECT_EQ(refused.json()["messages"].toArray(),
+              QJsonArray({QJsonObject{{"text", question}, {"english", english}}}));
+    EXPECT_EQ(QString::fromUtf8(refused.err),
+              QStringLiteral(
+                  "Version check: %1 (Varnel의 버전은 1.02 PC Program의 버전은 1.03 업데이트 하시겠습니까?) [No]\n")
+                  .arg(english));
+
+    const Ended erased = run({"erase-all", "--json", "--quiet"});
+    EXPECT_EQ(erased.exitCode, 0);
+    const QJsonObject message = erased.json()["messages"].toArray().at(0).toObject();
+    EXPECT_TRUE(message["text"].toString().startsWith("Erase All Complete!\r\nErase All Time "))
+        << erased.out.toStdString();
+    EXPECT_TRUE(message["english"].toString().startsWith("Erase all complete. It took ")) << erased.out.toStdString();
+    // One line, nothing else on standard error.
+    EXPECT_TRUE(erased.err.startsWith("varnelctl: Erase all complete. It took ")) << erased.err.toStdString();
+    EXPECT_TRUE(erased.err.contains(" (Erase All Complete! Erase All Time ")) << erased.err.toStdString();
+    EXPECT_TRUE(erased.err.endsWith(" sec)\n")) << erased.err.toStdString();
+    EXPECT_EQ(erased.err.count('\n'), 1) << erased.err.toStdString();
 }

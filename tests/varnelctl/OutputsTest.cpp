@@ -104,7 +104,8 @@ TEST_F(VarnelctlOutputs, AClosedPipeNeverCutsTheRun)
             EXPECT_EQ(result["result"].toString(), "output-failed");
             EXPECT_EQ(result["exitCode"].toInt(), 5);
             EXPECT_EQ(result["ending"].toString(), "finished");
-            EXPECT_TRUE(result["messages"].toArray().contains(QString(kErrorLost)));
+            EXPECT_TRUE(result["messages"].toArray().contains(
+                QJsonObject{{"text", QString(kErrorLost)}, {"english", QString(kErrorLost)}}));
         }
     }
 }
