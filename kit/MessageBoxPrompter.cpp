@@ -1,5 +1,6 @@
 #include "kit/MessageBoxPrompter.h"
 
+#include <QInputDialog>
 #include <QMessageBox>
 
 Prompter::Answer MessageBoxPrompter::show(const QString &text, const QString &caption, Buttons buttons, Icon icon)
@@ -32,4 +33,12 @@ Prompter::Answer MessageBoxPrompter::show(const QString &text, const QString &ca
     case QMessageBox::Cancel: return Answer::Cancel;
     default: return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
     }
+}
+
+std::optional<int> MessageBoxPrompter::choose(const QString &text, const QString &caption, const QStringList &choices)
+{
+    bool picked = false;
+    const QString choice = QInputDialog::getItem(parent_, caption, text, choices, 0, false, &picked);
+    const int index = int(choices.indexOf(choice));
+    return picked && index >= 0 ? std::optional(index) : std::nullopt;
 }

@@ -11,6 +11,7 @@ public:
     explicit MessageBoxPrompter(QWidget *parent = nullptr) : parent_(parent) {}
     void setParent(QWidget *parent) { parent_ = parent; }
     Answer show(const QString &text, const QString &caption, Buttons buttons, Icon icon) override;
+    std::optional<int> choose(const QString &text, const QString &caption, const QStringList &choices) override;
 
 private:
     QPointer<QWidget> parent_;

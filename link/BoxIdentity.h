@@ -23,6 +23,8 @@ QString versionText(uint16_t version);
 struct ConfirmedBox {
     BoxIdentity identity;
     QString deviceName;
+    // The box's serial when the driver names its boxes.
+    QString serial = {};
 };
 
 // Get Device Name & Version on the open box, logged as a step. A failed write or read is told

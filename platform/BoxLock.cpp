@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +15,7 @@
 #include <unistd.h>
 
 namespace {
-// One box per driver today, so one name for its lock.
+// A driver's only box has this lock; a box with a serial has its own.
 const char kFileName[] = "Quellink-box.lock";
 // A process number and a program name fit many times over; more is not a holder's text.
 constexpr int kHolderTextLimit = 256;
@@ -86,7 +87,25 @@ QString cantLock(const QString &path, const QString &why)
 }
 } // namespace
 
-BoxLock::BoxLock(const QString &folder) : path_(QDir(folder).filePath(QString::fromLatin1(kFileName))) {}
+BoxLock::BoxLock(const QString &folder) : folder_(folder), path_(QDir(folder).filePath(QString::fromLatin1(kFileName)))
+{
+}
+
+void BoxLock::forBox(const QString &serial)
+{
+    std::lock_guard guard(mutex_);
+    // The serial comes from the driver: encoded, it can only name a file in the lock folder.
+    path_ = QDir(folder_).filePath(
+        serial.isEmpty() ? QString::fromLatin1(kFileName)
+                         : QStringLiteral("Quellink-box-%1.lock")
+                               .arg(QString::fromLatin1(QUrl::toPercentEncoding(serial, QByteArray(), "~"))));
+}
+
+bool BoxLock::refusedAsInUse() const
+{
+    std::lock_guard guard(mutex_);
+    return refusedAsInUse_;
+}
 
 BoxLock::~BoxLock()
 {
@@ -114,6 +133,7 @@ bool BoxLock::tryAcquire()
         ++holders_;
         return true;
     }
+    refusedAsInUse_ = false;
     bool writable = false;
     const int fd = openLockFile(QFile::encodeName(path_), writable);
     if (fd < 0) {
@@ -128,6 +148,7 @@ bool BoxLock::tryAcquire()
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
+        refusedAsInUse_ = error == EWOULDBLOCK;
         refusal_ =
             error == EWOULDBLOCK ? refusalNaming(fd) : cantLock(path_, QString::fromLocal8Bit(std::strerror(error)));
         ::close(fd);

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-// The box serves one program at a time, whatever session or user runs it: a program holds it with
+// A box serves one program at a time, whatever session or user runs it: a program holds it with
 // a kernel lock on a file that every session and user of the machine shares, and the kernel lets
 // go of that lock when the program ends, however it ends. The file names its holder only so that
 // another program's refusal can.
@@ -29,14 +29,21 @@ public:
     // "the box is in use by <program> (process <pid>)", or why the lock can't be taken.
     QString refusal() const;
     const QString &fileName() const { return path_; }
+    // True when the last refusal was another program's hold, not a lock that can't be taken.
+    bool refusedAsInUse() const;
+    // From now on the lock is the one of the box with this serial; empty is the lock of a driver's
+    // only box. Call while nothing holds it.
+    void forBox(const QString &serial);
 
     // $VARNEL_LOCK_DIR when set; else /run/lock where it is open to every user; else /tmp.
     static QString sharedFolder();
 
 private:
+    QString folder_;
     QString path_;
     mutable std::mutex mutex_;
     int fd_ = -1;
     int holders_ = 0;
     QString refusal_;
+    bool refusedAsInUse_ = false;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // Every message box and question goes through a Prompter, so tests can script the answers.
 class Prompter {
@@ -11,6 +14,9 @@ public:
 
     virtual ~Prompter() = default;
     virtual Answer show(const QString &text, const QString &caption, Buttons buttons, Icon icon) = 0;
+    // The index of the choice the user picks, or none when they cancel. A front end that can't
+    // ask answers none.
+    virtual std::optional<int> choose(const QString &, const QString &, const QStringList &) { return std::nullopt; }
 
     void message(const QString &text, const QString &caption, Icon icon = Icon::None)
     {

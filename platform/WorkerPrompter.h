@@ -17,6 +17,13 @@ public:
             buttons == Buttons::Ok ? Answer::Ok : Answer::No);
     }
 
+    std::optional<int> choose(const QString &text, const QString &caption, const QStringList &choices) override
+    {
+        Prompter *gui = &gui_;
+        return bridge_.call<std::optional<int>>(
+            [gui, text, caption, choices] { return gui->choose(text, caption, choices); }, std::nullopt);
+    }
+
 private:
     GuiBridge &bridge_;
     Prompter &gui_;

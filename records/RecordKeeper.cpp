@@ -21,7 +21,7 @@ QString RecordKeeper::loginName()
 
 void RecordKeeper::sign(RunRecord &record)
 {
-    record.varnelVersion = QString::fromLatin1(kProductVersion).replace(QLatin1Char(','), QLatin1Char('.'));
+    record.varnelVersion = productVersionText();
     record.login = loginName();
 }
 

@@ -9,13 +9,6 @@ QString timeText(const QDateTime &time)
     return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
-QJsonValue deviceJson(const std::optional<RunRecord::Device> &device)
-{
-    if (!device)
-        return QJsonValue::Null;
-    return QJsonObject{{"number", device->number}, {"name", device->name}, {"version", device->version}};
-}
-
 QString hex32(uint32_t value)
 {
     return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
@@ -70,6 +63,19 @@ QJsonObject socketJson(int index, const RunRecord::Socket &socket)
 }
 } // namespace
 
+QJsonObject deviceJson(const RunRecord::Device &device)
+{
+    return {{"number", device.number}, {"name", device.name}, {"version", device.version}};
+}
+
+QJsonObject boxJson(const RunRecord::Device &box)
+{
+    return {{"serial", box.serial.isEmpty() ? QJsonValue::Null : QJsonValue(box.serial)},
+            {"number", box.number},
+            {"name", box.name},
+            {"version", box.version}};
+}
+
 QString RunRecord::Difference::verdict() const
 {
     const bool notProgrammed = (read & ~expected) != 0;
@@ -106,8 +112,8 @@ QByteArray RunRecord::toLine() const
         {"login", login},
         {"operation", operation},
         {"options", options},
-        {"image", deviceJson(image)},
-        {"box", deviceJson(box)},
+        {"image", image ? QJsonValue(deviceJson(*image)) : QJsonValue::Null},
+        {"box", box ? QJsonValue(boxJson(*box)) : QJsonValue::Null},
         {"files", fileList},
         {"sockets", socketList},
         {"totals", QJsonObject{{"good", good}, {"failed", failed}}},

@@ -15,6 +15,8 @@ struct RunRecord {
         int number = 0;
         QString name;
         QString version;
+        // The box's serial when its driver names boxes; an image has none.
+        QString serial = {};
     };
     struct File {
         QString path;
@@ -68,6 +70,12 @@ struct RunRecord {
     // One line of compact JSON ending in '\n'.
     QByteArray toLine() const;
 };
+
+// A device as records and varnelctl's results show it: {"number", "name", "version"}.
+QJsonObject deviceJson(const RunRecord::Device &device);
+// The box as records and varnelctl's results show it: {"serial", "number", "name", "version"},
+// the serial null for a driver of one box.
+QJsonObject boxJson(const RunRecord::Device &box);
 
 // How a run ended, as the record names it.
 QString endingText(RunRecord::Ending ending);

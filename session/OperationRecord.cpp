@@ -7,7 +7,7 @@ RunRecord::Device recordedDevice(const CurrentDevice &device)
 
 RunRecord::Device recordedDevice(const ConfirmedBox &box)
 {
-    return {box.identity.deviceNumber, box.deviceName, versionText(box.identity.firmwareVersion)};
+    return {box.identity.deviceNumber, box.deviceName, versionText(box.identity.firmwareVersion), box.serial};
 }
 
 void keepOperationRecord(RecordKeeper &records, const RunRecord &record, MessageLog &log, bool stopped,

@@ -3,6 +3,7 @@
 #include "catalogue/CurrentDevice.h"
 #include "catalogue/DeviceCatalogue.h"
 #include "link/BoxIdentity.h"
+#include "session/BoxChoice.h"
 #include "link/Exchange.h"
 #include "link/LinkDriver.h"
 #include "link/MessageLog.h"
@@ -24,6 +25,17 @@ public:
     // `caption` is the program's base name: its settings' name and every plain message's caption.
     Session(QString caption, const QString &recordsFolder);
     ~Session();
+    // Works with the box of this serial from now on: the link opens it and the lock is its own.
+    // Call before anything holds the box.
+    void useBox(const QString &serial);
+    bool hasChosenBox() const { return boxChosen_; }
+    // The box the user asked for: $VARNEL_BOX, else the setting [Box] Serial; empty when none.
+    QString askedBox() const;
+    // Chooses the box once for the rest of the session: the one asked for, the only one, or the
+    // one the user picks among several. False, told through `prompter`, when none is chosen.
+    bool chooseBoxOnce(Prompter &prompter);
+    // The box now runs `identity`, confirmed or loaded: what every operation confirms first.
+    void setBox(const BoxIdentity &identity, const QString &deviceName);
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
@@ -42,4 +54,7 @@ public:
     // The device and version the box runs, as RUN found or loaded it: every operation confirms it
     // first, and its record names it.
     std::optional<ConfirmedBox> box;
+
+private:
+    bool boxChosen_ = false;
 };

@@ -15,7 +15,8 @@ bool loadFirmwareImage(Session &session, Prompter &prompter, LoaderDisplay &disp
     record.operation = QStringLiteral("Firmware Loading");
     record.image = recordedDevice(device);
     // What the box ran before; the catalogue may not know its device, so it goes by number.
-    record.box = RunRecord::Device{before.deviceNumber, QString(), versionText(before.firmwareVersion)};
+    record.box = RunRecord::Device{before.deviceNumber, QString(), versionText(before.firmwareVersion),
+                                   session.driver.chosenBox()};
     const QByteArray &bytes = image.bytes;
     record.files.append(
         {imagePath, bytes.size(), 0, checksum::update(checksum::kInitial, bytes.constData(), size_t(bytes.size()))});
@@ -30,6 +31,6 @@ bool loadFirmwareImage(Session &session, Prompter &prompter, LoaderDisplay &disp
     keepOperationRecord(session.records, record, session.log, stop.stop_requested(),
                         [&](const QString &error) { prompter.message(error, session.caption); });
     if (loaded)
-        session.box = ConfirmedBox{{device.number, device.version}, device.name};
+        session.setBox({device.number, device.version}, device.name);
     return loaded;
 }

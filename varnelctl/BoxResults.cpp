@@ -1,18 +1,21 @@
 #include "varnelctl/BoxResults.h"
 
 #include "link/BoxIdentity.h"
+#include "session/OperationRecord.h"
 
-QJsonObject boxJson(const BoxIdentity &box, const DeviceCatalogue &catalogue)
+QJsonObject boxJson(const CommandSession &session, const BoxIdentity &box)
 {
-    return {{QStringLiteral("deviceNumber"), QString::asprintf("0x%04X", box.deviceNumber)},
-            {QStringLiteral("name"), catalogue.findByNumber(box.deviceNumber).name},
-            {QStringLiteral("firmwareVersion"), versionText(box.firmwareVersion)}};
+    return boxJson(recordedDevice(
+        ConfirmedBox{box, session.catalogue.findByNumber(box.deviceNumber).name, session.driver.chosenBox()}));
 }
 
-QString boxLine(const BoxIdentity &box, const DeviceCatalogue &catalogue)
+QString boxLine(const CommandSession &session, const BoxIdentity &box)
 {
-    return QString::asprintf("Box: device 0x%04X ", box.deviceNumber) + catalogue.findByNumber(box.deviceNumber).name
-           + QStringLiteral(", firmware ") + versionText(box.firmwareVersion);
+    const QString serial = session.driver.chosenBox();
+    return (serial.isEmpty() ? QStringLiteral("Box: ") : QStringLiteral("Box %1: ").arg(serial))
+           + QString::asprintf("device 0x%04X ", box.deviceNumber)
+           + session.catalogue.findByNumber(box.deviceNumber).name + QStringLiteral(", firmware ")
+           + versionText(box.firmwareVersion);
 }
 
 CommandResult endedAs(const CommandSession &session, const CommandLine &line, ExitStatus status)
@@ -21,5 +24,7 @@ CommandResult endedAs(const CommandSession &session, const CommandLine &line, Ex
     result.command = line.name();
     result.status = status;
     result.messages = session.prompter.messages();
+    if (session.reported)
+        result.fields.insert(QStringLiteral("box"), boxJson(session, *session.reported));
     return result;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "catalogue/DeviceCatalogue.h"
 #include "shell/BoxIdentification.h"
 #include "varnelctl/CommandLine.h"
 #include "varnelctl/CommandResult.h"
@@ -8,9 +7,11 @@
 
 #include <QJsonObject>
 
-// The box's device number, name and firmware version as the result shows them.
-QJsonObject boxJson(const BoxIdentity &box, const DeviceCatalogue &catalogue);
-QString boxLine(const BoxIdentity &box, const DeviceCatalogue &catalogue);
+// The box as every result shows it, in the records' shape: the serial chosen and the device number,
+// name and firmware version it reported.
+QJsonObject boxJson(const CommandSession &session, const BoxIdentity &box);
+QString boxLine(const CommandSession &session, const BoxIdentity &box);
 
-// A result that ended as `status`, with what the session's prompter showed.
+// A result that ended as `status`, with what the session's prompter showed and, once the box
+// reported, the box.
 CommandResult endedAs(const CommandSession &session, const CommandLine &line, ExitStatus status);

@@ -1,20 +1,30 @@
 #include "varnelctl/CommandLine.h"
 
+#include "platform/ProductVersion.h"
+#include "session/BoxChoice.h"
+
 #include <cstdio>
 
 namespace {
 // Options whose value may follow as the next argument.
 const QStringList kValueOptions = {QStringLiteral("--image"),  QStringLiteral("--erase"), QStringLiteral("--address"),
-                                   QStringLiteral("--length"), QStringLiteral("-o"),      QStringLiteral("--output")};
+                                   QStringLiteral("--length"), QStringLiteral("-o"),      QStringLiteral("--output"),
+                                   QStringLiteral("--box")};
 } // namespace
 
-CommandLine::CommandLine(const QString &command, const QString &description, bool deviceCommand)
-    : command_(command), words_(int(command.count(QLatin1Char(' '))) + 1), deviceCommand_(deviceCommand)
+CommandLine::CommandLine(const QString &command, const QString &description, bool deviceCommand, bool usesBox)
+    : command_(command), words_(int(command.count(QLatin1Char(' '))) + 1), deviceCommand_(deviceCommand),
+      usesBox_(usesBox)
 {
     parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addOption({QStringLiteral("json"), QStringLiteral("The result as one JSON object on standard output.")});
     parser.addOption({QStringLiteral("quiet"), QStringLiteral("No progress on standard error.")});
+    if (usesBox)
+        parser.addOption({QStringLiteral("box"),
+                          QStringLiteral("The box with this serial, when several are connected (else $%1).")
+                              .arg(QLatin1String(kBoxVariable)),
+                          QStringLiteral("SERIAL")});
     if (deviceCommand) {
         parser.addOption({QStringLiteral("image"),
                           QStringLiteral("First check that the box runs this image's device and version."),
@@ -25,12 +35,13 @@ CommandLine::CommandLine(const QString &command, const QString &description, boo
 
 std::optional<ExitStatus> CommandLine::parse(const QStringList &arguments)
 {
+    json_ = arguments.contains(QStringLiteral("--json"));
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(
             qPrintable(parser.helpText().replace(QStringLiteral("[options]"), command_ + QStringLiteral(" [options]"))),
-            stdout);
+            json_ ? stderr : stdout);
         return ExitStatus::Good;
     }
     if (loadImage() && image().isEmpty())
@@ -43,8 +54,16 @@ QStringList CommandLine::positional() const
     return parser.positionalArguments().mid(words_);
 }
 
+QString CommandLine::box() const
+{
+    if (usesBox_ && parser.isSet(QStringLiteral("box")))
+        return parser.value(QStringLiteral("box"));
+    return qEnvironmentVariable(kBoxVariable);
+}
+
 ExitStatus CommandLine::usageError(const QString &text) const
 {
+    error_ = text;
     std::fprintf(stderr, "varnelctl %s: %s\nTry 'varnelctl %s --help'.\n", qPrintable(command_), qPrintable(text),
                  qPrintable(command_));
     return ExitStatus::Usage;
@@ -66,6 +85,11 @@ QStringList commandWords(const QStringList &arguments)
             break;
     }
     return words;
+}
+
+QString versionLine()
+{
+    return QStringLiteral("varnelctl ") + productVersionText();
 }
 
 QString overviewHelp()

@@ -44,6 +44,12 @@ ExitStatus CommandResult::deliver(bool asJson, MessageLog &log)
     return outputsChecked(status, &log);
 }
 
+ExitStatus CommandResult::deliverUnlogged(bool asJson)
+{
+    print(asJson);
+    return outputsChecked(status);
+}
+
 void CommandResult::print(bool asJson) const
 {
     if (asJson) {

@@ -21,6 +21,8 @@ struct CommandResult {
     // Prints the result and gives the status to exit with (see outputsChecked). Standard error
     // that failed during the run is told in the result and in `log`.
     ExitStatus deliver(bool asJson, MessageLog &log);
+    // As deliver, before there is a log: for what ends varnelctl before a command runs.
+    ExitStatus deliverUnlogged(bool asJson);
 
 private:
     void print(bool asJson) const;

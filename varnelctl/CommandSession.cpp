@@ -57,15 +57,29 @@ QString CommandSession::varnelProgramPath() const
     return varnelFile(paths);
 }
 
-bool CommandSession::start()
+bool CommandSession::bindDriver()
 {
+    if (driver.bind(paths.programFolder, driverOverride_))
+        return true;
+    prompter.message(driver.lookedFor() + QStringLiteral(" 파일 로딩 실패!"), QStringLiteral("Error"));
+    return false;
+}
+
+std::optional<ExitStatus> CommandSession::start(const CommandLine &line)
+{
+    if (!bindDriver())
+        return ExitStatus::Unreachable;
+    const BoxChoice choice = chooseBox(driver.listBoxes(), line.box());
+    switch (choice.kind) {
+    case BoxChoice::Kind::Chosen: break;
+    case BoxChoice::Kind::NeedsChoice:
+    case BoxChoice::Kind::CantChoose: return line.usageError(choice.refusal());
+    case BoxChoice::Kind::NotFound: prompter.message(choice.refusal(), caption); return ExitStatus::Unreachable;
+    }
+    useBox(choice.serial);
     if (!boxLock.tryAcquire()) {
         prompter.message(boxLock.refusal(), caption);
-        return false;
-    }
-    if (!driver.bind(paths.programFolder, driverOverride_)) {
-        prompter.message(driver.lookedFor() + QStringLiteral(" 파일 로딩 실패!"), QStringLiteral("Error"));
-        return false;
+        return boxLock.refusedAsInUse() ? ExitStatus::InUse : ExitStatus::Unreachable;
     }
     if (!log.open(paths.logPath))
         prompter.message(
@@ -73,7 +87,7 @@ bool CommandSession::start()
             caption);
     if (!catalogue.load(varnelProgramPath(), prompter))
         prompter.message(QStringLiteral("Load Device List Fail!"), caption);
-    return true;
+    return std::nullopt;
 }
 
 std::optional<ExitStatus> CommandSession::identify(BoxIdentity &box)
@@ -81,6 +95,8 @@ std::optional<ExitStatus> CommandSession::identify(BoxIdentity &box)
     bool reached = false;
     if (!runWorker([&](std::stop_token) { reached = queryBoxIdentity(exchange, prompter, caption, box); }))
         return ExitStatus::Interrupted;
+    if (reached)
+        reported = box;
     return reached ? std::nullopt : std::optional(ExitStatus::Unreachable);
 }
 

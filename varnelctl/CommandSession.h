@@ -4,6 +4,7 @@
 #include "platform/TerminationSignals.h"
 #include "session/Session.h"
 #include "shell/BoxIdentification.h"
+#include "varnelctl/CommandLine.h"
 #include "varnelctl/ConsolePrompter.h"
 #include "varnelctl/ExitStatus.h"
 #include "varnelctl/ProgressPrinter.h"
@@ -22,13 +23,19 @@ public:
     // `programPath` is varnelctl's own file; Varnel's program file sits beside it.
     CommandSession(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress);
 
-    // Takes the box from other programs for the rest of the run, binds the driver, opens the log
-    // and reads the catalogue from Varnel's program file. False, told on standard error, when
-    // another program holds the box or the driver can't be bound.
-    bool start();
+    // Binds the driver, chooses the box the command line asks for, takes it from other programs
+    // for the rest of the run, opens the log and reads the catalogue from Varnel's program file.
+    // The status that ends the command, told on standard error: no box chosen among several or a
+    // box asked for that the driver can't choose (2), the driver can't be bound or the box asked
+    // for isn't there (3), another program holds the box (5).
+    std::optional<ExitStatus> start(const CommandLine &line);
+    // Binds the driver alone, for commands that don't use a box; false, told, when it can't be.
+    bool bindDriver();
     // Get Device Name & Version, leaving the box open as RUN does. The status that ends the command
     // when the box can't be reached (told) or a signal stopped the question.
     std::optional<ExitStatus> identify(BoxIdentity &box);
+    // What the box last reported, for every result's "box".
+    std::optional<BoxIdentity> reported;
     // Runs `work` on a worker thread and waits for it; its progress line ends with it. SIGINT or
     // SIGTERM stops it as closing the window does: told to stop, the link closed, joined. False
     // when it was stopped so.

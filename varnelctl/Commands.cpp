@@ -7,6 +7,8 @@ void noOptions(QCommandLineParser &) {}
 const QList<Command> &commands()
 {
     static const QList<Command> list = {
+        {{"list", "Lists the boxes the driver library reaches, with their serials.", false, noOptions, false},
+         listCommand},
         {{"identify", "Shows the box's device number, name and firmware version.", false, noOptions}, identifyCommand},
         {{"load", "Loads the device firmware image into the box when the box runs another device or version.", false,
           addLoadOptions},

@@ -12,6 +12,8 @@ struct CommandSpec {
     bool deviceCommand;
     // Adds the command's own options to the parser.
     void (*addOptions)(QCommandLineParser &parser);
+    // Takes --box: every command but the list of boxes.
+    bool usesBox = true;
 };
 
 class CommandSession;
@@ -27,6 +29,7 @@ struct Command {
 // Every command, "nand info" and its siblings as their own.
 const QList<Command> &commands();
 
+CommandResult listCommand(CommandSession &session, const CommandLine &line);
 CommandResult identifyCommand(CommandSession &session, const CommandLine &line);
 void addLoadOptions(QCommandLineParser &parser);
 CommandResult loadCommand(CommandSession &session, const CommandLine &line);

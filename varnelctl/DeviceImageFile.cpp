@@ -1,6 +1,7 @@
 #include "varnelctl/DeviceImageFile.h"
 
 #include "link/BoxIdentity.h"
+#include "session/OperationRecord.h"
 #include "shell/FirmwareLoading.h"
 #include "shell/LoaderDisplay.h"
 
@@ -67,9 +68,7 @@ std::optional<ExitStatus> loadFirmware(CommandSession &session, const SelectionS
 
 QJsonObject imageJson(const SelectionState &selection)
 {
-    return {{QStringLiteral("deviceNumber"), QString::asprintf("0x%04X", selection.device.number)},
-            {QStringLiteral("name"), selection.device.name},
-            {QStringLiteral("firmwareVersion"), versionText(selection.device.version)}};
+    return deviceJson(recordedDevice(selection.device));
 }
 
 Comparison compareWithImage(CommandSession &session, SelectionState &selection, BoxIdentity &box,
@@ -83,5 +82,7 @@ Comparison compareWithImage(CommandSession &session, SelectionState &selection, 
                                          selection.image, selection.device, box);
     });
     comparison.differs = session.prompter.questionsAsked() > asked;
+    if (!comparison.interrupted && !session.prompter.linkFailed())
+        session.reported = box;
     return comparison;
 }

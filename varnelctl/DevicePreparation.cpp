@@ -41,8 +41,8 @@ std::optional<ExitStatus> prepareDevice(CommandSession &session, const CommandLi
 {
     if (!line.image().isEmpty() && !QFileInfo(line.image()).isFile())
         return line.usageError(QStringLiteral("'%1' is no image file.").arg(line.image()));
-    if (!session.start())
-        return ExitStatus::Unreachable;
+    if (const auto ended = session.start(line))
+        return ended;
     if (!line.image().isEmpty()) {
         if (const auto ended = matchImage(session, line, prepared))
             return ended;
@@ -62,7 +62,8 @@ std::optional<ExitStatus> prepareDevice(CommandSession &session, const CommandLi
                        family == DeviceFamily::Nand ? QStringLiteral("NAND") : QStringLiteral("target chip"))
             : QString();
     if (refusal.isEmpty()) {
-        session.box = prepared.runsNow(session.catalogue);
+        const ConfirmedBox runs = prepared.runsNow(session.catalogue);
+        session.setBox(runs.identity, runs.deviceName);
         return std::nullopt;
     }
     session.exchange.close();
@@ -79,8 +80,7 @@ ConfirmedBox PreparedBox::runsNow(const DeviceCatalogue &catalogue) const
 
 void addBoxResult(CommandResult &result, const CommandSession &session, const PreparedBox &prepared)
 {
-    result.fields.insert(QStringLiteral("box"), boxJson(prepared.box, session.catalogue));
-    result.summary << boxLine(prepared.box, session.catalogue);
+    result.summary << boxLine(session, prepared.box);
     if (prepared.loaded) {
         result.fields.insert(QStringLiteral("loaded"), true);
         result.summary << QStringLiteral("Loaded %1 %2 into the box")

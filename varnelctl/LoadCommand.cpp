@@ -19,8 +19,8 @@ CommandResult loadCommand(CommandSession &session, const CommandLine &line)
         return endedAs(session, line, line.usageError(QStringLiteral("load takes one IMAGE.")));
     if (!QFileInfo(arguments[0]).isFile())
         return endedAs(session, line, line.usageError(QStringLiteral("'%1' is no image file.").arg(arguments[0])));
-    if (!session.start())
-        return endedAs(session, line, ExitStatus::Unreachable);
+    if (const auto ended = session.start(line))
+        return endedAs(session, line, *ended);
     SelectionState selection;
     if (!readImage(session, arguments[0], selection))
         return endedAs(session, line, ExitStatus::Usage);
@@ -44,10 +44,9 @@ CommandResult loadCommand(CommandSession &session, const CommandLine &line)
     }
     const auto failed = load ? loadFirmware(session, selection, arguments[0], box) : std::nullopt;
     CommandResult result = endedAs(session, line, failed.value_or(ExitStatus::Good));
-    result.fields.insert(QStringLiteral("box"), boxJson(box, session.catalogue));
     result.fields.insert(QStringLiteral("image"), imageJson(selection));
     result.fields.insert(QStringLiteral("loaded"), load && !failed);
-    result.summary << boxLine(box, session.catalogue);
+    result.summary << boxLine(session, box);
     result.summary << (!load    ? QStringLiteral("The box runs the image already")
                        : failed ? QStringLiteral("Loading failed")
                                 : QStringLiteral("Loaded %1 %2 into the box")

@@ -294,6 +294,8 @@ void CVarnelDlg::run()
     // box stays open after, and held with it: the open link keeps the lock the ticket lets go.
     // The window holds the ticket, not the worker: a loading that follows takes it over, so that
     // no other operation comes in between.
+    if (!session_.chooseBoxOnce(services_.prompter))
+        return;
     askingTicket_ = session_.gate.tryEnter();
     if (!askingTicket_)
         return;
@@ -314,8 +316,8 @@ void CVarnelDlg::run()
             box_ = box;
             switch (outcome) {
             case RunOutcome::OpenDeviceWindow:
-                session_.box = ConfirmedBox{box_, box_.deviceNumber == selection_.device.number ? selection_.device.name
-                                                                                                : QString()};
+                session_.setBox(box_,
+                                box_.deviceNumber == selection_.device.number ? selection_.device.name : QString());
                 // The device window's operations take tickets of their own.
                 ticket = {};
                 openDeviceWindow();

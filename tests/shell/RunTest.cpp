@@ -481,3 +481,49 @@ TEST_F(Run, KeepsTheOneRecordTheTableNames)
     }
     EXPECT_EQ(driven, 2);
 }
+
+// With several boxes and none named, RUN asks which one once; a cancelled choice sends nothing.
+TEST_F(Run, AmongSeveralBoxesRunAsksWhichOnceAndWorksThatOne)
+{
+    ASSERT_TRUE(simulated.setBoxes({"SIM-A", "SIM-B"}));
+    boxRuns(0x0005, 0x0103);
+    addImage("ORIOLE.bin", 0x0005, 0x0103, 64);
+    open();
+    const QString question = "Several boxes are connected. Which one should Varnel use?\n"
+                             "SIM-A (simulated 1)\nSIM-B (simulated 2)";
+    control<QPushButton>(VarnelDlgId::Run)->click();
+    EXPECT_EQ(prompter.texts(), QStringList{question});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(simulated.requests("SIM-A").isEmpty());
+    EXPECT_TRUE(simulated.requests("SIM-B").isEmpty());
+
+    prompter.clear();
+    prompter.chooseNext(1);
+    clickRun();
+    ASSERT_TRUE(opens({kDownWindow}));
+    EXPECT_EQ(prompter.texts(), QStringList{question});
+    EXPECT_EQ(simulated.requests("SIM-B"), QStringList{"f0 00"});
+
+    prompter.clear();
+    clickRun();
+    ASSERT_TRUE(opens({kDownWindow, kDownWindow}));
+    EXPECT_TRUE(prompter.texts().isEmpty()) << "asked once";
+    EXPECT_EQ(simulated.requests("SIM-B"), QStringList({"f0 00", "f0 00"}));
+    EXPECT_TRUE(simulated.requests("SIM-A").isEmpty());
+}
+
+// VARNEL_BOX, like the setting, names the box: no question.
+TEST_F(Run, TheBoxVariableChoosesWithoutAQuestion)
+{
+    ASSERT_TRUE(simulated.setBoxes({"SIM-A", "SIM-B"}));
+    boxRuns(0x0005, 0x0103);
+    addImage("ORIOLE.bin", 0x0005, 0x0103, 64);
+    qputenv("VARNEL_BOX", "SIM-A");
+    open();
+    clickRun();
+    qunsetenv("VARNEL_BOX");
+    ASSERT_TRUE(opens({kDownWindow}));
+    EXPECT_TRUE(prompter.texts().isEmpty());
+    EXPECT_EQ(simulated.requests("SIM-A"), QStringList{"f0 00"});
+    EXPECT_TRUE(simulated.requests("SIM-B").isEmpty());
+}

@@ -30,6 +30,23 @@ public:
         return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
     }
 
+    // Records the question as shown; picks the next queued choice, else cancels.
+    std::optional<int> choose(const QString &text, const QString &caption, const QStringList &choices) override
+    {
+        std::lock_guard lock(mutex_);
+        shown_.append({text + QLatin1Char('\n') + choices.join(QLatin1Char('\n')), caption, Buttons::OkCancel});
+        if (choices_.empty())
+            return std::nullopt;
+        const int choice = choices_.front();
+        choices_.pop_front();
+        return choice;
+    }
+    void chooseNext(int choice)
+    {
+        std::lock_guard lock(mutex_);
+        choices_.push_back(choice);
+    }
+
     void answerNext(Answer answer)
     {
         std::lock_guard lock(mutex_);
@@ -58,4 +75,5 @@ private:
     mutable std::mutex mutex_;
     QList<Shown> shown_;
     std::deque<Answer> answers_;
+    std::deque<int> choices_;
 };

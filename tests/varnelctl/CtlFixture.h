@@ -95,6 +95,13 @@ protected:
     // A file of `size` bytes of a simple pattern.
     QString file(const QString &name, int size) const { return file(name, patternBytes(size)); }
 
+    // A device firmware image of `number` and `version`, `size` bytes with its header.
+    QString image(const QString &name, uint16_t number, uint16_t version, int size = 4096) const
+    {
+        const char header[] = {char(number), char(number >> 8), char(version), char(version >> 8)};
+        return file(name, QByteArray(header, 4) + patternBytes(size - 4));
+    }
+
     // A file holding `bytes`.
     QString file(const QString &name, const QByteArray &bytes) const
     {

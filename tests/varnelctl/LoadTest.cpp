@@ -5,15 +5,6 @@
 // The default box runs ORIOLE-128K (0x0005) 1.02.
 class VarnelctlLoad : public CtlFixture {
 protected:
-    QString image(const QString &name, uint16_t number, uint16_t version, int size = 4096) const
-    {
-        const QString path = file(name, size);
-        QFile f(path);
-        f.open(QIODevice::ReadWrite);
-        const char header[] = {char(number), char(number >> 8), char(version), char(version >> 8)};
-        f.write(header, 4);
-        return path;
-    }
     bool sentUpdateStart(qsizetype from = 0) const { return simulated.requests().mid(from).contains("f1 00"); }
 };
 
@@ -23,9 +14,9 @@ TEST_F(VarnelctlLoad, LoadWritesAnotherVersionAndLeavesTheSameAloneUnlessForced)
     const Ended loaded = run({"load", newer, "--json"});
     EXPECT_EQ(loaded.exitCode, 0) << loaded.err.toStdString();
     EXPECT_TRUE(loaded.json()["loaded"].toBool());
-    EXPECT_EQ(loaded.json()["box"].toObject()["firmwareVersion"].toString(), "1.02");
-    EXPECT_EQ(loaded.json()["image"].toObject()["firmwareVersion"].toString(), "1.03");
-    EXPECT_EQ(run({"identify"}).out, "Box: device 0x0005 ORIOLE-128K, firmware 1.03\n");
+    EXPECT_EQ(loaded.json()["box"].toObject()["version"].toString(), "1.02");
+    EXPECT_EQ(loaded.json()["image"].toObject()["version"].toString(), "1.03");
+    EXPECT_EQ(run({"identify"}).out, "Box SIM: device 0x0005 ORIOLE-128K, firmware 1.03\n");
 
     qsizetype before = simulated.requests().size();
     const Ended same = run({"load", newer, "--json"});

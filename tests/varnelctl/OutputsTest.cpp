@@ -43,9 +43,9 @@ TEST_F(VarnelctlOutputs, AResultThatCantBeWrittenEndsAGoodRunWithFiveAndKeepsAny
         int status;
         bool logged; // a command that opened the log tells it there too
     } cases[] = {
-        {"a good run", programRun(), 5, true},
+        {"a good run", programRun(), 6, true},
         {"a failed verify", {"verify", file("other.bin", QByteArray(3000, '\x11'))}, 1, true},
-        {"the help", {"--help"}, 5, false},
+        {"the help", {"--help"}, 6, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,7 +60,7 @@ TEST_F(VarnelctlOutputs, AResultThatCantBeWrittenEndsAGoodRunWithFiveAndKeepsAny
         const QByteArray err = process.readAllStandardError();
         EXPECT_TRUE(err.endsWith(QByteArray(kOutputLost) + "\n")) << err.toStdString();
         EXPECT_EQ(log().contains(QByteArray(kOutputLost) + "\r\n"), c.logged);
-        if (c.status == 5 && c.logged)
+        if (c.status == 6 && c.logged)
             expectRunEndedProperly(before);
     }
 }
@@ -95,14 +95,14 @@ TEST_F(VarnelctlOutputs, AClosedPipeNeverCutsTheRun)
         ASSERT_TRUE(started);
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 5);
+        EXPECT_EQ(process.exitCode(), 6);
         expectRunEndedProperly(before);
         EXPECT_TRUE(log().contains(QByteArray(kErrorLost) + "\r\n"));
         EXPECT_EQ(log().contains(QByteArray(kOutputLost) + "\r\n"), c.outputToo);
         if (!c.outputToo) {
             const QJsonObject result = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
             EXPECT_EQ(result["result"].toString(), "output-failed");
-            EXPECT_EQ(result["exitCode"].toInt(), 5);
+            EXPECT_EQ(result["exitCode"].toInt(), 6);
             EXPECT_EQ(result["ending"].toString(), "finished");
             EXPECT_TRUE(result["messages"].toArray().contains(
                 QJsonObject{{"text", QString(kErrorLost)}, {"english", QString(kErrorLost)}}));

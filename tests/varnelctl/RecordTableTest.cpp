@@ -7,12 +7,6 @@
 
 class VarnelctlRecordTable : public CtlFixture {
 protected:
-    // A device firmware image of `number` and `version`.
-    QString image(const QString &name, uint16_t number, uint16_t version) const
-    {
-        const char header[] = {char(number), char(number >> 8), char(version), char(version >> 8)};
-        return file(name, QByteArray(header, 4) + patternBytes(4092));
-    }
     static constexpr const char *kNandBox = R"({"latencyUs": 0,
         "firmware": {"device": "0x0007", "version": "0x0101"},
         "nand": {"blockSize": 16384, "totalBlocks": 64, "badBlocks": [5], "fatStartBlock": 16}})";
@@ -68,5 +62,6 @@ TEST_F(VarnelctlRecordTable, TheRecordAfterALoadNamesTheLoadedFirmware)
     EXPECT_EQ(kept[0]["operation"].toString(), "Firmware Loading");
     EXPECT_EQ(kept[0]["box"]["version"].toString(), "1.02");
     EXPECT_EQ(kept[1]["operation"].toString(), "Program");
-    EXPECT_EQ(kept[1]["box"].toObject(), (QJsonObject{{"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.03"}}));
+    EXPECT_EQ(kept[1]["box"].toObject(),
+              (QJsonObject{{"serial", "SIM"}, {"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.03"}}));
 }

@@ -50,24 +50,26 @@ protected:
 };
 
 // Two programs never use the box at once, whatever session each runs in.
-TEST_F(VarnelctlSharing, ASecondProgramIsRefusedWithThreeAndTheHoldersName)
+TEST_F(VarnelctlSharing, ASecondProgramIsRefusedWithFiveAndTheHoldersName)
 {
     QProcess first;
     startLongRun(first);
     const Ended second = run({"identify", "--json"}, otherSession());
-    EXPECT_EQ(second.exitCode, 3);
+    EXPECT_EQ(second.exitCode, 5);
     EXPECT_TRUE(second.err.contains(
         QStringLiteral("the box is in use by varnelctl (process %1)").arg(first.processId()).toUtf8()))
         << second.err.toStdString();
-    EXPECT_EQ(second.json()["result"].toString(), "unreachable");
+    EXPECT_EQ(second.json()["result"].toString(), "in-use");
     ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitCode(), 0) << processErr(first).toStdString();
 
     // Another program's lock, Varnel's as it holds it during an operation.
+    // The simulator's one box is named "SIM".
     BoxLock varnel;
+    varnel.forBox("SIM");
     ASSERT_TRUE(varnel.tryAcquire());
     const Ended refused = run({"identify"}, otherSession());
-    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_EQ(refused.exitCode, 5);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("the box is in use by %1 (process %2)")
                                          .arg(QCoreApplication::applicationName())
                                          .arg(QCoreApplication::applicationPid())
@@ -120,7 +122,9 @@ TEST_F(VarnelctlSharing, AKilledHoldersLockIsTakenOver)
     ::kill(pid_t(killed), SIGKILL);
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
-    EXPECT_EQ(readFile(BoxLock().fileName()), QByteArray::number(killed) + "\nvarnelctl\n");
+    BoxLock simulated;
+    simulated.forBox("SIM");
+    EXPECT_EQ(readFile(simulated.fileName()), QByteArray::number(killed) + "\nvarnelctl\n");
     const Ended next = run({"identify"});
     EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
 }

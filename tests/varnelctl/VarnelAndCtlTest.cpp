@@ -91,7 +91,7 @@ TEST_F(VarnelAndCtl, VarnelRefusesRunWithAMessageWhileVarnelctlHoldsTheBox)
     EXPECT_TRUE(simulated.requests().mid(sent).contains("f0 00"));
 }
 
-TEST_F(VarnelAndCtl, VarnelctlEndsWithThreeWhileVarnelLoadsTheBox)
+TEST_F(VarnelAndCtl, VarnelctlEndsWithFiveWhileVarnelLoadsTheBox)
 {
     addImage("ORIOLE.bin", 0x0005, 0x0103, 65536);
     open();
@@ -103,7 +103,7 @@ TEST_F(VarnelAndCtl, VarnelctlEndsWithThreeWhileVarnelLoadsTheBox)
     QProcess ctl;
     startCtl(ctl, {"identify"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctl.state() == QProcess::NotRunning; }, 30000));
-    EXPECT_EQ(ctl.exitCode(), 3);
+    EXPECT_EQ(ctl.exitCode(), 5);
     EXPECT_TRUE(ctl.readAllStandardError().contains(
         refusalText(QCoreApplication::applicationName(), QCoreApplication::applicationPid()).toUtf8()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->session().gate.isBusy(); }, 60000));
@@ -112,7 +112,7 @@ TEST_F(VarnelAndCtl, VarnelctlEndsWithThreeWhileVarnelLoadsTheBox)
     startCtl(after, {"identify"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return after.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(after.exitCode(), 0);
-    EXPECT_EQ(after.readAllStandardOutput(), "Box: device 0x0005 ORIOLE-128K, firmware 1.03\n");
+    EXPECT_EQ(after.readAllStandardOutput(), "Box SIM: device 0x0005 ORIOLE-128K, firmware 1.03\n");
 }
 
 // RUN leaves the box open for the device window, and whoever has the box open holds it: varnelctl
@@ -137,7 +137,7 @@ TEST_F(VarnelAndCtl, TheBoxRunLeftOpenIsVarnelsUntilItIsClosed)
     ASSERT_TRUE(runAnswered());
     ASSERT_TRUE(prompter.shown().isEmpty());
 
-    EXPECT_EQ(whileOpen.first, 3);
+    EXPECT_EQ(whileOpen.first, 5);
     EXPECT_TRUE(whileOpen.second.contains(
         refusalText(QCoreApplication::applicationName(), QCoreApplication::applicationPid()).toUtf8()))
         << whileOpen.second.toStdString();
