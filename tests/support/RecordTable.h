@@ -33,6 +33,7 @@ inline const QList<RecordRow> kVarnelRecords{
 };
 
 inline const QList<RecordRow> kVarnelctlRecords{
+    {"varnelctl", "list", "none"},
     {"varnelctl", "identify", "none"},
     {"varnelctl", "load", "Firmware Loading"},
     {"varnelctl", "program", "Program"},

@@ -1,5 +1,5 @@
 // Every varnelctl command that works the box keeps exactly one record, named as the README's table
-// says; identify keeps none.
+// says; list and identify keep none.
 #include "tests/varnelctl/CtlFixture.h"
 #include "tests/support/RecordTable.h"
 
@@ -17,6 +17,7 @@ TEST_F(VarnelctlRecordTable, EachCommandKeepsTheOneRecordTheTableNames)
     // The default box runs ORIOLE-128K 1.02; the NAND commands run on a NAND box.
     const QString firmware = file("fw.bin", 3000);
     const QHash<QString, QStringList> arguments{
+        {"list", {"list"}},
         {"identify", {"identify"}},
         {"load", {"load", image("oriole-103.bin", 0x0005, 0x0103)}},
         {"program", {"program", firmware}},
