@@ -1,3 +1,4 @@
+#include "tests/support/BoxPorts.h"
 #include "tests/box-simulator/SimulatorFixture.h"
 #include "tests/support/DriverWarnings.h"
 #include "tests/support/QtPrinters.h"
@@ -7,16 +8,6 @@
 
 namespace {
 const QString kLongest(63, QLatin1Char('x'));
-
-QStringList named(const std::optional<QList<BoxPort>> &boxes)
-{
-    if (!boxes)
-        return {"none"};
-    QStringList out;
-    for (const BoxPort &box : *boxes)
-        out << box.serial + " at " + box.location;
-    return out;
-}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -67,10 +58,10 @@ protected:
 
 TEST_F(SeveralBoxes, ListsTheOneBoxOrEachSerialOfTheScenarioInItsOrder)
 {
-    EXPECT_EQ(named(link.listBoxes()), QStringList{"SIM at simulated 1"});
+    EXPECT_EQ(boxPortTexts(link.listBoxes()), QStringList{"SIM at simulated 1"});
 
     ASSERT_TRUE(box_.setBoxes({"SIM-B", "SIM-A", kLongest}));
-    EXPECT_EQ(named(link.listBoxes()),
+    EXPECT_EQ(boxPortTexts(link.listBoxes()),
               (QStringList{"SIM-B at simulated 1", "SIM-A at simulated 2", kLongest + " at simulated 3"}));
 }
 
@@ -120,7 +111,7 @@ TEST_F(SeveralBoxes, BadBoxesFallBackToTheOneBuiltInBoxAndSayWhy)
         SCOPED_TRACE(c.boxes);
         writeScenario(QByteArray(R"({"faults": {"failWrite": 1}, "boxes": )") + c.boxes + "}");
         DriverWarnings warnings;
-        EXPECT_EQ(named(link.listBoxes()), QStringList{"SIM at simulated 1"});
+        EXPECT_EQ(boxPortTexts(link.listBoxes()), QStringList{"SIM at simulated 1"});
         EXPECT_EQ(DriverWarnings::said(),
                   QStringList{"Quellink simulator: scenario " + box_.filePath("scenario.json") + " ignored: " + c.why});
         ASSERT_TRUE(open());

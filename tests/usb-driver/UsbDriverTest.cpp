@@ -1,3 +1,4 @@
+#include "tests/support/BoxPorts.h"
 #include "tests/support/DriverWarnings.h"
 #include "tests/support/Oriole128k.h"
 #include "tests/usb-driver/UsbDriverFixture.h"
@@ -270,18 +271,6 @@ TEST_F(UsbDriver, AFailedOpenSaysWhy)
     }
 }
 
-namespace {
-QStringList named(const std::optional<QList<BoxPort>> &boxes)
-{
-    if (!boxes)
-        return {"none"};
-    QStringList out;
-    for (const BoxPort &box : *boxes)
-        out << box.serial + " at " + box.location;
-    return out;
-}
-} // namespace
-
 // Every box with the configured ids, in the order of the ports they sit in: its serial number
 // string, or none, and its place on the bus. A serial longer than a listing holds is cut.
 TEST_F(UsbDriver, ListsEveryBoxWithTheIdsBySerialAndPlace)
@@ -296,17 +285,17 @@ TEST_F(UsbDriver, ListsEveryBoxWithTheIdsBySerialAndPlace)
     for (const EmulatedUsbBox *box : {&plain, &second, &otherIds, &first, &longOne})
         ASSERT_TRUE(box->isValid());
 
-    EXPECT_EQ(named(driver.listBoxes()),
+    EXPECT_EQ(boxPortTexts(driver.listBoxes()),
               (QStringList{"Q-17 at USB 1-1", "Q-18 at USB 1-2", " at USB 1-4", longSerial.left(63) + " at USB 1-12"}));
     driver.chooseBox(longSerial.left(63));
     EXPECT_EQ(driver.openDevice(), 1) << "what the list names opens the box";
     driver.close();
 
     qputenv("QUELLINK_USB_DEVICE", "04b4:1004");
-    EXPECT_EQ(named(driver.listBoxes()), QStringList{"Q-99 at USB 1-3"});
+    EXPECT_EQ(boxPortTexts(driver.listBoxes()), QStringList{"Q-99 at USB 1-3"});
     qputenv("QUELLINK_USB_DEVICE", "04b4");
     DriverWarnings warnings;
-    EXPECT_EQ(named(driver.listBoxes()), QStringList{"none"}) << "a wrong setting lists no other boxes";
+    EXPECT_EQ(boxPortTexts(driver.listBoxes()), QStringList{"none"}) << "a wrong setting lists no other boxes";
     EXPECT_EQ(DriverWarnings::said().size(), 1);
 }
 
