@@ -28,7 +28,6 @@ public:
     // Works with the box of this serial from now on: the link opens it and the lock is its own.
     // Call before anything holds the box.
     void useBox(const QString &serial);
-    bool hasChosenBox() const { return boxChosen_; }
     // The box the user asked for: $VARNEL_BOX, else the setting [Box] Serial; empty when none.
     QString askedBox() const;
     // Chooses the box once for the rest of the session: the one asked for, the only one, or the
