@@ -7,6 +7,7 @@
 #include "programming/DownloadEngine.h"
 #include "programming/DownloadList.h"
 #include "programming/EraseAll.h"
+#include "programming/StepConflicts.h"
 
 #include "link/BoxIdentity.h"
 
@@ -54,18 +55,16 @@ std::variant<RunOptions, QString> programOptions(const CommandLine &line)
         return QStringLiteral("--no-erase and --erase contradict each other.");
     if (isSet("no-verify") && isSet("verify"))
         return QStringLiteral("--no-verify and --verify contradict each other.");
-    if (isSet("no-verify") && isSet("checksum"))
-        return QStringLiteral("--checksum compares after verifying; drop --no-verify.");
-    const bool eraseSectors = !isSet("no-erase") && erase != QLatin1String("all");
-    // The box blank-checks each sector right after erasing it, and no other way.
-    if (isSet("blank-check") && !eraseSectors)
-        return QStringLiteral("--blank-check checks each sector as it is erased; it needs the files' sectors erased "
-                              "(drop --no-erase or --erase all).");
     RunOptions options = RunOptions::only(&RunOptions::checkProgram);
-    options.checkErase = eraseSectors ? 1 : 0;
+    options.checkErase = !isSet("no-erase") && erase != QLatin1String("all") ? 1 : 0;
     options.checkEraseAll = erase == QLatin1String("all") ? 1 : 0;
     options.checkBlank = isSet("blank-check") ? 1 : 0;
     options.checkVerify = isSet("no-verify") ? 0 : 1;
+    if (const auto conflict = stepConflict(options, isSet("checksum")))
+        return *conflict == StepConflict::CheckSumWithoutVerify
+                   ? QStringLiteral("--checksum compares after verifying; drop --no-verify.")
+                   : QStringLiteral("--blank-check checks each sector as it is erased; it needs the files' sectors "
+                                    "erased (drop --no-erase or --erase all).");
     return options;
 }
 
