@@ -8,6 +8,7 @@ struct RunOptions {
     int checkErase = 1;
     int checkEraseAll = 0;
 
+    bool operator==(const RunOptions &) const = default;
     bool anySet() const { return checkBlank || checkProgram || checkVerify || checkErase || checkEraseAll; }
     static RunOptions only(int RunOptions::*step)
     {

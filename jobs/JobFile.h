@@ -1,0 +1,22 @@
+#pragma once
+
+#include "jobs/Job.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+// The job file's format version this program reads and writes ("job": 1).
+constexpr int kJobFormat = 1;
+
+// Reads and checks the job file at `path`: the job, or the refusal naming the file and the reason.
+// Nothing of a refused job is used.
+std::variant<Job, QString> readJob(const QString &path);
+
+// The job file's content, indented JSON.
+QByteArray jobJson(const Job &job);
+
+// Writes the job file whole or not at all; the refusal's text when it can't.
+std::optional<QString> writeJob(const QString &path, const Job &job);

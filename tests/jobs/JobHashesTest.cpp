@@ -1,0 +1,32 @@
+#include "jobs/JobHashes.h"
+
+#include "tests/jobs/JobFolder.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+TEST(JobHashes, TheFilesAsTheJobWasMadePass)
+{
+    JobFolder folder;
+    EXPECT_EQ(checkJobFiles(folder.job, folder.dir.path()), std::nullopt);
+    // The known digest of "abc", so the hex form is the usual one.
+    writeFile(folder.path(QStringLiteral("abc")), "abc");
+    EXPECT_EQ(fileSha256(folder.path(QStringLiteral("abc"))),
+              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+}
+
+TEST(JobHashes, AChangedOrMissingFileIsRefusedByName)
+{
+    JobFolder folder;
+    const QString made = folder.job.files[0].sha256;
+    writeFile(folder.path(QStringLiteral("app.bin")), patternBytes(1499));
+    const QString now = *fileSha256(folder.path(QStringLiteral("app.bin")));
+    EXPECT_EQ(
+        checkJobFiles(folder.job, folder.dir.path()),
+        QStringLiteral("'app.bin' changed since the job was made: its SHA-256 is %1, the job has %2.").arg(now, made));
+
+    QFile::remove(folder.path(QStringLiteral("firmware/device.img")));
+    EXPECT_EQ(checkJobFiles(folder.job, folder.dir.path()),
+              QStringLiteral("'firmware/device.img' is missing from the job's folder."));
+}
