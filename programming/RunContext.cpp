@@ -26,6 +26,7 @@ void RunContext::beginRun()
     record.operation = operation;
     if (box)
         record.box = recordedDevice(*box);
+    record.job = job;
     record.sockets.resize(socketCount);
 }
 

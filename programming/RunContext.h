@@ -67,6 +67,8 @@ struct RunContext {
     // What the box ran when it was last checked: the run confirms it before anything else and
     // names it in its record. None refuses the run.
     std::optional<ConfirmedBox> box;
+    // The production job the run carries out, named in its record; none for a free run.
+    std::optional<RunRecord::Job> job;
     // The run's account, kept when it ends: begun by beginRun, filled in as the run learns.
     RunRecord record;
     // The flash addresses the step under way works on; a socket failing in it is recorded with it.

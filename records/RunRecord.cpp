@@ -114,6 +114,7 @@ QByteArray RunRecord::toLine() const
         {"options", options},
         {"image", image ? QJsonValue(deviceJson(*image)) : QJsonValue::Null},
         {"box", box ? QJsonValue(boxJson(*box)) : QJsonValue::Null},
+        {"job", job ? QJsonValue(QJsonObject{{"name", job->name}, {"sha256", job->sha256}}) : QJsonValue::Null},
         {"files", fileList},
         {"sockets", socketList},
         {"totals", QJsonObject{{"good", good}, {"failed", failed}}},

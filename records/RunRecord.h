@@ -53,6 +53,11 @@ struct RunRecord {
         std::optional<Difference> firstDifference{};
     };
     enum class Ending { Finished, Failed, Stopped, Refused };
+    // The production job a run carried out: its name and the SHA-256 of its file as run.
+    struct Job {
+        QString name;
+        QString sha256;
+    };
 
     QDateTime start;
     QDateTime end;
@@ -62,6 +67,7 @@ struct RunRecord {
     QJsonObject options;
     std::optional<Device> image;
     std::optional<Device> box;
+    std::optional<Job> job;
     QList<File> files;
     QList<Socket> sockets;
     qint64 bytes = 0;
