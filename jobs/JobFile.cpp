@@ -167,18 +167,27 @@ QJsonObject fileJson(const JobFile &file)
 }
 } // namespace
 
+namespace {
+QString refusedText(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Job file '%1' refused: %2.").arg(QDir::toNativeSeparators(path), reason);
+}
+} // namespace
+
+std::variant<Job, QString> jobOf(const QString &path, const QByteArray &content)
+{
+    Job job;
+    if (const Refusal refusal = readContent(content, job))
+        return refusedText(path, *refusal);
+    return job;
+}
+
 std::variant<Job, QString> readJob(const QString &path)
 {
-    const auto refused = [&path](const QString &reason) {
-        return QStringLiteral("Job file '%1' refused: %2.").arg(QDir::toNativeSeparators(path), reason);
-    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refused(QStringLiteral("it can't be read (%1)").arg(file.errorString()));
-    Job job;
-    if (const Refusal refusal = readContent(file.readAll(), job))
-        return refused(*refusal);
-    return job;
+        return refusedText(path, QStringLiteral("it can't be read (%1)").arg(file.errorString()));
+    return jobOf(path, file.readAll());
 }
 
 QByteArray jobJson(const Job &job)

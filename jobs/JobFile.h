@@ -11,6 +11,9 @@
 // The job file's format version this program reads and writes ("job": 1).
 constexpr int kJobFormat = 1;
 
+// Checks a job file's `content`; `path` names it in the refusal.
+std::variant<Job, QString> jobOf(const QString &path, const QByteArray &content);
+
 // Reads and checks the job file at `path`: the job, or the refusal naming the file and the reason.
 // Nothing of a refused job is used.
 std::variant<Job, QString> readJob(const QString &path);
