@@ -3,8 +3,11 @@
 #include "jobs/JobPaths.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 std::optional<QString> fileSha256(const QString &path)
 {
@@ -42,5 +45,22 @@ std::optional<QString> checkJobFiles(const Job &job, const QString &folder)
     for (const JobFile &file : job.files)
         if (const auto refusal = fileRefusal(file, folder))
             return refusal;
+    return extraFileRefusal(job, folder);
+}
+
+std::optional<QString> extraFileRefusal(const Job &job, const QString &folder)
+{
+    QSet<QString> named{job.image.path};
+    for (const JobFile &file : job.files)
+        named.insert(file.path);
+    const QDir root(folder);
+    QDirIterator found(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        const QString path = QDir::fromNativeSeparators(root.relativeFilePath(found.next()));
+        if (!named.contains(path) && !path.endsWith(kJobFileSuffix))
+            return QStringLiteral("'%1' is in the job's folder but not in the job: the folder holds only the job's "
+                                  "files and job files (*%2).")
+                .arg(path, kJobFileSuffix);
+    }
     return std::nullopt;
 }

@@ -10,6 +10,14 @@
 // can't be read. Also what names a job file in the records it leads to.
 std::optional<QString> fileSha256(const QString &path);
 
+// How a job file's name ends: a job's folder may hold several jobs beside their files.
+inline const QString kJobFileSuffix = QStringLiteral(".job");
+
 // A job runs only the files it was made with: the first of its image and files, in the job's
-// order, that is missing, unreadable or changed, refused by name. `folder` is the job file's.
+// order, that is missing, unreadable or changed, refused by name; then any extra file.
+// `folder` is the job file's.
 std::optional<QString> checkJobFiles(const Job &job, const QString &folder);
+
+// A job's folder is what travels to every line PC: a file in it that the job doesn't name (a job
+// file aside) could be mistaken for one that it does, so it is refused by name.
+std::optional<QString> extraFileRefusal(const Job &job, const QString &folder);

@@ -33,14 +33,17 @@ std::variant<FilePlace, QString> placeOf(const JobFile &file, const QString &fol
 
 std::optional<QString> checkJobLayout(const Job &job, const QString &folder, const FlashGeometry &flash)
 {
+    const auto refused = [&job](const QString &reason) {
+        return QStringLiteral("Job '%1' refused: %2").arg(job.name, reason);
+    };
     std::vector<FilePlace> places;
     for (const JobFile &file : job.files) {
         auto place = placeOf(file, folder, flash);
         if (const QString *refusal = std::get_if<QString>(&place))
-            return *refusal;
+            return refused(*refusal);
         places.push_back(std::get<FilePlace>(place));
     }
-    if (const auto refused = FileLayout::of(flash).check(places))
-        return refused->fault.lineText(job.files[refused->index].path, QStringLiteral("sector"));
+    if (const auto fault = FileLayout::of(flash).check(places))
+        return refused(fault->fault.lineText(job.files[fault->index].path, QStringLiteral("sector")));
     return std::nullopt;
 }

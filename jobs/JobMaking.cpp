@@ -47,5 +47,9 @@ std::variant<Job, QString> makeJob(const JobRequest &request)
     job.checkSum = request.checkSum;
     job.boxSerial = request.boxSerial;
     // What is written must read back: the reader's rules are the job's rules.
-    return jobOf(request.jobPath, jobJson(job));
+    auto checked = jobOf(request.jobPath, jobJson(job));
+    if (std::holds_alternative<Job>(checked))
+        if (const auto refusal = extraFileRefusal(job, folder.path()))
+            return *refusal;
+    return checked;
 }

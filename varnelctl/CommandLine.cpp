@@ -9,7 +9,9 @@ namespace {
 // Options whose value may follow as the next argument.
 const QStringList kValueOptions = {QStringLiteral("--image"),  QStringLiteral("--erase"), QStringLiteral("--address"),
                                    QStringLiteral("--length"), QStringLiteral("-o"),      QStringLiteral("--output"),
-                                   QStringLiteral("--box")};
+                                   QStringLiteral("--box"),    QStringLiteral("--name")};
+// The first words of the commands of two words ("nand info", "job create").
+const QStringList kCommandGroups = {QStringLiteral("nand"), QStringLiteral("job")};
 } // namespace
 
 CommandLine::CommandLine(const QString &command, const QString &description, bool deviceCommand, bool usesBox)
@@ -81,7 +83,7 @@ QStringList commandWords(const QStringList &arguments)
         if (argument.startsWith(QLatin1Char('-')))
             continue;
         words << argument;
-        if (words.first() != QLatin1String("nand"))
+        if (!kCommandGroups.contains(words.first()))
             break;
     }
     return words;
@@ -110,13 +112,19 @@ QString overviewHelp()
         "  erase-all                         erase every chip's flash\n"
         "  read-master --address A --length N -o FILE\n"
         "                                    read the MASTER chip into a file\n"
+        "  job create -o JOB --image IMAGE [--name NAME] [--box SERIAL] [--force] [program's options] "
+        "FILE[@SECTOR]...\n"
+        "                                    write a job file freezing the image, files and steps with their SHA-256\n"
+        "  run JOB [--load]                  check the job's files, then the box's image (--load: load it), then\n"
+        "                                    run the job's steps\n"
         "  nand info | bad-blocks | erase FIRST LAST | erase-all | download FILE@BLOCK... |\n"
         "       read BLOCK COUNT -o FILE     NAND flash on the target board\n"
         "\n"
         "Options of every command:\n"
         "  --json           the result as one JSON object on standard output, whatever the outcome\n"
         "  --quiet          no progress on standard error\n"
-        "  --box SERIAL     (all but list) the box to work when several are connected; else $VARNEL_BOX\n"
+        "  --box SERIAL     (all but list and job create) the box to work when several are connected;\n"
+        "                   else $VARNEL_BOX\n"
         "  --image IMAGE    (device commands) check first that the box runs IMAGE's device and version\n"
         "  --load           with --image: load IMAGE into the box when it differs\n"
         "  -h, --help       this help; 'varnelctl COMMAND --help' describes a command\n"

@@ -65,11 +65,11 @@ bool CommandSession::bindDriver()
     return false;
 }
 
-std::optional<ExitStatus> CommandSession::start(const CommandLine &line)
+std::optional<ExitStatus> CommandSession::start(const CommandLine &line, const QString &box)
 {
     if (!bindDriver())
         return ExitStatus::Unreachable;
-    const BoxChoice choice = chooseBox(driver.listBoxes(), line.box());
+    const BoxChoice choice = chooseBox(driver.listBoxes(), box);
     switch (choice.kind) {
     case BoxChoice::Kind::Chosen: break;
     case BoxChoice::Kind::NeedsChoice:

@@ -28,7 +28,9 @@ public:
     // The status that ends the command, told on standard error: no box chosen among several or a
     // box asked for that the driver can't choose (2), the driver can't be bound or the box asked
     // for isn't there (3), another program holds the box (5).
-    std::optional<ExitStatus> start(const CommandLine &line);
+    std::optional<ExitStatus> start(const CommandLine &line) { return start(line, line.box()); }
+    // As start, for the box `box` names (empty: the one connected) rather than the command line.
+    std::optional<ExitStatus> start(const CommandLine &line, const QString &box);
     // Binds the driver alone, for commands that don't use a box; false, told, when it can't be.
     bool bindDriver();
     // Get Device Name & Version, leaving the box open as RUN does. The status that ends the command

@@ -3,7 +3,11 @@
 #include "varnelctl/CommandLine.h"
 #include "varnelctl/CommandResult.h"
 
+#include "programming/RunOptions.h"
+
 #include <QStringList>
+
+#include <variant>
 
 // Each command parses its arguments and, unless they end it, runs with the session it asks for.
 struct CommandSpec {
@@ -34,11 +38,19 @@ CommandResult identifyCommand(CommandSession &session, const CommandLine &line);
 void addLoadOptions(QCommandLineParser &parser);
 CommandResult loadCommand(CommandSession &session, const CommandLine &line);
 void addProgramOptions(QCommandLineParser &parser);
+// Which steps program's options take: always Program; the files' sectors erased and every file
+// verified unless told otherwise, so a chip called good holds the files. The refusal of a
+// combination that contradicts itself or would skip what it asks for.
+std::variant<RunOptions, QString> programOptions(const CommandLine &line);
 void addChecksumOption(QCommandLineParser &parser);
 CommandResult programCommand(CommandSession &session, const CommandLine &line);
 CommandResult verifyCommand(CommandSession &session, const CommandLine &line);
 CommandResult blankCheckCommand(CommandSession &session, const CommandLine &line);
 CommandResult eraseAllCommand(CommandSession &session, const CommandLine &line);
+void addJobCreateOptions(QCommandLineParser &parser);
+CommandResult jobCreateCommand(CommandSession &session, const CommandLine &line);
+void addRunOptions(QCommandLineParser &parser);
+CommandResult runCommand(CommandSession &session, const CommandLine &line);
 void addReadMasterOptions(QCommandLineParser &parser);
 CommandResult readMasterCommand(CommandSession &session, const CommandLine &line);
 void addNandOptions(QCommandLineParser &parser);

@@ -8,17 +8,17 @@
 #include <QFileInfo>
 
 namespace {
-std::optional<ExitStatus> matchImage(CommandSession &session, const CommandLine &line, PreparedBox &prepared)
+std::optional<ExitStatus> matchImage(CommandSession &session, const BoxRequest &request, PreparedBox &prepared)
 {
     SelectionState selection;
-    if (!readImage(session, line.image(), selection))
+    if (!readImage(session, request.image, selection))
         return ExitStatus::Usage;
-    const Comparison comparison = compareWithImage(session, selection, prepared.box,
-                                                   line.loadImage() ? Prompter::Answer::Yes : Prompter::Answer::No);
+    const Comparison comparison =
+        compareWithImage(session, selection, prepared.box, request.load ? Prompter::Answer::Yes : Prompter::Answer::No);
     if (comparison.interrupted)
         return ExitStatus::Interrupted;
     if (comparison.outcome == RunOutcome::LoadFirmware) {
-        if (const auto failed = loadFirmware(session, selection, line.image(), prepared.box))
+        if (const auto failed = loadFirmware(session, selection, request.image, prepared.box))
             return failed;
         prepared.loaded = true;
         // The box is closed after loading; the work opens it again, as after the window's loading.
@@ -39,12 +39,19 @@ std::optional<ExitStatus> matchImage(CommandSession &session, const CommandLine 
 std::optional<ExitStatus> prepareDevice(CommandSession &session, const CommandLine &line, DeviceFamily family,
                                         PreparedBox &prepared)
 {
-    if (!line.image().isEmpty() && !QFileInfo(line.image()).isFile())
-        return line.usageError(QStringLiteral("'%1' is no image file.").arg(line.image()));
-    if (const auto ended = session.start(line))
+    const BoxRequest request = BoxRequest::of(line);
+    if (!request.image.isEmpty() && !QFileInfo(request.image).isFile())
+        return line.usageError(QStringLiteral("'%1' is no image file.").arg(request.image));
+    if (const auto ended = session.start(line, request.box))
         return ended;
-    if (!line.image().isEmpty()) {
-        if (const auto ended = matchImage(session, line, prepared))
+    return prepareStartedDevice(session, request, family, prepared);
+}
+
+std::optional<ExitStatus> prepareStartedDevice(CommandSession &session, const BoxRequest &request, DeviceFamily family,
+                                               PreparedBox &prepared)
+{
+    if (!request.image.isEmpty()) {
+        if (const auto ended = matchImage(session, request, prepared))
             return ended;
     } else {
         if (const auto ended = session.identify(prepared.box))

@@ -34,6 +34,7 @@ TEST(JobLayout, FilesWithoutAPlaceAreRefusedByName)
         SCOPED_TRACE(c.what);
         JobFolder folder;
         folder.job.files[c.file].sector = c.sector;
-        EXPECT_EQ(checkJobLayout(folder.job, folder.dir.path(), kFlash), c.refusal);
+        EXPECT_EQ(checkJobLayout(folder.job, folder.dir.path(), kFlash),
+                  "Job 'Controller rev C' refused: " + c.refusal);
     }
 }

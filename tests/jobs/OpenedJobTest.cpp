@@ -67,6 +67,9 @@ TEST(OpenedJob, MakingRefusesWhatCantBeAJob)
     conflicting.steps.checkVerify = 0;
     JobRequest twice = requestIn(folder);
     twice.files.push_back(twice.files[0]);
+    JobFolder strayFolder;
+    writeFile(strayFolder.path(QStringLiteral("notes.txt")), "draft");
+    const JobRequest stray = requestIn(strayFolder);
 
     for (const auto &[request, reason] :
          {std::pair{outside, "is outside the job's folder"}, std::pair{missing, "is not a regular file"},

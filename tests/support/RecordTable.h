@@ -40,6 +40,8 @@ inline const QList<RecordRow> kVarnelctlRecords{
     {"varnelctl", "verify", "Verify"},
     {"varnelctl", "blank-check", "Blank Check"},
     {"varnelctl", "erase-all", "Erase All"},
+    {"varnelctl", "job create", "none"},
+    {"varnelctl", "run", "Auto"},
     {"varnelctl", "read-master", "Read Master"},
     {"varnelctl", "nand info", "NAND Refresh"},
     {"varnelctl", "nand bad-blocks", "NAND Read Bad Blocks"},

@@ -1,5 +1,5 @@
 // Every varnelctl command that works the box keeps exactly one record, named as the README's table
-// says; list and identify keep none.
+// says; list, identify and job create keep none.
 #include "tests/varnelctl/CtlFixture.h"
 #include "tests/support/RecordTable.h"
 
@@ -14,7 +14,8 @@ protected:
 
 TEST_F(VarnelctlRecordTable, EachCommandKeepsTheOneRecordTheTableNames)
 {
-    // The default box runs ORIOLE-128K 1.02; the NAND commands run on a NAND box.
+    // The default box runs ORIOLE-128K 1.02 until load gives it 1.03; the NAND commands run on a
+    // NAND box.
     const QString firmware = file("fw.bin", 3000);
     const QHash<QString, QStringList> arguments{
         {"list", {"list"}},
@@ -24,6 +25,10 @@ TEST_F(VarnelctlRecordTable, EachCommandKeepsTheOneRecordTheTableNames)
         {"verify", {"verify", firmware}},
         {"blank-check", {"blank-check"}},
         {"erase-all", {"erase-all"}},
+        {"job create",
+         {"job", "create", "-o", dir.filePath("job/line.job"), "--image", image("job/oriole.bin", 0x0005, 0x0103),
+          file("job/fw.bin", 3000)}},
+        {"run", {"run", dir.filePath("job/line.job")}},
         {"read-master", {"read-master", "--address", "0", "--length", "16", "-o", dir.filePath("master.bin")}},
         {"nand info", {"nand", "info"}},
         {"nand bad-blocks", {"nand", "bad-blocks"}},
