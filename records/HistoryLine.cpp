@@ -229,6 +229,24 @@ bool totals(ondemand::value &value, HistoryLine &fields, int depth)
     });
 }
 
+// A job object; null, as a run of no job holds, or another type leaves none.
+bool job(ondemand::value &value, std::optional<HistoryJob> &out, int depth)
+{
+    out.reset();
+    return ifType(value, ondemand::json_type::object, depth, [&] {
+        HistoryJob named;
+        const bool read = eachField(value, depth, [&](std::string_view key, ondemand::value &field) {
+            if (key == "name")
+                return text(field, named.name, depth + 1);
+            if (key == "sha256")
+                return text(field, named.sha256, depth + 1);
+            return any(field, depth + 1);
+        });
+        out = std::move(named);
+        return read;
+    });
+}
+
 bool lineFields(ondemand::object object, HistoryLine &fields)
 {
     constexpr int depth = 2;
@@ -249,6 +267,8 @@ bool lineFields(ondemand::object object, HistoryLine &fields)
             return sockets(value, fields.socketsInUse, depth);
         if (key == "totals")
             return totals(value, fields, depth);
+        if (key == "job")
+            return job(value, fields.job, depth);
         return any(value, depth);
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/HistoryJob.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -9,7 +11,7 @@
 #include <optional>
 
 // The fields of one record line that the history lists, as the JSON holds them. A field the line
-// lacks, or holds as another type, reads as empty, zero or false; so does a number that is no
+// lacks, or holds as another type, reads as empty, zero, false or none; so does a number that is no
 // whole number of the field's range (1.0 and 1e3 are whole). A field given twice reads as the last.
 struct HistoryLine {
     int record = 0;
@@ -20,7 +22,8 @@ struct HistoryLine {
     int good = 0;
     int failed = 0;
     qint64 durationMs = 0;
-    uint8_t socketsInUse = 0; // bit 0 MASTER, bits 1 to 6 PACK-1 to PACK-6
+    uint8_t socketsInUse = 0;      // bit 0 MASTER, bits 1 to 6 PACK-1 to PACK-6
+    std::optional<HistoryJob> job; // none for a run of no job: null, or no field in older records
 
     bool operator==(const HistoryLine &) const = default;
 };

@@ -48,6 +48,7 @@ std::optional<Parsed> parseLine(HistoryLineReader &reader, QByteArrayView line)
     row.failed = fields->failed;
     row.durationMs = fields->durationMs;
     row.socketsInUse = fields->socketsInUse;
+    row.job = std::move(fields->job);
     return parsed;
 }
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/HistoryJob.h"
 #include "records/RunRecord.h"
 
 #include <QDate>
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stop_token>
 
 // One run as the history lists it.
@@ -20,7 +22,8 @@ struct HistoryRow {
     int failed = 0;
     RunRecord::Ending ending = RunRecord::Ending::Finished;
     qint64 durationMs = 0;
-    uint8_t socketsInUse = 0; // bit 0 MASTER, bits 1 to 6 PACK-1 to PACK-6
+    uint8_t socketsInUse = 0;      // bit 0 MASTER, bits 1 to 6 PACK-1 to PACK-6
+    std::optional<HistoryJob> job; // none for a run of no job
 };
 
 // What a run came to for the operator: a failed chip fails the run even when the run went on

@@ -44,6 +44,7 @@ QStringList HistoryModel::header() const
     QStringList texts;
     for (int c = 0; c < ColumnCount; ++c)
         texts << headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    texts << QStringLiteral("Job SHA-256");
     return texts;
 }
 
@@ -53,8 +54,10 @@ QList<QStringList> HistoryModel::shownTexts() const
     rows.reserve(qsizetype(shown_.size()));
     for (const int i : shown_) {
         QStringList texts;
+        const HistoryRow &row = day_.rows[i];
         for (int c = 0; c < ColumnCount; ++c)
-            texts << text(day_.rows[i], c);
+            texts << text(row, c);
+        texts << (row.job ? row.job->sha256 : QString());
         rows.append(texts);
     }
     return rows;
@@ -80,6 +83,7 @@ QString HistoryModel::text(const HistoryRow &row, int column) const
     case ColFailed: return QString::number(row.failed);
     case ColEnding: return endingText(row.ending);
     case ColDuration: return QStringLiteral("%1 s").arg(double(row.durationMs) / 1000, 0, 'f', 1);
+    case ColJob: return row.job ? row.job->name : QString();
     }
     return {};
 }
@@ -105,7 +109,7 @@ QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const kTitles[ColumnCount] = {"Start",  "Operation", "Files",   "Good",
-                                                     "Failed", "Ending",    "Duration"};
+    static const char *const kTitles[ColumnCount] = {"Start",  "Operation", "Files",    "Good",
+                                                     "Failed", "Ending",    "Duration", "Job"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(kTitles[section]) : QVariant();
 }

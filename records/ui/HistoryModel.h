@@ -11,7 +11,7 @@
 class HistoryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { ColStart, ColOperation, ColFiles, ColGood, ColFailed, ColEnding, ColDuration, ColumnCount };
+    enum Column { ColStart, ColOperation, ColFiles, ColGood, ColFailed, ColEnding, ColDuration, ColJob, ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -20,7 +20,8 @@ public:
 
     int skipped() const { return day_.skipped; }
     int totalRows() const { return int(day_.rows.size()); }
-    // The rows shown, as shown, for export.
+    // The rows shown, as shown, and each one's job hash, which the table leaves out for its width:
+    // for export.
     QStringList header() const;
     QList<QStringList> shownTexts() const;
 

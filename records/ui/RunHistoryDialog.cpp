@@ -1,6 +1,7 @@
 #include "records/ui/RunHistoryDialog.h"
 
 #include "records/HistoryCsv.h"
+#include "records/HistoryFilter.h"
 #include "records/RecordBook.h"
 #include "records/ui/HistoryModel.h"
 #include "records/ui/RunHistoryIds.h"
@@ -21,6 +22,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// The job choice's items hold its kind as their data and the job itself in this role.
+constexpr int kJobRole = Qt::UserRole + 1;
+
 QComboBox *chooser(RunHistoryId id, const QString &name, QHBoxLayout *row)
 {
     auto *label = new QLabel(name);
@@ -79,6 +83,9 @@ void RunHistoryDialog::buildControls()
     socket_->addItem(QStringLiteral("MASTER"), 0);
     for (int i = 1; i <= 6; ++i)
         socket_->addItem(QStringLiteral("PACK-%1").arg(i), i);
+    job_ = chooser(RunHistoryId::Job, QStringLiteral("Job"), choices);
+    // Names come with the day's rows: the box widens to show them whole.
+    job_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     choices->addStretch();
     export_ = withId(new QPushButton(QStringLiteral("Export CSV")), RunHistoryId::ExportCsv);
     export_->setAutoDefault(false);
@@ -105,6 +112,7 @@ void RunHistoryDialog::buildControls()
 
     connect(result_, &QComboBox::currentIndexChanged, this, &RunHistoryDialog::applyFilter);
     connect(socket_, &QComboBox::currentIndexChanged, this, &RunHistoryDialog::applyFilter);
+    connect(job_, &QComboBox::currentIndexChanged, this, &RunHistoryDialog::applyFilter);
     connect(export_, &QPushButton::clicked, this, &RunHistoryDialog::exportCsv);
 }
 
@@ -125,7 +133,7 @@ void RunHistoryDialog::loadDay()
 {
     worker_.stop();
     loading_ = false;
-    model_->setDay({});
+    showDay({}, {});
     export_->setEnabled(false);
     const QDate day = day_->currentData().toDate();
     if (!day.isValid()) {
@@ -138,8 +146,8 @@ void RunHistoryDialog::loadDay()
     const QString path = RecordBook(folder_).fileOf(day);
     worker_.start([this, path, day](std::stop_token stop) {
         const auto newest = [this, day](const HistoryDay &first) {
-            bridge_.post([this, day, first] {
-                model_->setDay(first);
+            bridge_.post([this, day, first, jobs = jobsOf(first.rows)] {
+                showDay(first, jobs);
                 status_->setText(QStringLiteral("Reading %1… the newest %2 runs shown")
                                      .arg(day.toString(Qt::ISODate))
                                      .arg(first.rows.size()));
@@ -148,13 +156,35 @@ void RunHistoryDialog::loadDay()
         HistoryDay read = readHistoryDay(path, stop, newest);
         if (stop.stop_requested())
             return;
-        bridge_.post([this, read = std::move(read)]() mutable {
+        QList<HistoryJob> jobs = jobsOf(read.rows);
+        bridge_.post([this, read = std::move(read), jobs = std::move(jobs)]() mutable {
             loading_ = false;
-            model_->setDay(std::move(read));
+            showDay(std::move(read), std::move(jobs));
             showStatus();
             emit dayShown();
         });
     });
+}
+
+void RunHistoryDialog::showDay(HistoryDay day, QList<HistoryJob> jobs)
+{
+    // A chosen job stays listed and chosen while a day without it, or not yet read, is shown.
+    const auto kind = HistoryFilter::Jobs(job_->currentData().toInt());
+    const auto chosen = job_->currentData(kJobRole).value<HistoryJob>();
+    if (kind == HistoryFilter::Jobs::One && !jobs.contains(chosen))
+        jobs.append(chosen);
+    {
+        const QSignalBlocker quiet(job_);
+        job_->clear();
+        job_->addItem(QStringLiteral("All jobs"), int(HistoryFilter::Jobs::Any));
+        job_->addItem(QStringLiteral("No job"), int(HistoryFilter::Jobs::None));
+        for (const HistoryJob &job : std::as_const(jobs)) {
+            job_->addItem(jobLabel(job), int(HistoryFilter::Jobs::One));
+            job_->setItemData(job_->count() - 1, QVariant::fromValue(job), kJobRole);
+        }
+        job_->setCurrentIndex(kind == HistoryFilter::Jobs::One ? 2 + int(jobs.indexOf(chosen)) : int(kind));
+    }
+    model_->setDay(std::move(day));
 }
 
 void RunHistoryDialog::applyFilter()
@@ -164,6 +194,8 @@ void RunHistoryDialog::applyFilter()
         filter.outcome = RunOutcome(outcome.toInt());
     if (const QVariant socket = socket_->currentData(); socket.isValid())
         filter.socket = socket.toInt();
+    filter.jobs = HistoryFilter::Jobs(job_->currentData().toInt());
+    filter.job = job_->currentData(kJobRole).value<HistoryJob>();
     model_->setFilter(filter);
     if (!loading_ && day_->currentIndex() >= 0)
         showStatus();

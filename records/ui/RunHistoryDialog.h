@@ -1,10 +1,13 @@
 #pragma once
 
+#include "records/HistoryJob.h"
+#include "records/RunHistory.h"
 #include "platform/GuiBridge.h"
 #include "platform/WindowSeams.h"
 #include "platform/WorkerThread.h"
 
 #include <QDialog>
+#include <QList>
 
 class Session;
 class HistoryModel;
@@ -33,6 +36,8 @@ private:
     // The days again, the chosen one kept, and its runs read afresh.
     void reload();
     void loadDay();
+    // Rows of the chosen day, all or the newest, and the jobs they name.
+    void showDay(HistoryDay day, QList<HistoryJob> jobs);
     void applyFilter();
     void showStatus();
     void exportCsv();
@@ -43,6 +48,7 @@ private:
     QComboBox *day_ = nullptr;
     QComboBox *result_ = nullptr;
     QComboBox *socket_ = nullptr;
+    QComboBox *job_ = nullptr;
     QTableView *rows_ = nullptr;
     QPushButton *export_ = nullptr;
     ResultLabel *status_ = nullptr;

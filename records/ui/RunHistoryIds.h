@@ -8,4 +8,5 @@ enum class RunHistoryId {
     Rows = 1103,
     ExportCsv = 1104,
     Status = 1105,
+    Job = 1106,
 };

@@ -33,6 +33,8 @@ RunRecord recordOf(FuzzInput &input)
                                {}});
     }
     record.ending = RunRecord::Ending(input.u8() % 4);
+    if (input.u8() & 1)
+        record.job = RunRecord::Job{text(input), text(input)};
     return record;
 }
 
@@ -63,6 +65,7 @@ void checkReadBack(HistoryLineReader &reader, const RunRecord &record)
     FUZZ_CHECK(read->good == good && read->failed == failed);
     FUZZ_CHECK(read->durationMs == std::max<qint64>(0, record.start.msecsTo(record.end)));
     FUZZ_CHECK(read->socketsInUse == inUse);
+    FUZZ_CHECK(record.job ? read->job == HistoryJob({record.job->name, record.job->sha256}) : !read->job);
 }
 } // namespace
 

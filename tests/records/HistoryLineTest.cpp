@@ -20,7 +20,15 @@ inline void PrintTo(const HistoryLine &line, std::ostream *out)
     *out << ", paths ";
     PrintTo(line.paths, out);
     *out << ", good " << line.good << ", failed " << line.failed << ", durationMs " << line.durationMs
-         << ", socketsInUse " << int(line.socketsInUse) << '}';
+         << ", socketsInUse " << int(line.socketsInUse) << ", job ";
+    if (line.job) {
+        PrintTo(line.job->name, out);
+        *out << ' ';
+        PrintTo(line.job->sha256, out);
+    } else {
+        *out << "none";
+    }
+    *out << '}';
 }
 
 namespace {
@@ -45,6 +53,7 @@ QByteArray writtenLine()
                        {},
                        RunRecord::ReadBack::Differs,
                        RunRecord::Difference{0x40, 0x12, 0x13}}};
+    record.job = RunRecord::Job{QStringLiteral("컨트롤러 \"rev C\""), QString(64, QLatin1Char('f'))};
     record.ending = RunRecord::Ending::Failed;
     QByteArray line = record.toLine();
     line.chop(1);
@@ -65,6 +74,7 @@ TEST(HistoryLineTest, ReadsEveryFieldOfALineTheProgramWrites)
     EXPECT_EQ(line->failed, 1);
     EXPECT_EQ(line->durationMs, 4321);
     EXPECT_EQ(line->socketsInUse, 0b101);
+    EXPECT_EQ(line->job, (HistoryJob{QStringLiteral("컨트롤러 \"rev C\""), QString(64, QLatin1Char('f'))}));
 }
 
 // What lines the program never writes read as: the JSON's values, and for a field of another type,
@@ -136,6 +146,19 @@ TEST(HistoryLineTest, ReadsAnyJsonObjectAsItsValues)
         {R"({"sockets":[{"socket":"MASTER","inUse":true,"inUse":false},{"inUse":true,"socket":"x","socket":"PACK-1"}]})",
          [](HistoryLine &f) { f.socketsInUse = 0b10; }},
         {R"({"sockets":[{"socket":"MASTER","inUse":true}],"sockets":[]})", [](HistoryLine &) {}},
+        // A job object, even an odd one, names a job; null or another type is a run of no job.
+        {R"({"job":{"sha256":"9f86","name":"A","x":[1]}})",
+         [](HistoryLine &f) {
+        f.job = HistoryJob{"A", "9f86"};
+         }},
+        {R"({"job":{}})", [](HistoryLine &f) { f.job = HistoryJob(); }},
+        {R"({"job":{"name":1,"sha256":null}})", [](HistoryLine &f) { f.job = HistoryJob(); }},
+        {R"({"job":null})", [](HistoryLine &) {}}, {R"({"job":"A"})", [](HistoryLine &) {}},
+        {R"({"job":["A","9f86"]})", [](HistoryLine &) {}}, {R"({"job":{"name":"A"},"job":null})", [](HistoryLine &) {}},
+        {R"({"job":null,"job":{"name":"B","name":"C"}})",
+         [](HistoryLine &f) {
+        f.job = HistoryJob{"C", ""};
+         }},
         };
     HistoryLineReader reader;
     for (const auto &c : cases) {
@@ -175,6 +198,8 @@ TEST(HistoryLineTest, DamagedLinesAndOtherJsonReadAsNothing)
         R"({"options":{"a":nul}})",
         R"({"options":[1 2]})",
         R"({"options":[1,2}})",
+        R"({"job":{"name":"A","sha256":tru}})",
+        R"({"job":{"name":"A"})",
         R"({"x":1e400})",
         R"({"x":"\x"})",
         "{\"operation\":\"tab\there\"}",

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -117,7 +118,7 @@ TEST_F(RunHistoryDlgTest, ShowsNewestDayNewestFirstInColourAndCountsDamagedLines
 
     ASSERT_EQ(rows()->rowCount(), 3);
     EXPECT_EQ(rowTexts(0), QStringList({"2026-12-15T11:00:00.000+09:00", "Verify", "펌웨어.bin, boot.hex", "1", "2",
-                                        "failed", "12.3 s"}));
+                                        "failed", "12.3 s", ""}));
     EXPECT_EQ(operations(), QStringList({"Verify", "Auto", "Program"}));
     EXPECT_EQ(rows()->index(0, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
     EXPECT_EQ(rows()->index(1, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(128, 128, 128));
@@ -141,8 +142,8 @@ TEST_F(RunHistoryDlgTest, ShowsNewestDayNewestFirstInColourAndCountsDamagedLines
 TEST_F(RunHistoryDlgTest, EveryControlHasAnIdAndAnAccessibleName)
 {
     open();
-    for (auto id : {RunHistoryId::Day, RunHistoryId::Result, RunHistoryId::Socket, RunHistoryId::Rows,
-                    RunHistoryId::ExportCsv, RunHistoryId::Status}) {
+    for (auto id : {RunHistoryId::Day, RunHistoryId::Result, RunHistoryId::Socket, RunHistoryId::Job,
+                    RunHistoryId::Rows, RunHistoryId::ExportCsv, RunHistoryId::Status}) {
         auto *widget = control<QWidget>(id);
         ASSERT_TRUE(widget) << int(id);
         EXPECT_FALSE(widget->accessibleName().isEmpty() && widget->property("text").toString().isEmpty()) << int(id);
@@ -165,6 +166,70 @@ TEST_F(RunHistoryDlgTest, FiltersByResultAndBySocket)
     EXPECT_FALSE(control<QPushButton>(RunHistoryId::ExportCsv)->isEnabled());
 }
 
+// The newest day holds runs of a job, of the same job edited, of another job and of no job.
+TEST_F(RunHistoryDlgTest, FiltersByJobTellingVersionsOfAJobApart)
+{
+    const QDate day(2026, 12, 16);
+    const QString revC = QStringLiteral("Controller rev C");
+    const QString revCHash = QStringLiteral("9f86d081") + QString(56, '0');
+    const QString editedHash = QStringLiteral("60303ae2") + QString(56, '1');
+    const struct {
+        const char *operation;
+        std::optional<RunRecord::Job> job;
+    } runs[] = {{"Program", RunRecord::Job{revC, revCHash}},
+                {"Verify", RunRecord::Job{QStringLiteral("부트 로더"), QString(64, 'a')}},
+                {"Erase All", {}},
+                {"Auto", RunRecord::Job{revC, editedHash}}};
+    RecordBook book(records.folder());
+    int hour = 9;
+    for (const auto &r : runs) {
+        RunRecord record = run(day, hour++, r.operation, RunRecord::Ending::Finished, {R::Good});
+        record.job = r.job;
+        ASSERT_FALSE(book.append(record));
+    }
+    open();
+    auto *jobs = control<QComboBox>(RunHistoryId::Job);
+    QStringList items;
+    for (int i = 0; i < jobs->count(); ++i)
+        items << jobs->itemText(i);
+    EXPECT_EQ(items, QStringList({"All jobs", "No job", "Controller rev C (60303ae2)", "Controller rev C (9f86d081)",
+                                  "부트 로더 (aaaaaaaa)"}));
+    EXPECT_EQ(jobs->currentText(), "All jobs");
+    EXPECT_EQ(operations(), QStringList({"Auto", "Erase All", "Verify", "Program"}));
+
+    choose(RunHistoryId::Job, "Controller rev C (9f86d081)");
+    ASSERT_EQ(rows()->rowCount(), 1);
+    EXPECT_EQ(rowTexts(0), QStringList({"2026-12-16T09:00:00.000+09:00", "Program", "펌웨어.bin, boot.hex", "1", "0",
+                                        "finished", "12.3 s", "Controller rev C"}));
+    EXPECT_EQ(status()->text(), "1 of 4 runs shown, 0 damaged lines skipped");
+    files.nextSave = box.filePath("job.csv");
+    QTest::mouseClick(control<QPushButton>(RunHistoryId::ExportCsv), Qt::LeftButton);
+    QFile csv(box.filePath("job.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(),
+              "\xEF\xBB\xBF"
+              "Start,Operation,Files,Good,Failed,Ending,Duration,Job,Job SHA-256\r\n"
+              "2026-12-16T09:00:00.000+09:00,Program,\"펌웨어.bin, boot.hex\",1,0,finished,12.3 s,Controller rev C,"
+                  + revCHash.toUtf8() + "\r\n");
+
+    choose(RunHistoryId::Job, "No job");
+    EXPECT_EQ(operations(), QStringList({"Erase All"}));
+    EXPECT_EQ(rowTexts(0).last(), "");
+
+    // A day without the chosen job keeps it chosen, and shows none of its runs.
+    choose(RunHistoryId::Job, "부트 로더 (aaaaaaaa)");
+    choose(RunHistoryId::Day, "2026-12-15");
+    waitForRows();
+    EXPECT_EQ(jobs->currentText(), "부트 로더 (aaaaaaaa)");
+    EXPECT_EQ(rows()->rowCount(), 0);
+    EXPECT_EQ(status()->text(), "0 of 3 runs shown, 2 damaged lines skipped");
+    choose(RunHistoryId::Job, "All jobs");
+    EXPECT_EQ(operations(), QStringList({"Verify", "Auto", "Program"}));
+    choose(RunHistoryId::Day, "2026-12-16");
+    waitForRows();
+    EXPECT_EQ(jobs->count(), 5);
+}
+
 TEST_F(RunHistoryDlgTest, ExportsTheRowsShownAsCsvWithKoreanNames)
 {
     open();
@@ -176,9 +241,9 @@ TEST_F(RunHistoryDlgTest, ExportsTheRowsShownAsCsvWithKoreanNames)
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll(),
               QByteArray("\xEF\xBB\xBF"
-                         "Start,Operation,Files,Good,Failed,Ending,Duration\r\n"
-                         "2026-12-15T11:00:00.000+09:00,Verify,\"펌웨어.bin, boot.hex\",1,2,failed,12.3 s\r\n"
-                         "2026-12-15T10:00:00.000+09:00,Auto,\"펌웨어.bin, boot.hex\",1,0,stopped,12.3 s\r\n"));
+                         "Start,Operation,Files,Good,Failed,Ending,Duration,Job,Job SHA-256\r\n"
+                         "2026-12-15T11:00:00.000+09:00,Verify,\"펌웨어.bin, boot.hex\",1,2,failed,12.3 s,,\r\n"
+                         "2026-12-15T10:00:00.000+09:00,Auto,\"펌웨어.bin, boot.hex\",1,0,stopped,12.3 s,,\r\n"));
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 

@@ -148,6 +148,60 @@ TEST_F(RunHistoryTest, FiltersByEndingAndBySocket)
     }
 }
 
+// Runs of a job, of another job, of no job and of the first job edited, after an older record
+// without the field.
+TEST(HistoryJobTest, FiltersByJobAndListsEachVersionOfAJob)
+{
+    QTemporaryDir dir;
+    RecordBook book(dir.path());
+    const HistoryJob revC{QStringLiteral("Controller rev C"), QStringLiteral("9f86d081") + QString(56, '0')};
+    const HistoryJob revCEdited{revC.name, QStringLiteral("60303ae2") + QString(56, '1')};
+    const HistoryJob boot{QStringLiteral("boot 로더"), QString(64, 'a')};
+    QFile file(book.fileOf(QDate(2026, 12, 15)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"record":1,"start":"2026-12-15T08:00:00+09:00","ending":"finished","operation":"old"})"
+               "\n");
+    file.close();
+    const struct {
+        const char *operation;
+        std::optional<HistoryJob> job;
+    } runs[] = {{"rev C", revC}, {"boot", boot}, {"free", {}}, {"edited", revCEdited}};
+    int hour = 9;
+    for (const auto &r : runs) {
+        RunRecord record = run(hour++, r.operation, RunRecord::Ending::Finished, {R::Good});
+        if (r.job)
+            record.job = RunRecord::Job{r.job->name, r.job->sha256};
+        ASSERT_FALSE(book.append(record));
+    }
+    const HistoryDay day = readHistoryDay(file.fileName());
+    ASSERT_EQ(day.skipped, 0);
+    EXPECT_EQ(jobsOf(day.rows), QList<HistoryJob>({boot, revCEdited, revC}));
+    EXPECT_EQ(jobLabel(revC), "Controller rev C (9f86d081)");
+
+    const struct {
+        HistoryFilter::Jobs jobs;
+        HistoryJob job;
+        QStringList operations;
+    } cases[] = {
+        {HistoryFilter::Jobs::Any, revC, {"edited", "free", "boot", "rev C", "old"}},
+        {HistoryFilter::Jobs::None, revC, {"free", "old"}},
+        {HistoryFilter::Jobs::One, revC, {"rev C"}},
+        {HistoryFilter::Jobs::One, revCEdited, {"edited"}},
+        {HistoryFilter::Jobs::One, {boot.name, revC.sha256}, {}},
+        {HistoryFilter::Jobs::One, {}, {}},
+    };
+    for (const auto &c : cases) {
+        HistoryFilter filter;
+        filter.jobs = c.jobs;
+        filter.job = c.job;
+        QStringList shown;
+        for (const HistoryRow &row : day.rows)
+            if (filter.accepts(row))
+                shown << row.operation;
+        EXPECT_EQ(shown, c.operations) << shown.join(',').toStdString();
+    }
+}
+
 // A stopped run is found under "stopped", whatever chips failed before the stop.
 TEST(RunOutcomeTest, AFailedChipFailsTheRunUnlessItWasRefusedOrStopped)
 {
