@@ -57,6 +57,8 @@ struct RunRecord {
     struct Job {
         QString name;
         QString sha256;
+
+        bool operator==(const Job &) const = default;
     };
 
     QDateTime start;
