@@ -1,6 +1,7 @@
 #include "tests/shell/ShellFixture.h"
 
 #include "programming/ui/DownWindowIds.h"
+#include "tests/support/RecordLines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,6 +73,21 @@ TEST_F(OpenJob, SelectsTheJobsImageOpensTheLockedWindowAndLeavesItWhenItCloses)
     ASSERT_TRUE(opens(2));
     EXPECT_EQ(seen[1].title, " ★ Chip Programmer for [ORIOLE-128K] - Version 1.03");
     EXPECT_TRUE(seen[1].loadFilesEnabled);
+}
+
+// A box running another version is loaded with the job's image, from the job's folder.
+TEST_F(OpenJob, ABoxRunningAnotherVersionIsLoadedWithTheJobsImage)
+{
+    setScenario(R"({"latencyUs": 0, "firmware": {"device": 5, "version": 258, "size": 4096}})");
+    const QString job = addJob(0x0005, 0x0103);
+    open();
+    window->openJobFile(job);
+    ASSERT_TRUE(opens(1));
+    EXPECT_EQ(seen[0].title, " ★ Chip Programmer for [ORIOLE-128K] - Version 1.03 — Job: Line A");
+    const auto records = recordsIn(dir.filePath("records"));
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0]["operation"].toString(), "Firmware Loading");
+    EXPECT_EQ(records[0]["ending"].toString(), "finished");
 }
 
 TEST_F(OpenJob, ARefusedJobIsToldAndOpensNothing)
