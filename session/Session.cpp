@@ -48,6 +48,27 @@ bool Session::chooseBoxOnce(Prompter &prompter)
     return true;
 }
 
+bool Session::chooseOnlyBox(const QString &serial, Prompter &prompter)
+{
+    const QString other = boxChosen_ ? driver.chosenBox() : askedBox();
+    if (boxChosen_ ? other != serial : !other.isEmpty() && other != serial) {
+        prompter.message(QStringLiteral("This job runs only on box %1, but %2 works box %3.\r\n"
+                                        "Start %2 for box %1 to run it.")
+                             .arg(serial, caption, other.isEmpty() ? QStringLiteral("(unnamed)") : other),
+                         caption, Prompter::Icon::Warning);
+        return false;
+    }
+    if (boxChosen_)
+        return true;
+    const BoxChoice choice = chooseBox(driver.listBoxes(), serial);
+    if (choice.kind != BoxChoice::Kind::Chosen) {
+        prompter.message(choice.refusal(), caption, Prompter::Icon::Warning);
+        return false;
+    }
+    useBox(choice.serial);
+    return true;
+}
+
 void Session::setBox(const BoxIdentity &identity, const QString &deviceName)
 {
     box = ConfirmedBox{identity, deviceName, driver.chosenBox()};

@@ -33,6 +33,10 @@ public:
     // Chooses the box once for the rest of the session: the one asked for, the only one, or the
     // one the user picks among several. False, told through `prompter`, when none is chosen.
     bool chooseBoxOnce(Prompter &prompter);
+    // A job that names its box runs on that box alone: chosen for the rest of the session when no
+    // box is yet. False, told through `prompter`, when another box is chosen or asked for, or the
+    // driver doesn't reach it.
+    bool chooseOnlyBox(const QString &serial, Prompter &prompter);
     // The box now runs `identity`, confirmed or loaded: what every operation confirms first.
     void setBox(const BoxIdentity &identity, const QString &deviceName);
     Session(const Session &) = delete;

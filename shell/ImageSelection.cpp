@@ -3,6 +3,7 @@
 #include "catalogue/ImageHeader.h"
 #include "link/BoxIdentity.h"
 
+#include <QDir>
 #include <QFile>
 
 CurrentDevice catalogueDevice(const DeviceCatalogue &catalogue, uint16_t number, uint16_t version)
@@ -18,6 +19,11 @@ CurrentDevice catalogueDevice(const DeviceCatalogue &catalogue, uint16_t number,
     device.interFlashManufId = entry.interFlashManufId;
     device.interFlashDevId = entry.interFlashDevId;
     return device;
+}
+
+QString imagePath(const QString &deviceFolder, const QString &image)
+{
+    return QDir::isAbsolutePath(image) ? image : deviceFolder + QLatin1Char('/') + image;
 }
 
 namespace {
@@ -46,7 +52,7 @@ ImageFile readImageFile(const QString &path)
 
 bool loadImage(const ImageContext &context, const QString &fileName, DeviceImage &image)
 {
-    const QString path = context.deviceFolder + QLatin1Char('/') + fileName;
+    const QString path = imagePath(context.deviceFolder, fileName);
     const QByteArray pathText = path.toUtf8();
     context.log.print("Load Binary File Name = %s\r\n", pathText.constData());
 

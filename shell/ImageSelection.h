@@ -10,7 +10,7 @@
 
 // What the main window knows of the images and the selected device.
 struct SelectionState {
-    QStringList images; // the image list: file names with extension, in folder order
+    QStringList images; // the image list: file names with extension, in folder order, then an open job's image
     DeviceImage image;
     CurrentDevice device;
 };
@@ -18,7 +18,11 @@ struct SelectionState {
 // The device of number `number` and firmware version `version` as the catalogue describes it.
 CurrentDevice catalogueDevice(const DeviceCatalogue &catalogue, uint16_t number, uint16_t version);
 
-// Reads the Device folder's file `fileName` whole into `image`, through the context's file wait.
+// Where an image of the list lies: a file name of the Device folder, or the absolute path of a
+// job's image, which lives in the job's folder.
+QString imagePath(const QString &deviceFolder, const QString &image);
+
+// Reads the image `fileName` (see imagePath) whole into `image`, through the context's file wait.
 // A file that can't be opened or read, that is too short to hold its header or longer than
 // DeviceImage::kMaxSize, is reported and leaves `image` as it was; a file too long is refused
 // before any of it is read.

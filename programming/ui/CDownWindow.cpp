@@ -102,6 +102,9 @@ void CDownWindow::prepareShowing()
     checksum_->setChecked(false);
     display_.setChecksumWanted(false);
     createOperationDialogs();
+    setLockedControls();
+    if (lockedJob_)
+        showJob();
 }
 
 void CDownWindow::closeEvent(QCloseEvent *event)
@@ -120,6 +123,8 @@ void CDownWindow::done(int result)
     // pending exchange returns, then the worker is joined.
     stopRun();
     saveCounters();
+    // Closing the window leaves the job: the next opening is free.
+    lockedJob_.reset();
     QDialog::done(result);
 }
 
@@ -157,6 +162,9 @@ void CDownWindow::dropEvent(QDropEvent *event)
 
 void CDownWindow::addFiles(const QStringList &paths)
 {
+    // A job's files are the job's alone.
+    if (lockedJob_)
+        return;
     // A pipe or device file could block the window for good; only regular files are listed.
     QStringList refused;
     QStringList unreadableRecords;
@@ -259,6 +267,7 @@ void CDownWindow::restoreButtons()
         setListButtons(true);
     eraseAll_->setEnabled(true);
     blankCheck_->setEnabled(true);
+    setLockedControls();
     if (runFocus_ && runFocus_->isEnabled())
         runFocus_->setFocus(Qt::OtherFocusReason);
     runFocus_ = nullptr;
@@ -337,7 +346,8 @@ void CDownWindow::reorder()
         showRow(list_->addRow());
 }
 
-void CDownWindow::startDownloadRun(const QString &operation, const RunOptions &options)
+void CDownWindow::startDownloadRun(const QString &operation, const RunOptions &options,
+                                   std::optional<RunRecord::Job> job)
 {
     if (const auto refusal = deviceRefusal(session_.device)) {
         seams_.prompter.message(*refusal, session_.caption);
@@ -363,7 +373,8 @@ void CDownWindow::startDownloadRun(const QString &operation, const RunOptions &o
     job_ = rows_.job();
     run_.options = options;
     run_.operation = operation;
-    startOperation(std::move(ticket), [this] { downloadWorker(run_, job_, device_); });
+    auto work = [this] { downloadWorker(run_, job_, device_); };
+    startOperation(std::move(ticket), std::move(work), std::move(job));
 }
 
 bool CDownWindow::placeRecordFiles()
@@ -387,6 +398,10 @@ bool CDownWindow::placeRecordFiles()
 
 void CDownWindow::autoRun()
 {
+    if (lockedJob_) {
+        jobRun();
+        return;
+    }
     const RunOptions options = loadRunOptions(session_.settings);
     if (!options.anySet()) {
         seams_.prompter.message(QStringLiteral("Auto Option is not set!"), session_.caption);

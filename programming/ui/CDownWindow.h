@@ -1,6 +1,7 @@
 #pragma once
 
 #include "programming/ui/DownWindowDisplay.h"
+#include "jobs/OpenedJob.h"
 #include "platform/GuiBridge.h"
 #include "programming/DownloadRows.h"
 #include "programming/RunContext.h"
@@ -20,6 +21,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <stop_token>
 
 class CAutoRunSelect;
@@ -42,8 +44,16 @@ public:
 
     // Adds files as Load Files and dropping do.
     void addFiles(const QStringList &paths);
-    // Starts a download run with these options, unless another operation is active.
-    void startDownloadRun(const QString &operation, const RunOptions &options);
+    // Starts a download run with these options, unless another operation is active; a job's run
+    // names it in its record.
+    void startDownloadRun(const QString &operation, const RunOptions &options,
+                          std::optional<RunRecord::Job> job = std::nullopt);
+    // The main window's selected image file, which Save as Job names as the job's image.
+    void setImageFile(const QString &path) { imageFile_ = path; }
+    // Shows the job's files the next time the window opens, and only lets it run the job, until
+    // the window closes.
+    void lockToJob(OpenedJob opened) { lockedJob_ = std::move(opened); }
+    bool isLockedToJob() const { return lockedJob_.has_value(); }
 
     // The display side of a run, on the GUI thread.
     void showSocketText(int socket, const QString &text);
@@ -87,12 +97,19 @@ private:
     void computeChecksums();
     void reorder();
     void autoRun();
+    // The locked window's rows are the job's files; nothing changes them or runs another run.
+    void showJob();
+    void setLockedControls();
+    void jobRun();
+    void saveAsJob();
     void resetCounters();
     void saveCounters();
     void createOperationDialogs();
     void eraseAll();
-    // Runs `work` on the worker, which keeps the operation's ticket until the work ends.
-    void startOperation(OperationGate::Ticket ticket, std::function<void()> work);
+    // Runs `work` on the worker, which keeps the operation's ticket until the work ends; a job's
+    // run names it in its record.
+    void startOperation(OperationGate::Ticket ticket, std::function<void()> work,
+                        std::optional<RunRecord::Job> job = std::nullopt);
 
     Session &session_;
     WindowSeams seams_;
@@ -104,6 +121,7 @@ private:
     QPushButton *loadFiles_ = nullptr;
     QPushButton *removeFiles_ = nullptr;
     QPushButton *removeAll_ = nullptr;
+    QPushButton *saveAsJob_ = nullptr;
     QPushButton *autoOptionSet_ = nullptr;
     QPushButton *auto_ = nullptr;
     QPushButton *blankCheck_ = nullptr;
@@ -120,6 +138,9 @@ private:
     CReadMasterDlg *readMasterDlg_ = nullptr;
     // The button whose run disabled it while it had the focus; the focus goes back when it ends.
     QPointer<QWidget> runFocus_;
+
+    QString imageFile_;
+    std::optional<OpenedJob> lockedJob_;
 
     bool filesLoaded_ = false;
     bool checksumsValid_ = false;

@@ -83,6 +83,8 @@ void CDownWindow::buildControls()
     removeFiles_ = button(QStringLiteral("Remove Files"), DownWindowId::RemoveFiles);
     removeAll_ = button(QStringLiteral("Remove All"), DownWindowId::RemoveAll);
     auto *runHistory = button(QStringLiteral("Run History"), DownWindowId::RunHistory);
+    saveAsJob_ = button(QStringLiteral("Save as Job..."), DownWindowId::SaveAsJob);
+    saveAsJob_->setAccessibleName(QStringLiteral("Save as Job"));
     stepLine_ = withId(new ResultLabel(QStringLiteral("0/0"), QStringLiteral("Step")), DownWindowId::StepLine);
     stepLine_->reserveRoomFor(ResultLabel::everyDigit(QStringLiteral("Verify: ########/########[byte]"))
                               << ResultLabel::everyDigit(QStringLiteral("Sector[#####] Erased")));
@@ -91,6 +93,7 @@ void CDownWindow::buildControls()
     top->addWidget(removeFiles_);
     top->addWidget(removeAll_);
     top->addWidget(runHistory);
+    top->addWidget(saveAsJob_);
     top->addStretch();
     top->addWidget(stepLine_);
 
@@ -197,6 +200,7 @@ void CDownWindow::buildControls()
     connect(removeFiles_, &QPushButton::clicked, this, &CDownWindow::removeFiles);
     connect(removeAll_, &QPushButton::clicked, this, &CDownWindow::removeAll);
     connect(runHistory, &QPushButton::clicked, this, [this] { RunHistoryDialog::open(session_, seams_, this); });
+    connect(saveAsJob_, &QPushButton::clicked, this, &CDownWindow::saveAsJob);
     connect(list_, &ReportList::filesDropped, this, &CDownWindow::addFiles);
     connect(list_, &ReportList::checkBoxClicked, this, &CDownWindow::onCheckBox);
     connect(list_, &ReportList::headerClicked, this, &CDownWindow::onHeader);

@@ -34,6 +34,7 @@ enum class DownWindowId {
     // Socket yield lines 1100 to 1106, under the socket lines in the same order.
     MasterYield = 1100,
     RunHistory = 1107,
+    SaveAsJob = 1108,
 };
 
 // The status line of socket 0 (MASTER) to 6 (PACK-6).

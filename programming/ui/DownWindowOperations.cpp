@@ -22,9 +22,11 @@ void CDownWindow::createOperationDialogs()
     connect(readMaster_, &QPushButton::clicked, readMasterDlg_, &QDialog::exec);
 }
 
-void CDownWindow::startOperation(OperationGate::Ticket ticket, std::function<void()> work)
+void CDownWindow::startOperation(OperationGate::Ticket ticket, std::function<void()> work,
+                                 std::optional<RunRecord::Job> job)
 {
     device_ = session_.device;
+    run_.job = std::move(job);
     run_.box = session_.box;
     stop_ = std::stop_source();
     run_.stop = stop_.get_token();

@@ -8,6 +8,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QFontDatabase>
+#include <QTimer>
 
 CVarnelApp::CVarnelApp(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -41,6 +42,9 @@ int CVarnelApp::run()
     ending.setMainWindow(dialog);
     if (!dialog.initialise())
         return 1;
+    // "Varnel JOB" opens the job once the main window is up.
+    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1)
+        QTimer::singleShot(0, &dialog, [&dialog, job = arguments.at(1)] { dialog.openJobFile(job); });
     dialog.exec();
     return 0;
 }

@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QSignalBlocker>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -130,6 +132,8 @@ void CVarnelDlg::buildMenu()
         CBinFileInfo view(collectDeviceInformation(imageContext(), selection_.images, session_.catalogue), this);
         view.exec();
     });
+    QMenu *job = bar->addMenu(QStringLiteral("Job"));
+    addCommand(job, QStringLiteral("Open Job..."), VarnelDlgId::OpenJob, &CVarnelDlg::chooseJobFile);
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     addCommand(help, QStringLiteral("About Varnel"), VarnelDlgId::AboutVarnel, &CVarnelDlg::showAbout);
     addCommand(help, QStringLiteral("Update Check"), VarnelDlgId::UpdateCheck, [this] {
@@ -294,11 +298,15 @@ void CVarnelDlg::run()
     // box stays open after, and held with it: the open link keeps the lock the ticket lets go.
     // The window holds the ticket, not the worker: a loading that follows takes it over, so that
     // no other operation comes in between.
-    if (!session_.chooseBoxOnce(services_.prompter))
+    if (!session_.chooseBoxOnce(services_.prompter)) {
+        leaveJob();
         return;
+    }
     askingTicket_ = session_.gate.tryEnter();
-    if (!askingTicket_)
+    if (!askingTicket_) {
+        leaveJob();
         return;
+    }
     // The worker answers with copies, which the GUI thread takes over; the selection stays as it
     // is meanwhile, and RUN keeps its focus.
     imageCombo_->setEnabled(false);
@@ -323,7 +331,7 @@ void CVarnelDlg::run()
                 openDeviceWindow();
                 break;
             case RunOutcome::LoadFirmware: startFirmwareLoading(std::move(ticket)); break;
-            case RunOutcome::Stopped: break;
+            case RunOutcome::Stopped: leaveJob(); break;
             }
         });
     });
@@ -338,11 +346,11 @@ void CVarnelDlg::setLoading(bool loading)
 void CVarnelDlg::startFirmwareLoading(OperationGate::Ticket ticket)
 {
     setLoading(true);
-    const QString imagePath = services_.paths.deviceFolder() + QLatin1Char('/') + selection_.image.fileName;
-    worker_.start(std::move(ticket), [this, image = selection_.image, device = selection_.device, imagePath,
+    worker_.start(std::move(ticket), [this, image = selection_.image, device = selection_.device,
+                                      path = imagePath(services_.paths.deviceFolder(), selection_.image.fileName),
                                       before = box_](std::stop_token stop) {
         WorkerPrompter prompter(bridge_, services_.prompter);
-        const bool loaded = loadFirmwareImage(session_, prompter, display_, image, device, imagePath, before, stop);
+        const bool loaded = loadFirmwareImage(session_, prompter, display_, image, device, path, before, stop);
         bridge_.post([this, loaded] {
             // The device window starts operations of its own: the loading's thread, and with it
             // its ticket, is gone first.
@@ -350,14 +358,81 @@ void CVarnelDlg::startFirmwareLoading(OperationGate::Ticket ticket)
             setLoading(false);
             if (loaded)
                 openDeviceWindow();
+            else
+                leaveJob();
         });
     });
 }
 
 void CVarnelDlg::openDeviceWindow()
 {
-    QDialog *window = selection_.device.isNand() ? nandWindow_.get() : downloadWindow_.get();
-    window->exec();
+    if (selection_.device.isNand()) {
+        nandWindow_->exec();
+        return;
+    }
+    downloadWindow_->setImageFile(imagePath(services_.paths.deviceFolder(), selection_.image.fileName));
+    if (job_)
+        downloadWindow_->lockToJob(*job_);
+    downloadWindow_->exec();
+    leaveJob();
+}
+
+void CVarnelDlg::chooseJobFile()
+{
+    const QString path = services_.files.openFile(QStringLiteral("Open Job"), QString(),
+                                                  QStringLiteral("Job files(*.json);;모든파일(*.*)"));
+    if (!path.isEmpty())
+        openJobFile(path);
+}
+
+void CVarnelDlg::openJobFile(const QString &path)
+{
+    // A job opens as RUN starts, never over an operation that holds the box.
+    if (busy() || job_)
+        return;
+    auto opened = openJob(path);
+    if (const QString *refusal = std::get_if<QString>(&opened)) {
+        services_.prompter.message(*refusal, services_.paths.baseName, Prompter::Icon::Warning);
+        return;
+    }
+    const OpenedJob &job = std::get<OpenedJob>(opened);
+    if (job.job.boxSerial && !session_.chooseOnlyBox(*job.job.boxSerial, services_.prompter))
+        return;
+    job_ = job;
+    // The job's image lives in its folder: it joins the list for as long as the job is open.
+    const QString image = job.pathOf(job.job.image);
+    selectionBeforeJob_ = imageCombo_->currentIndex();
+    selection_.images << image;
+    imageCombo_->addItem(imageEntryText(QFileInfo(image).fileName()) + QStringLiteral(" — Job: ") + job.job.name);
+    imageCombo_->setCurrentIndex(imageCombo_->count() - 1);
+    if (selection_.image.fileName != image) {
+        leaveJob();
+        return;
+    }
+    if (selection_.device.isNand()) {
+        services_.prompter.message(QStringLiteral("Job '%1' refused: its image is for the NAND device %2, and a job "
+                                                  "programs chips in the download window.")
+                                       .arg(job.job.name, selection_.device.name),
+                                   services_.paths.baseName, Prompter::Icon::Warning);
+        leaveJob();
+        return;
+    }
+    run();
+}
+
+void CVarnelDlg::leaveJob()
+{
+    if (!job_)
+        return;
+    job_.reset();
+    const int jobEntry = imageCombo_->count() - 1;
+    {
+        // Nothing was selected before: nothing to load again.
+        const QSignalBlocker blocker(selectionBeforeJob_ < 0 ? imageCombo_ : nullptr);
+        imageCombo_->setCurrentIndex(selectionBeforeJob_);
+    }
+    imageCombo_->removeItem(jobEntry);
+    selection_.images.removeAt(jobEntry);
 }
 
 void CVarnelDlg::showFirstLine(const QString &text)
@@ -405,7 +480,8 @@ void CVarnelDlg::closeEvent(QCloseEvent *event)
     }
     leaving_ = true;
     savePosition();
-    const int selected = imageCombo_->currentIndex();
+    // A job's image is no selection to come back to.
+    const int selected = job_ ? selectionBeforeJob_ : imageCombo_->currentIndex();
     session_.settings.writeInt(SettingsStore::kPreviousSetValue, "SelectedDev", selected);
     session_.settings.writeString(SettingsStore::kPreviousSetValue, kSelectedName,
                                   selected >= 0 && selected < selection_.images.size() ? selection_.images[selected]

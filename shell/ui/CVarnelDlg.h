@@ -4,6 +4,7 @@
 #include "platform/GuiBridge.h"
 #include "shell/ui/MainWindowDisplay.h"
 #include "shell/ImageSelection.h"
+#include "jobs/OpenedJob.h"
 #include "platform/ProgramPaths.h"
 #include "platform/WindowSeams.h"
 #include "session/Session.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class CDownWindow;
 class FileChooser;
 class Prompter;
 class QComboBox;
@@ -44,6 +46,9 @@ public:
     const BoxIdentity &boxIdentity() const { return box_; }
     // True while a device operation runs: Enter and Space are then ignored.
     bool busy() const { return session_.gate.isBusy(); }
+    // Opens the job file: selects its image and, as RUN does, opens the download window locked
+    // to it. A refused job is told and nothing opens.
+    void openJobFile(const QString &path);
 
     static constexpr const char *kDriverFailure = " 파일 로딩 실패!";
 
@@ -76,6 +81,9 @@ private:
     void setLoading(bool loading);
     // FirmwareLoaded: opens the device window that fits the current device, modally.
     void openDeviceWindow();
+    void chooseJobFile();
+    // Back to free use: the operator's own image selected again.
+    void leaveJob();
     ImageContext imageContext();
 
     Services services_;
@@ -88,8 +96,11 @@ private:
     BoxIdentity box_;
     // RUN's, while its worker asks the box.
     OperationGate::Ticket askingTicket_;
-    std::unique_ptr<QDialog> downloadWindow_;
+    std::unique_ptr<CDownWindow> downloadWindow_;
     std::unique_ptr<QDialog> nandWindow_;
+    // The job being run, from its opening until its download window closes.
+    std::optional<OpenedJob> job_;
+    int selectionBeforeJob_ = -1;
     bool acceleratorsLoaded_ = false;
     bool leaving_ = false;
 

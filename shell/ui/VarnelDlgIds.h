@@ -15,4 +15,5 @@ enum class VarnelDlgId {
     UpdateCheck = 32778,
     CurrentDeviceInformation = 32779,
     AllDeviceInformation = 32781,
+    OpenJob = 32782,
 };

@@ -189,7 +189,7 @@ TEST_F(MainWindow, SecondInstanceEndsSilentlyAndAlertsTheFirst)
 // A real Varnel of this test's program folder, with its runtime and settings folders.
 class VarnelProcess : public ShellFixture {
 protected:
-    void start(QProcess &varnel)
+    void start(QProcess &varnel, const QStringList &arguments = {})
     {
         const QString runtime = dir.filePath("runtime");
         QDir().mkpath(runtime);
@@ -199,7 +199,7 @@ protected:
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         env.insert("VARNEL_DRIVER", dist("libQuellink.so"));
         varnel.setProcessEnvironment(env);
-        varnel.start(programPath(), {});
+        varnel.start(programPath(), arguments);
     }
 
     QString settingsFile() const { return dir.filePath("config/Varnel PC Program of Morwell/Varnel.conf"); }
@@ -231,6 +231,27 @@ TEST_F(VarnelProcess, KilledVarnelKeepsItsLogAndTerminatedVarnelClosesAsTheClose
         EXPECT_EQ(saved.value("PreviousSetValue/SelectedDev").toInt(), 0);
         EXPECT_TRUE(saved.contains("Initialization/VertPos"));
     }
+}
+
+// "Varnel JOB" opens the job as Open Job does: its image selected, the box asked, its window open.
+TEST_F(VarnelProcess, AJobGivenOnTheCommandLineOpensAtStart)
+{
+    setScenario(R"({"latencyUs": 0, "firmware": {"device": 5, "version": 259, "size": 4096}})");
+    addImage("a.bin", 0x0005, 0x0103, 64);
+    const QString job = addJob(0x0005, 0x0103);
+    QProcess varnel;
+    start(varnel, {job});
+    ASSERT_TRUE(varnel.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catchesSignal(varnel.processId(), SIGTERM); }, 20000));
+    const QByteArray selected = "Binary File < " + dir.filePath("job/device.img").toUtf8() + " > Selected!";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains(selected) && trace().contains("TX f0 00"); }, 20000))
+        << log().toStdString();
+    ::kill(pid_t(varnel.processId()), SIGTERM);
+    ASSERT_TRUE(varnel.waitForFinished(20000));
+    EXPECT_EQ(varnel.exitCode(), 0);
+    // The job's image is no selection to come back to.
+    const QSettings saved(settingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(saved.value("PreviousSetValue/SelectedDevName").toString(), "a.bin");
 }
 
 // Start-up shows its message boxes before the main window: here the Device folder is missing, so

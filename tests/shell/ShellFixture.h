@@ -6,6 +6,9 @@
 #include "kit/ControlId.h"
 #include "tests/support/ScriptedFileChooser.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TestFiles.h"
+#include "jobs/JobFile.h"
+#include "jobs/JobMaking.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -17,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <variant>
 
 // A program folder of its own (a copy of the built Varnel with its blocks, a Device folder),
 // settings in a temporary folder, and the box simulator with a scenario, state and trace of
@@ -51,6 +56,28 @@ protected:
         QFile file(dir.filePath("program/Device/" + name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
+    }
+
+    // A job folder "job" in the test's folder: the image "device.img" (its header `number`,
+    // `version`) and "app.bin" at sector 1; the job file's path.
+    QString addJob(uint16_t number, uint16_t version, std::optional<QString> box = std::nullopt)
+    {
+        QDir().mkpath(dir.filePath("job"));
+        const uint8_t header[] = {uint8_t(number), uint8_t(number >> 8), uint8_t(version), uint8_t(version >> 8)};
+        writeFile(dir.filePath("job/device.img"),
+                  QByteArray(reinterpret_cast<const char *>(header), 4) + patternBytes(60));
+        writeFile(dir.filePath("job/app.bin"), patternBytes(3000));
+        const QString path = dir.filePath("job/line.json");
+        auto made = makeJob({path,
+                             QStringLiteral("Line A"),
+                             dir.filePath("job/device.img"),
+                             {{dir.filePath("job/app.bin"), 1}},
+                             RunOptions{},
+                             false,
+                             box});
+        EXPECT_TRUE(std::holds_alternative<Job>(made));
+        EXPECT_EQ(writeJob(path, std::get<Job>(made)), std::nullopt);
+        return path;
     }
 
     CVarnelDlg &open(const QString &driver = dist("libQuellink.so"))
