@@ -38,22 +38,22 @@ std::optional<QString> fileRefusal(const JobFile &file, const QString &folder)
 }
 } // namespace
 
-std::optional<QString> checkJobFiles(const Job &job, const QString &folder)
+std::optional<QString> checkJobFiles(const Job &job, const QString &folder, const QString &jobFile)
 {
     if (const auto refusal = fileRefusal(job.image, folder))
         return refusal;
     for (const JobFile &file : job.files)
         if (const auto refusal = fileRefusal(file, folder))
             return refusal;
-    return extraFileRefusal(job, folder);
+    return extraFileRefusal(job, folder, jobFile);
 }
 
-std::optional<QString> extraFileRefusal(const Job &job, const QString &folder)
+std::optional<QString> extraFileRefusal(const Job &job, const QString &folder, const QString &jobFile)
 {
-    QSet<QString> named{job.image.path};
+    const QDir root(folder);
+    QSet<QString> named{job.image.path, QDir::fromNativeSeparators(root.relativeFilePath(jobFile))};
     for (const JobFile &file : job.files)
         named.insert(file.path);
-    const QDir root(folder);
     QDirIterator found(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (found.hasNext()) {
         const QString path = QDir::fromNativeSeparators(root.relativeFilePath(found.next()));

@@ -49,7 +49,7 @@ std::variant<Job, QString> makeJob(const JobRequest &request)
     // What is written must read back: the reader's rules are the job's rules.
     auto checked = jobOf(request.jobPath, jobJson(job));
     if (std::holds_alternative<Job>(checked))
-        if (const auto refusal = extraFileRefusal(job, folder.path()))
+        if (const auto refusal = extraFileRefusal(job, folder.path(), jobFile.absoluteFilePath()))
             return *refusal;
     return checked;
 }

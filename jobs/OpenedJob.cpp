@@ -30,7 +30,7 @@ std::variant<OpenedJob, QString> openJob(const QString &path)
     if (const QString *refusal = std::get_if<QString>(&read))
         return *refusal;
     opened.job = std::get<Job>(std::move(read));
-    if (const auto refusal = checkJobFiles(opened.job, opened.folder))
+    if (const auto refusal = checkJobFiles(opened.job, opened.folder, opened.path))
         return QStringLiteral("Job '%1' refused: %2").arg(opened.job.name, *refusal);
     return opened;
 }
@@ -40,7 +40,7 @@ std::optional<QString> jobChangedRefusal(const OpenedJob &opened)
     if (fileSha256(opened.path) != opened.sha256)
         return QStringLiteral("Job '%1' refused: its job file '%2' changed since it was opened. Open it again.")
             .arg(opened.job.name, QDir::toNativeSeparators(opened.path));
-    if (const auto refusal = checkJobFiles(opened.job, opened.folder))
+    if (const auto refusal = checkJobFiles(opened.job, opened.folder, opened.path))
         return QStringLiteral("Job '%1' refused: %2").arg(opened.job.name, *refusal);
     return std::nullopt;
 }

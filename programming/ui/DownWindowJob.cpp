@@ -1,6 +1,7 @@
 #include "programming/ui/CDownWindow.h"
 
 #include "jobs/JobFile.h"
+#include "jobs/JobHashes.h"
 #include "jobs/JobLayout.h"
 #include "jobs/JobMaking.h"
 #include "kit/ReportList.h"
@@ -68,10 +69,13 @@ void CDownWindow::jobRun()
 
 void CDownWindow::saveAsJob()
 {
-    const QString path = seams_.files.saveFile(QStringLiteral("Save as Job"), QString(),
-                                               QStringLiteral("Job files(*.json);;모든파일(*.*)"));
+    QString path = seams_.files.saveFile(QStringLiteral("Save as Job"), QString(),
+                                         QStringLiteral("Job files(*%1)").arg(kJobFileSuffix));
     if (path.isEmpty())
         return;
+    // Other job files may share the folder; only those named so.
+    if (!path.endsWith(kJobFileSuffix))
+        path += kJobFileSuffix;
     JobRequest request{path, QString(), imageFile_, {}, loadRunOptions(session_.settings), checksum_->isChecked()};
     for (int row = 0; row < rows_.size(); ++row) {
         const DownloadEntry &entry = rows_.at(row);

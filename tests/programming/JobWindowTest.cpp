@@ -22,7 +22,7 @@
 // boot/boot.hex at 0x1000, the checksum compared) beside the simulated box.
 class JobWindowTest : public SimulatedWindowFixture {
 protected:
-    QString jobPath() const { return folder.path("line.json"); }
+    QString jobPath() const { return folder.path("line.job"); }
     void writeTheJob() { ASSERT_EQ(writeJob(jobPath(), folder.job), std::nullopt); }
     // The window as Open Job leaves it.
     void lockTo(const QString &path)
@@ -136,7 +136,7 @@ TEST_F(JobWindowTest, AJobThatNoLongerHoldsIsRefusedBeforeAnythingGoesToTheBox)
              "Job 'Controller rev C' refused: "},
             {"the job file changed", [](JobFolder &) {},
              [](JobFolder &f) {
-        QFile job(f.path("line.json"));
+        QFile job(f.path("line.job"));
         ASSERT_TRUE(job.open(QIODevice::Append));
         job.write("\n");
              },
@@ -173,11 +173,11 @@ TEST_F(JobWindowTest, SaveAsJobWritesTheEnabledRowsAsAJobThatOpens)
     typeIntoCell(list(), 0, CDownWindow::ColSector, "2");
     clickCheckBox(list(), 2, CDownWindow::ColEn, false);
     checksum()->click();
-    files.nextSave = folder.path("saved.json");
+    files.nextSave = folder.path("saved.job");
     button(DownWindowId::SaveAsJob)->click();
     EXPECT_EQ(prompter.texts(), QStringList{});
 
-    auto opened = openJob(folder.path("saved.json"));
+    auto opened = openJob(folder.path("saved.job"));
     ASSERT_TRUE(std::holds_alternative<OpenedJob>(opened)) << std::get<QString>(opened).toStdString();
     const Job &saved = std::get<OpenedJob>(opened).job;
     EXPECT_EQ(saved.name, "saved");
@@ -189,9 +189,9 @@ TEST_F(JobWindowTest, SaveAsJobWritesTheEnabledRowsAsAJobThatOpens)
     // A file outside the job's folder can't travel with it: told, and nothing written.
     files.nextOpen = {file("elsewhere.bin", QByteArray(10, 'e'))};
     button(DownWindowId::LoadFiles)->click();
-    files.nextSave = folder.path("refused.json");
+    files.nextSave = folder.path("refused.job");
     button(DownWindowId::SaveAsJob)->click();
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts()[0].contains("outside the job's folder")) << prompter.texts()[0].toStdString();
-    EXPECT_FALSE(QFile::exists(folder.path("refused.json")));
+    EXPECT_FALSE(QFile::exists(folder.path("refused.job")));
 }

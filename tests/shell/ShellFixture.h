@@ -67,7 +67,7 @@ protected:
         writeFile(dir.filePath("job/device.img"),
                   QByteArray(reinterpret_cast<const char *>(header), 4) + patternBytes(60));
         writeFile(dir.filePath("job/app.bin"), patternBytes(3000));
-        const QString path = dir.filePath("job/line.json");
+        const QString path = dir.filePath("job/line.job");
         auto made = makeJob({path,
                              QStringLiteral("Line A"),
                              dir.filePath("job/device.img"),
