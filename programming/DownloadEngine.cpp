@@ -156,6 +156,9 @@ ExchangeResult DownloadRun::checkFiles()
     for (int i = 0; i < job_.size(); ++i)
         if (const auto r = checkFile(i, layout); r != kOk)
             return r;
+    if (run_.recheckFiles)
+        if (const auto refusal = run_.recheckFiles())
+            return refuse(*refusal, "Job is refused! <- " + refusal->toUtf8() + "\r\n");
     return kOk;
 }
 

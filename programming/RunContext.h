@@ -69,6 +69,10 @@ struct RunContext {
     std::optional<ConfirmedBox> box;
     // The production job the run carries out, named in its record; none for a free run.
     std::optional<RunRecord::Job> job;
+    // Asked once the run holds its files' bytes, before anything goes to the chips: a job checks
+    // its files again then, so one changed before it was read is refused and one changed after
+    // reaches no chip. The refusal's text, or nothing.
+    std::function<std::optional<QString>()> recheckFiles;
     // The run's account, kept when it ends: begun by beginRun, filled in as the run learns.
     RunRecord record;
     // The flash addresses the step under way works on; a socket failing in it is recorded with it.

@@ -18,7 +18,7 @@ CommandResult targetRun(CommandSession &session, const CommandLine &line, const 
         return endedAs(session, line, *ended);
     // Only the commands that verify take --checksum; asking a parser without it makes Qt warn.
     const bool checkSum = options.checkVerify && line.parser.isSet(QStringLiteral("checksum"));
-    return runOnDevice(session, line, prepared, {operation, options, checkSum, targets, std::nullopt, work});
+    return runOnDevice(session, line, prepared, {operation, options, checkSum, targets, nullptr, work});
 }
 
 CommandResult filesRun(CommandSession &session, const CommandLine &line, const QString &operation,

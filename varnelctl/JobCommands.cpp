@@ -148,9 +148,8 @@ CommandResult runCommand(CommandSession &session, const CommandLine &line)
         session.exchange.close();
         return endedAs(session, line, line.usageError(*refusal));
     }
-    CommandResult result =
-        runOnDevice(session, line, prepared,
-                    {QStringLiteral("Auto"), job.steps, job.checkSum, targets, opened.recorded(), downloadWorker});
+    CommandResult result = runOnDevice(
+        session, line, prepared, {QStringLiteral("Auto"), job.steps, job.checkSum, targets, &opened, downloadWorker});
     result.summary.prepend(QStringLiteral("Job '%1' (SHA-256 %2)").arg(job.name, opened.sha256));
     return result;
 }

@@ -3,6 +3,7 @@
 #include "varnelctl/BoxResults.h"
 #include "varnelctl/ConsoleSocketDisplay.h"
 
+#include "jobs/JobRun.h"
 #include "programming/DownloadList.h"
 #include "programming/FlashGeometry.h"
 
@@ -61,7 +62,7 @@ CommandResult runOnDevice(CommandSession &session, const CommandLine &line, cons
     run.socketCount = downloadlist::socketCountFor(device.name);
     run.options = work.options;
     run.operation = work.operation;
-    run.job = work.job;
+    setRunJob(run, work.job);
     run.box = session.box;
     run.stoppedBy = [&session] { return session.stopCause(); };
     DownloadJob job = jobOf(work.targets, places);

@@ -6,12 +6,11 @@
 #include "varnelctl/DevicePreparation.h"
 #include "varnelctl/FileTargets.h"
 
+#include "jobs/OpenedJob.h"
 #include "programming/DownloadJob.h"
 #include "programming/RunContext.h"
 #include "programming/RunOptions.h"
-#include "records/RunRecord.h"
 
-#include <optional>
 #include <vector>
 
 // The work done on the sockets of a target chip device: the files, the steps and who asked.
@@ -20,7 +19,7 @@ struct TargetWork {
     RunOptions options;
     bool checkSum = false; // each socket's checksum compared with the files' after verifying
     std::vector<FileTarget> targets;
-    std::optional<RunRecord::Job> job;
+    const OpenedJob *job = nullptr; // none for a free run
     void (*work)(RunContext &, DownloadJob &, const CurrentDevice &);
 };
 

@@ -346,8 +346,7 @@ void CDownWindow::reorder()
         showRow(list_->addRow());
 }
 
-void CDownWindow::startDownloadRun(const QString &operation, const RunOptions &options,
-                                   std::optional<RunRecord::Job> job)
+void CDownWindow::startDownloadRun(const QString &operation, const RunOptions &options, const OpenedJob *job)
 {
     if (const auto refusal = deviceRefusal(session_.device)) {
         seams_.prompter.message(*refusal, session_.caption);
@@ -374,7 +373,7 @@ void CDownWindow::startDownloadRun(const QString &operation, const RunOptions &o
     run_.options = options;
     run_.operation = operation;
     auto work = [this] { downloadWorker(run_, job_, device_); };
-    startOperation(std::move(ticket), std::move(work), std::move(job));
+    startOperation(std::move(ticket), std::move(work), job);
 }
 
 bool CDownWindow::placeRecordFiles()

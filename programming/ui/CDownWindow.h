@@ -46,8 +46,7 @@ public:
     void addFiles(const QStringList &paths);
     // Starts a download run with these options, unless another operation is active; a job's run
     // names it in its record.
-    void startDownloadRun(const QString &operation, const RunOptions &options,
-                          std::optional<RunRecord::Job> job = std::nullopt);
+    void startDownloadRun(const QString &operation, const RunOptions &options, const OpenedJob *job = nullptr);
     // The main window's selected image file, which Save as Job names as the job's image.
     void setImageFile(const QString &path) { imageFile_ = path; }
     // Shows the job's files the next time the window opens, and only lets it run the job, until
@@ -108,8 +107,7 @@ private:
     void eraseAll();
     // Runs `work` on the worker, which keeps the operation's ticket until the work ends; a job's
     // run names it in its record.
-    void startOperation(OperationGate::Ticket ticket, std::function<void()> work,
-                        std::optional<RunRecord::Job> job = std::nullopt);
+    void startOperation(OperationGate::Ticket ticket, std::function<void()> work, const OpenedJob *job = nullptr);
 
     Session &session_;
     WindowSeams seams_;

@@ -64,7 +64,7 @@ void CDownWindow::jobRun()
         seams_.prompter.message(*refusal, session_.caption, Prompter::Icon::Warning);
         return;
     }
-    startDownloadRun(QStringLiteral("Auto"), opened.job.steps, opened.recorded());
+    startDownloadRun(QStringLiteral("Auto"), opened.job.steps, &opened);
 }
 
 void CDownWindow::saveAsJob()

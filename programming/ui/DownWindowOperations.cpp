@@ -2,6 +2,7 @@
 
 #include "programming/ui/CAutoRunSelect.h"
 #include "programming/ui/CReadMasterDlg.h"
+#include "jobs/JobRun.h"
 #include "programming/DownloadEngine.h"
 #include "programming/EraseAll.h"
 
@@ -22,11 +23,10 @@ void CDownWindow::createOperationDialogs()
     connect(readMaster_, &QPushButton::clicked, readMasterDlg_, &QDialog::exec);
 }
 
-void CDownWindow::startOperation(OperationGate::Ticket ticket, std::function<void()> work,
-                                 std::optional<RunRecord::Job> job)
+void CDownWindow::startOperation(OperationGate::Ticket ticket, std::function<void()> work, const OpenedJob *job)
 {
     device_ = session_.device;
-    run_.job = std::move(job);
+    setRunJob(run_, job);
     run_.box = session_.box;
     stop_ = std::stop_source();
     run_.stop = stop_.get_token();

@@ -3,6 +3,9 @@
 
 #include "jobs/JobFile.h"
 #include "jobs/JobHashes.h"
+#include "jobs/JobRun.h"
+#include "programming/DownloadEngine.h"
+#include "tests/programming/RecordingDisplay.h"
 #include "kit/ReportList.h"
 #include "programming/RunOptionsStore.h"
 #include "tests/jobs/JobFolder.h"
@@ -161,6 +164,37 @@ TEST_F(JobWindowTest, AJobThatNoLongerHoldsIsRefusedBeforeAnythingGoesToTheBox)
         EXPECT_EQ(recordsIn(box.filePath("records")).size(), 0);
         EXPECT_TRUE(button(DownWindowId::Auto)->isEnabled());
     }
+}
+
+// A file swapped after Auto's check but before the run read it is refused once read, before
+// anything goes to the box: the bytes the run holds are not the job's.
+TEST_F(JobWindowTest, AFileSwappedBeforeTheRunReadItIsRefusedOnceRead)
+{
+    writeTheJob();
+    auto opened = openJob(jobPath());
+    ASSERT_TRUE(std::holds_alternative<OpenedJob>(opened));
+    RecordingDisplay display;
+    ResultTally tally;
+    RunContext run(driver, log, prompter, "Varnel", display, tally, records);
+    run.options = RunOptions{0, 1, 1, 1, 0};
+    run.operation = "Auto";
+    run.box = session.box;
+    setRunJob(run, &std::get<OpenedJob>(opened));
+    writeFile(folder.path("app.bin"), patternBytes(1499));
+    DownloadJob files;
+    files.append(folder.path("boot/boot.hex"), 0);
+    files.append(folder.path("app.bin"), 2);
+    downloadWorker(run, files, device);
+
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts()[0].contains("'app.bin' changed since the job was made"))
+        << prompter.texts()[0].toStdString();
+    EXPECT_TRUE(logText().contains("Job is refused! <- Job 'Controller rev C' refused: 'app.bin' changed"));
+    EXPECT_EQ(requests(), QStringList{});
+    const auto kept = recordsIn(box.filePath("records"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0]["ending"].toString(), "refused");
+    EXPECT_EQ(kept[0]["job"]["name"].toString(), "Controller rev C");
 }
 
 TEST_F(JobWindowTest, SaveAsJobWritesTheEnabledRowsAsAJobThatOpens)
