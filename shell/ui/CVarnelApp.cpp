@@ -26,7 +26,17 @@ int CVarnelApp::run()
     SingleInstance instance(paths.baseName);
     switch (instance.claim()) {
     case SingleInstance::Claim::First: break;
-    case SingleInstance::Claim::Taken: instance.notifyFirst(); return 0;
+    case SingleInstance::Claim::Taken:
+        instance.notifyFirst();
+        // The running Varnel may be mid-run: a job given here is told, never opened behind its back.
+        if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1) {
+            prompter.message(QStringLiteral("%1 is already running: the job %2 was not opened.\r\n"
+                                            "Open it there with Job > Open Job..., or close %1 first.")
+                                 .arg(paths.baseName, arguments.at(1)),
+                             paths.baseName);
+            return 1;
+        }
+        return 0;
     case SingleInstance::Claim::Failed: prompter.message(instance.failureText(), paths.baseName); return 1;
     }
 

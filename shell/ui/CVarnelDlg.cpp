@@ -1,5 +1,6 @@
 #include "shell/ui/CVarnelDlg.h"
 
+#include "jobs/JobHashes.h"
 #include "link/BoxIdentity.h"
 #include "shell/ui/VarnelDlgIds.h"
 #include "kit/ControlId.h"
@@ -380,7 +381,7 @@ void CVarnelDlg::openDeviceWindow()
 void CVarnelDlg::chooseJobFile()
 {
     const QString path = services_.files.openFile(QStringLiteral("Open Job"), QString(),
-                                                  QStringLiteral("Job files(*.json);;모든파일(*.*)"));
+                                                  QStringLiteral("Job files(*%1);;모든파일(*.*)").arg(kJobFileSuffix));
     if (!path.isEmpty())
         openJobFile(path);
 }
