@@ -167,18 +167,21 @@ QJsonObject fileJson(const JobFile &file)
 }
 } // namespace
 
-namespace {
-QString refusedText(const QString &path, const QString &reason)
+QString jobFileRefused(const QString &path, const QString &reason)
 {
     return QStringLiteral("Job file '%1' refused: %2.").arg(QDir::toNativeSeparators(path), reason);
 }
-} // namespace
+
+QString jobRefused(const QString &name, const QString &reason)
+{
+    return QStringLiteral("Job '%1' refused: %2").arg(name, reason);
+}
 
 std::variant<Job, QString> jobOf(const QString &path, const QByteArray &content)
 {
     Job job;
     if (const Refusal refusal = readContent(content, job))
-        return refusedText(path, *refusal);
+        return jobFileRefused(path, *refusal);
     return job;
 }
 
@@ -186,7 +189,7 @@ std::variant<Job, QString> readJob(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refusedText(path, QStringLiteral("it can't be read (%1)").arg(file.errorString()));
+        return jobFileRefused(path, QStringLiteral("it can't be read (%1)").arg(file.errorString()));
     return jobOf(path, file.readAll());
 }
 

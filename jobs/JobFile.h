@@ -11,6 +11,11 @@
 // The job file's format version this program reads and writes ("job": 1).
 constexpr int kJobFormat = 1;
 
+// Why the job file at `path` is refused, as every refusal of the file reads.
+QString jobFileRefused(const QString &path, const QString &reason);
+// Why the job `name` is refused, as every refusal of a read job reads.
+QString jobRefused(const QString &name, const QString &reason);
+
 // Checks a job file's `content`; `path` names it in the refusal.
 std::variant<Job, QString> jobOf(const QString &path, const QByteArray &content);
 

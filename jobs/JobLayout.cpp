@@ -1,5 +1,6 @@
 #include "jobs/JobLayout.h"
 
+#include "jobs/JobFile.h"
 #include "jobs/JobPaths.h"
 
 #include "firmware-file/DownloadImage.h"
@@ -33,17 +34,14 @@ std::variant<FilePlace, QString> placeOf(const JobFile &file, const QString &fol
 
 std::optional<QString> checkJobLayout(const Job &job, const QString &folder, const FlashGeometry &flash)
 {
-    const auto refused = [&job](const QString &reason) {
-        return QStringLiteral("Job '%1' refused: %2").arg(job.name, reason);
-    };
     std::vector<FilePlace> places;
     for (const JobFile &file : job.files) {
         auto place = placeOf(file, folder, flash);
         if (const QString *refusal = std::get_if<QString>(&place))
-            return refused(*refusal);
+            return jobRefused(job.name, *refusal);
         places.push_back(std::get<FilePlace>(place));
     }
     if (const auto fault = FileLayout::of(flash).check(places))
-        return refused(fault->fault.lineText(job.files[fault->index].path, QStringLiteral("sector")));
+        return jobRefused(job.name, fault->fault.lineText(job.files[fault->index].path, QStringLiteral("sector")));
     return std::nullopt;
 }

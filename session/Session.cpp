@@ -51,7 +51,7 @@ bool Session::chooseBoxOnce(Prompter &prompter)
 bool Session::chooseOnlyBox(const QString &serial, Prompter &prompter)
 {
     const QString other = boxChosen_ ? driver.chosenBox() : askedBox();
-    if (boxChosen_ ? other != serial : !other.isEmpty() && other != serial) {
+    if ((boxChosen_ || !other.isEmpty()) && other != serial) {
         prompter.message(QStringLiteral("This job runs only on box %1, but %2 works box %3.\r\n"
                                         "Start %2 for box %1 to run it.")
                              .arg(serial, caption, other.isEmpty() ? QStringLiteral("(unnamed)") : other),

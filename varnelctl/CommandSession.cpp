@@ -85,9 +85,14 @@ std::optional<ExitStatus> CommandSession::start(const CommandLine &line, const Q
         prompter.message(
             QStringLiteral("The log file can't be created:\n%1\nvarnelctl runs on without a log.").arg(paths.logPath),
             caption);
+    loadCatalogue();
+    return std::nullopt;
+}
+
+void CommandSession::loadCatalogue()
+{
     if (!catalogue.load(varnelProgramPath(), prompter))
         prompter.message(QStringLiteral("Load Device List Fail!"), caption);
-    return std::nullopt;
 }
 
 std::optional<ExitStatus> CommandSession::identify(BoxIdentity &box)

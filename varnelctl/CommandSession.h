@@ -31,6 +31,8 @@ public:
     std::optional<ExitStatus> start(const CommandLine &line) { return start(line, line.box()); }
     // As start, for the box `box` names (empty: the one connected) rather than the command line.
     std::optional<ExitStatus> start(const CommandLine &line, const QString &box);
+    // Reads the catalogue from Varnel's program file; told when it can't be.
+    void loadCatalogue();
     // Binds the driver alone, for commands that don't use a box; false, told, when it can't be.
     bool bindDriver();
     // Get Device Name & Version, leaving the box open as RUN does. The status that ends the command

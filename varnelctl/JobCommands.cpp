@@ -85,8 +85,7 @@ CommandResult jobCreateCommand(CommandSession &session, const CommandLine &line)
     const Job &job = std::get<Job>(made);
 
     // The files must fit the image's device, as every run of the job will check.
-    if (!session.catalogue.load(session.varnelProgramPath(), session.prompter))
-        session.prompter.message(QStringLiteral("Load Device List Fail!"), session.caption);
+    session.loadCatalogue();
     SelectionState selection;
     if (!readImage(session, request.image, selection))
         return endedAs(session, line, ExitStatus::Usage);

@@ -19,6 +19,8 @@ int CVarnelApp::run()
 {
     const ProgramPaths paths = ProgramPaths::fromProgramPath(applicationFilePath());
     setApplicationName(paths.baseName);
+    // "Varnel JOB" opens the job once the main window is up.
+    const QString job = QCoreApplication::arguments().value(1);
 
     // Before the first message box: a signal during start-up ends it as the close box would.
     EndOnSignal ending;
@@ -29,10 +31,10 @@ int CVarnelApp::run()
     case SingleInstance::Claim::Taken:
         instance.notifyFirst();
         // The running Varnel may be mid-run: a job given here is told, never opened behind its back.
-        if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1) {
+        if (!job.isEmpty()) {
             prompter.message(QStringLiteral("%1 is already running: the job %2 was not opened.\r\n"
                                             "Open it there with Job > Open Job..., or close %1 first.")
-                                 .arg(paths.baseName, arguments.at(1)),
+                                 .arg(paths.baseName, job),
                              paths.baseName);
             return 1;
         }
@@ -52,9 +54,8 @@ int CVarnelApp::run()
     ending.setMainWindow(dialog);
     if (!dialog.initialise())
         return 1;
-    // "Varnel JOB" opens the job once the main window is up.
-    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1)
-        QTimer::singleShot(0, &dialog, [&dialog, job = arguments.at(1)] { dialog.openJobFile(job); });
+    if (!job.isEmpty())
+        QTimer::singleShot(0, &dialog, [&dialog, &job] { dialog.openJobFile(job); });
     dialog.exec();
     return 0;
 }

@@ -4,11 +4,9 @@
 #include "tests/support/RecordLines.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QTest>
-#include <QTimer>
 
 // Open Job in the main window: the job's image selected, then the download window locked to it,
 // as RUN opens it.
@@ -24,17 +22,13 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        closer = std::make_unique<QTimer>();
-        closer->setInterval(5);
-        QObject::connect(closer.get(), &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || modal->objectName() != controlName(DownWindowId::Dialog))
+        watchModalDialogs([this](QDialog *modal) {
+            if (modal->objectName() != controlName(DownWindowId::Dialog))
                 return;
             seen << Seen{modal->windowTitle(), findControl<QWidget>(modal, DownWindowId::LoadFiles)->isEnabled(),
                          control<QComboBox>(VarnelDlgId::DeviceSelection)->currentText()};
-            static_cast<QDialog *>(modal)->reject();
+            modal->reject();
         });
-        closer->start();
         setScenario(R"({"latencyUs": 0, "firmware": {"device": 5, "version": 259, "size": 4096}})");
         addImage("ORIOLE.bin", 0x0005, 0x0103, 64);
     }
@@ -50,7 +44,6 @@ protected:
     }
     QComboBox *selection() { return control<QComboBox>(VarnelDlgId::DeviceSelection); }
 
-    std::unique_ptr<QTimer> closer;
     QList<Seen> seen;
 };
 

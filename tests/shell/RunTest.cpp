@@ -8,14 +8,12 @@
 #include "programming/ui/DownWindowIds.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 // The device windows, by the object names they carry.
@@ -30,16 +28,12 @@ protected:
     {
         ShellFixture::SetUp();
         // Closes every device window that opens modally and notes its id.
-        closer = std::make_unique<QTimer>();
-        closer->setInterval(5);
-        QObject::connect(closer.get(), &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (modal && (modal->objectName() == kDownWindow || modal->objectName() == kNandWindow)) {
+        watchModalDialogs([this](QDialog *modal) {
+            if (modal->objectName() == kDownWindow || modal->objectName() == kNandWindow) {
                 opened << modal->objectName();
-                static_cast<QDialog *>(modal)->reject();
+                modal->reject();
             }
         });
-        closer->start();
     }
 
     void boxRuns(uint16_t device, uint16_t version)
@@ -85,7 +79,6 @@ protected:
         return "Varnel의 버전은 1.02\r\nPC Program의 버전은 1.03\r\n업데이트 하시겠습니까?";
     }
 
-    std::unique_ptr<QTimer> closer;
     QStringList opened;
 };
 

@@ -10,15 +10,19 @@
 #include "jobs/JobFile.h"
 #include "jobs/JobMaking.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -37,7 +41,24 @@ protected:
         ASSERT_TRUE(simulated.isValid());
     }
 
-    void TearDown() override { window.reset(); }
+    void TearDown() override
+    {
+        modalWatcher.reset();
+        window.reset();
+    }
+
+    // Every 5 ms, hands the modal dialog open, if any, to `seen`: how a test notes and closes the
+    // device windows that RUN opens modally.
+    void watchModalDialogs(std::function<void(QDialog *)> seen)
+    {
+        modalWatcher = std::make_unique<QTimer>();
+        modalWatcher->setInterval(5);
+        QObject::connect(modalWatcher.get(), &QTimer::timeout, [seen = std::move(seen)] {
+            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                seen(modal);
+        });
+        modalWatcher->start();
+    }
 
     static QString dist(const QString &name) { return QDir(qEnvironmentVariable("VARNEL_DIST_DIR")).filePath(name); }
     QString programPath() const { return dir.filePath("program/Varnel"); }
@@ -125,5 +146,6 @@ protected:
     ScriptedPrompter prompter;
     ScriptedFileChooser files;
     std::unique_ptr<CVarnelDlg> window;
+    std::unique_ptr<QTimer> modalWatcher;
     bool initialised = false;
 };

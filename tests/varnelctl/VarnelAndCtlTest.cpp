@@ -16,12 +16,7 @@ protected:
         ASSERT_TRUE(QFile::copy(dist("varnelctl"), dir.filePath("program/varnelctl")));
         setScenario(R"({"latencyUs": 1000})");
         // Closes a device window that opens modally.
-        closer.setInterval(5);
-        QObject::connect(&closer, &QTimer::timeout, [] {
-            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                modal->reject();
-        });
-        closer.start();
+        watchModalDialogs([](QDialog *modal) { modal->reject(); });
     }
 
     void startCtl(QProcess &process, const QStringList &arguments)
@@ -51,8 +46,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return ctl.state() == QProcess::NotRunning; }, 30000));
         return {ctl.exitCode(), ctl.readAllStandardError()};
     }
-
-    QTimer closer;
 };
 
 TEST_F(VarnelAndCtl, VarnelRefusesRunWithAMessageWhileVarnelctlHoldsTheBox)
@@ -121,7 +114,7 @@ TEST_F(VarnelAndCtl, TheBoxRunLeftOpenIsVarnelsUntilItIsClosed)
 {
     addImage("ORIOLE.bin", 0x0005, 0x0102, 64);
     open();
-    closer.stop();
+    modalWatcher->stop();
     std::pair<int, QByteArray> whileOpen;
     // The window opens once RUN's worker has its answer.
     QTimer probe;
