@@ -52,4 +52,9 @@ QUELLINK_EXPORT int OpenBox(int selector, const char *serial)
     std::lock_guard lock(boxLock);
     return boxes().open(selector, serialAsked(serial));
 }
+
+QUELLINK_EXPORT int Simulated(void)
+{
+    return 1;
+}
 }

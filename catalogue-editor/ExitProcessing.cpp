@@ -12,20 +12,20 @@ bool removeSelf(const QString &ownPath)
     return !ownPath.isEmpty() && QFile::remove(ownPath);
 }
 
-qint64 restartMainProgram(const QString &workingFolder)
+qint64 restartMainProgram(const QString &programFolder)
 {
-    // Started by its full path in the working folder, never looked up on the search path.
-    const QString program = QDir(workingFolder).absoluteFilePath(QString::fromLatin1(kMainProgramName));
+    // Started by its full path from its own folder, never looked up on the search path.
+    const QString program = QDir(programFolder).absoluteFilePath(QString::fromLatin1(kMainProgramName));
     if (!QFileInfo(program).isFile())
         return 0;
     qint64 pid = 0;
-    return QProcess::startDetached(program, {}, workingFolder, &pid) ? pid : 0;
+    return QProcess::startDetached(program, {}, programFolder, &pid) ? pid : 0;
 }
 
-qint64 exitProcessing(const QString &ownPath, const QString &workingFolder)
+qint64 exitProcessing(const QString &ownPath, const QString &programFolder)
 {
     removeSelf(ownPath);
-    return restartMainProgram(workingFolder);
+    return restartMainProgram(programFolder);
 }
 
 std::optional<RemovalScript> removalScriptFor(const QString &ownPath)

@@ -25,6 +25,8 @@ struct ConfirmedBox {
     QString deviceName;
     // The box's serial when the driver names its boxes.
     QString serial = {};
+    // The driver plays the box (the box simulator).
+    bool simulated = false;
 };
 
 // Get Device Name & Version on the open box, logged as a step. A failed write or read is told

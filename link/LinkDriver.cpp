@@ -63,6 +63,8 @@ bool LinkDriver::bind(const QString &programFolder, const QString &libraryOverri
         listBoxes_ = listBoxes;
         openBox_ = openBox;
     }
+    const auto simulated = reinterpret_cast<quellink::SimulatedFn>(library_.resolve("Simulated"));
+    simulated_ = simulated && simulated() != 0;
     return true;
 }
 

@@ -46,6 +46,8 @@ public:
     // Call while the link is closed.
     void chooseBox(const QString &serial);
     const QString &chosenBox() const { return chosenBox_; }
+    // True when the bound driver plays boxes (the box simulator) instead of reaching real ones.
+    bool simulated() const { return simulated_; }
 
     // Name of the driver library on this platform ("libQuellink.so", "Quellink.dll").
     static QString libraryFileName();
@@ -63,6 +65,7 @@ private:
     quellink::ListBoxesFn listBoxes_ = nullptr;
     quellink::OpenBoxFn openBox_ = nullptr;
     QString chosenBox_;
+    bool simulated_ = false;
     BoxLock *boxLock_ = nullptr;
     mutable std::mutex openState_;
     mutable bool holdsBox_ = false;

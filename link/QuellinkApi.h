@@ -25,6 +25,10 @@ struct QuellinkBox {
 QUELLINK_EXPORT int ListBoxes(struct QuellinkBox *boxes, int capacity);
 /* As OpenDevice, for the box with this serial; nonzero when it is open. */
 QUELLINK_EXPORT int OpenBox(int selector, const char *serial);
+
+/* Optional: nonzero when the driver plays boxes instead of reaching real ones, so that what the
+   operator sees and what is recorded can say so. A driver without it reaches real boxes. */
+QUELLINK_EXPORT int Simulated(void);
 }
 
 namespace quellink {
@@ -34,6 +38,7 @@ using ReadFn = int (*)(unsigned char *, int, unsigned int *, unsigned int);
 using CloseFn = void (*)();
 using ListBoxesFn = int (*)(QuellinkBox *, int);
 using OpenBoxFn = int (*)(int, const char *);
+using SimulatedFn = int (*)();
 
 constexpr int kOpenSelector = 21;
 constexpr unsigned int kTimeoutMs = 7000;

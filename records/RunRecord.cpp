@@ -73,7 +73,8 @@ QJsonObject boxJson(const RunRecord::Device &box)
     return {{"serial", box.serial.isEmpty() ? QJsonValue::Null : QJsonValue(box.serial)},
             {"number", box.number},
             {"name", box.name},
-            {"version", box.version}};
+            {"version", box.version},
+            {"simulated", box.simulated}};
 }
 
 QString RunRecord::Difference::verdict() const

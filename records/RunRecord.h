@@ -17,6 +17,8 @@ struct RunRecord {
         QString version;
         // The box's serial when its driver names boxes; an image has none.
         QString serial = {};
+        // The driver played the box: nothing real was programmed.
+        bool simulated = false;
     };
     struct File {
         QString path;
@@ -81,8 +83,8 @@ struct RunRecord {
 
 // A device as records and varnelctl's results show it: {"number", "name", "version"}.
 QJsonObject deviceJson(const RunRecord::Device &device);
-// The box as records and varnelctl's results show it: {"serial", "number", "name", "version"},
-// the serial null for a driver of one box.
+// The box as records and varnelctl's results show it: {"serial", "number", "name", "version",
+// "simulated"}, the serial null for a driver of one box.
 QJsonObject boxJson(const RunRecord::Device &box);
 
 // How a run ended, as the record names it.

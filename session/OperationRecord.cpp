@@ -7,7 +7,8 @@ RunRecord::Device recordedDevice(const CurrentDevice &device)
 
 RunRecord::Device recordedDevice(const ConfirmedBox &box)
 {
-    return {box.identity.deviceNumber, box.deviceName, versionText(box.identity.firmwareVersion), box.serial};
+    return {box.identity.deviceNumber, box.deviceName, versionText(box.identity.firmwareVersion), box.serial,
+            box.simulated};
 }
 
 void keepOperationRecord(RecordKeeper &records, const RunRecord &record, MessageLog &log, bool stopped,

@@ -71,5 +71,5 @@ bool Session::chooseOnlyBox(const QString &serial, Prompter &prompter)
 
 void Session::setBox(const BoxIdentity &identity, const QString &deviceName)
 {
-    box = ConfirmedBox{identity, deviceName, driver.chosenBox()};
+    box = ConfirmedBox{identity, deviceName, driver.chosenBox(), driver.simulated()};
 }

@@ -12,20 +12,21 @@ inline constexpr char kCompanionFileName[] = "Rostane";
 
 struct CompanionLaunch {
     QString programFile;   // the main program file carrying the editor's block
-    QString workingFolder; // where the editor is written and started from
+    QString programFolder; // the main program's folder: the editor is written and started there
     QString caption;       // the main program's base name, for plain message boxes
     Prompter &prompter;
     // Starts a program file with no arguments from a folder; false when it didn't start.
     std::function<bool(const QString &program, const QString &folder)> startProgram;
 };
 
-// Writes the editor program out of block IDR_DEV_UPDATE of the program file into the working
+// Writes the editor program out of block IDR_DEV_UPDATE of the program file into the program
 // folder, with its execute permission. An editor file already there is kept unchanged. Each
 // failure is shown with its platform message (caption "Error!").
 bool writeOutCompanion(const CompanionLaunch &launch);
 
 // Writes the editor out and starts it. True when it started and the main window must end as
-// cancelled; false, with the reason shown, when the main window stays.
+// cancelled; false, with the reason shown, when the main window stays. A main program installed
+// for all users is never edited in place: that is refused before anything is written.
 bool launchCompanion(const CompanionLaunch &launch);
 
 // The real process start: by the file's full path, never looked up on the search path.

@@ -1,6 +1,7 @@
 #include "update/UpdateCheck.h"
 
 #include "update/FetchWait.h"
+#include "platform/InstallForm.h"
 #include "platform/Prompter.h"
 #include "update/UpdateDescription.h"
 #include "update/UpdateLocation.h"
@@ -67,6 +68,15 @@ bool isLatest(const UpdateDescription &remote, const QString &programFolder)
 
 UpdateOutcome checkForUpdate(const UpdateContext &context)
 {
+    // The updater rewrites the program folder, which belongs to whoever installed it for all users.
+    if (installedForAllUsers(context.programFolder)) {
+        context.prompter.message(QStringLiteral("%1 is installed for all users in %2: updates come from its package\r\n"
+                                                "(sudo apt update && sudo apt upgrade) or its administrator.\r\n"
+                                                "Nothing was checked or changed.")
+                                     .arg(context.caption, context.programFolder),
+                                 kCheckCaption);
+        return UpdateOutcome::KeepRunning;
+    }
     // The updater takes only these locations; agreeing to an update it must refuse would end
     // the program for nothing.
     if (!UpdateLocation::isAccepted(context.location)) {

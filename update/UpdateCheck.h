@@ -30,7 +30,8 @@ struct UpdateContext {
 inline constexpr const char *kUpdaterFileName = "Freshet";
 
 // The "Update Check" command: compares the installed files with the remote description and,
-// when the operator agrees, writes out and starts the updater. A location the updater would
+// when the operator agrees, writes out and starts the updater. A program installed for all users
+// is left to its package manager or administrator, and nothing is fetched. A location the updater would
 // refuse is refused at once. EndAsCancelled means the updater runs and the main program must
 // end without saving.
 UpdateOutcome checkForUpdate(const UpdateContext &context);

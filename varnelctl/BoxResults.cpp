@@ -5,8 +5,8 @@
 
 QJsonObject boxJson(const CommandSession &session, const BoxIdentity &box)
 {
-    return boxJson(recordedDevice(
-        ConfirmedBox{box, session.catalogue.findByNumber(box.deviceNumber).name, session.driver.chosenBox()}));
+    return boxJson(recordedDevice(ConfirmedBox{box, session.catalogue.findByNumber(box.deviceNumber).name,
+                                               session.driver.chosenBox(), session.driver.simulated()}));
 }
 
 QString boxLine(const CommandSession &session, const BoxIdentity &box)
@@ -15,7 +15,8 @@ QString boxLine(const CommandSession &session, const BoxIdentity &box)
     return (serial.isEmpty() ? QStringLiteral("Box: ") : QStringLiteral("Box %1: ").arg(serial))
            + QString::asprintf("device 0x%04X ", box.deviceNumber)
            + session.catalogue.findByNumber(box.deviceNumber).name + QStringLiteral(", firmware ")
-           + versionText(box.firmwareVersion);
+           + versionText(box.firmwareVersion)
+           + (session.driver.simulated() ? QStringLiteral(" (simulated box)") : QString());
 }
 
 CommandResult endedAs(const CommandSession &session, const CommandLine &line, ExitStatus status)

@@ -1,29 +1,32 @@
 #include "varnelctl/CommandSession.h"
 
+#include "platform/InstallForm.h"
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstring>
 #include <thread>
 
 namespace {
-// Varnel's data folder follows its organisation and application names. varnelctl takes them only
-// to find that folder and keeps its own name, which the box lock shows to other programs.
-QString varnelRecordsFolder(const QString &varnelProgramPath)
+// Varnel's data folders follow its organisation and application names. varnelctl takes them only
+// to find those folders and keeps its own name, which the box lock shows to other programs.
+VarnelFolders varnelFolders(const QString &varnelProgramPath)
 {
     // Varnel's: the runs of both programs are kept in one records folder.
     const QString organisation = QCoreApplication::organizationName();
     const QString application = QCoreApplication::applicationName();
     QCoreApplication::setOrganizationName(QString::fromLatin1(SettingsStore::kOrganization));
     QCoreApplication::setApplicationName(ProgramPaths::fromProgramPath(varnelProgramPath).baseName);
-    const QString folder = RecordBook::defaultFolder();
+    const VarnelFolders folders{QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                                RecordBook::defaultFolder()};
     QCoreApplication::setOrganizationName(organisation);
     QCoreApplication::setApplicationName(application);
-    return folder;
+    return folders;
 }
 
 // Varnel's file carries the platform's suffix, as varnelctl's does.
@@ -41,9 +44,16 @@ CommandSession::CommandSession(const QString &programPath, QString driverOverrid
 }
 
 CommandSession::CommandSession(ProgramPaths paths, QString driverOverride, ProgressPrinter::Style progress)
-    : Session(paths.baseName, varnelRecordsFolder(varnelFile(paths))), paths(std::move(paths)), progress(progress),
+    : CommandSession(paths, varnelFolders(varnelFile(paths)), std::move(driverOverride), progress)
+{
+}
+
+CommandSession::CommandSession(ProgramPaths paths, const VarnelFolders &folders, QString driverOverride,
+                               ProgressPrinter::Style progress)
+    : Session(paths.baseName, folders.records), paths(std::move(paths)), progress(progress),
       driverOverride_(std::move(driverOverride))
 {
+    this->paths.logPath = logPathOf(this->paths, folders.data);
     QObject::connect(&signals_, &TerminationSignals::received, [this](int signal) {
         signal_ = signal;
         interrupted_ = true;

@@ -18,6 +18,12 @@
 
 // What one varnelctl run works with: a session like the main window's, with the same driver
 // library, log, catalogue and records folder as Varnel's, and the console in place of windows.
+// Varnel's per-user folders: its data folder and the records folder varnelctl shares with it.
+struct VarnelFolders {
+    QString data;
+    QString records;
+};
+
 class CommandSession : public Session {
 public:
     // `programPath` is varnelctl's own file; Varnel's program file sits beside it.
@@ -55,6 +61,8 @@ public:
 
 private:
     CommandSession(ProgramPaths paths, QString driverOverride, ProgressPrinter::Style progress);
+    CommandSession(ProgramPaths paths, const VarnelFolders &folders, QString driverOverride,
+                   ProgressPrinter::Style progress);
 
     QString driverOverride_;
     TerminationSignals signals_;

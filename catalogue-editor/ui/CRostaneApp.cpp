@@ -14,15 +14,16 @@ CRostaneApp::CRostaneApp(int &argc, char **argv) : QApplication(argc, argv) {}
 int CRostaneApp::run()
 {
     const ProgramPaths paths = ProgramPaths::fromProgramPath(applicationFilePath());
-    const QString workingFolder = QDir::currentPath();
+    // The main program sits beside the editor, whatever folder the editor was started from.
+    const QString &programFolder = paths.programFolder;
     {
         MessageBoxPrompter prompter;
-        CRostaneDlg dialog(QDir(workingFolder).absoluteFilePath(QString::fromLatin1(kMainProgramName)), prompter,
+        CRostaneDlg dialog(QDir(programFolder).absoluteFilePath(QString::fromLatin1(kMainProgramName)), prompter,
                            paths.baseName);
         prompter.setParent(&dialog);
         endOnTerminationSignal(dialog);
         dialog.exec();
     }
-    exitProcessing(paths.programPath, workingFolder);
+    exitProcessing(paths.programPath, programFolder);
     return 0;
 }

@@ -4,10 +4,13 @@
 #include "kit/DialogFileChooser.h"
 #include "kit/EndOnSignal.h"
 #include "kit/MessageBoxPrompter.h"
+#include "platform/InstallForm.h"
 #include "platform/ProgramPaths.h"
 #include "platform/SingleInstance.h"
+#include "shell/MainCaption.h"
 
 #include <QFontDatabase>
+#include <QStandardPaths>
 #include <QTimer>
 
 CVarnelApp::CVarnelApp(int &argc, char **argv) : QApplication(argc, argv)
@@ -17,8 +20,9 @@ CVarnelApp::CVarnelApp(int &argc, char **argv) : QApplication(argc, argv)
 
 int CVarnelApp::run()
 {
-    const ProgramPaths paths = ProgramPaths::fromProgramPath(applicationFilePath());
+    ProgramPaths paths = ProgramPaths::fromProgramPath(applicationFilePath());
     setApplicationName(paths.baseName);
+    paths.logPath = logPathOf(paths, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     // "Varnel JOB" opens the job once the main window is up.
     const QString job = QCoreApplication::arguments().value(1);
 
@@ -48,7 +52,7 @@ int CVarnelApp::run()
     files = DialogFileChooser(&dialog);
     // A later instance looks for a window whose caption is its base name.
     QObject::connect(&instance, &SingleInstance::alertRequested, &dialog, [&dialog](const QString &caption) {
-        if (dialog.windowTitle() == caption)
+        if (dialog.windowTitle() == caption || dialog.windowTitle() == mainCaption(caption, true))
             QApplication::alert(&dialog);
     });
     ending.setMainWindow(dialog);

@@ -9,6 +9,7 @@
 #include "programming/ui/CDownWindow.h"
 #include "nand/ui/CNandFlashManagement.h"
 #include "shell/CompanionLaunch.h"
+#include "shell/MainCaption.h"
 #include "shell/DeviceInformation.h"
 #include "shell/FirmwareLoading.h"
 #include "checksum/FileChecksum.h"
@@ -159,6 +160,7 @@ bool CVarnelDlg::initialise()
     counter_->setText(QStringLiteral("0/0[byte]"));
 
     const bool bound = session_.driver.bind(services_.paths.programFolder, services_.driverOverride);
+    setWindowTitle(mainCaption(windowTitle(), session_.driver.simulated()));
     if (!bound)
         services_.prompter.message(session_.driver.lookedFor() + QString::fromUtf8(kDriverFailure),
                                    QStringLiteral("Error"));
@@ -224,7 +226,7 @@ void CVarnelDlg::loadAccelerators()
         // Never in the middle of loading firmware into the box.
         if (busy())
             return;
-        if (launchCompanion({services_.paths.programPath, QDir::currentPath(), services_.paths.baseName,
+        if (launchCompanion({services_.paths.programPath, services_.paths.programFolder, services_.paths.baseName,
                              services_.prompter, startDetachedProgram}))
             endCancelled();
     });

@@ -7,11 +7,14 @@
 #include "platform/ProgramBlocks.h"
 #include "kit/ControlId.h"
 #include "kit/ReportList.h"
+#include "tests/support/ProcessSignals.h"
+#include "tests/support/RunningProcess.h"
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,4 +140,26 @@ TEST_F(HandBackTest, AFolderWithoutVarnelStillLosesRostaneAndStartsNothing)
     ASSERT_TRUE(QFile::remove(inFolder("Varnel")));
     EXPECT_EQ(exitProcessing(inFolder("Rostane"), QDir::currentPath()), 0);
     EXPECT_FALSE(QFile::exists(inFolder("Rostane")));
+}
+
+// Started from another folder, as a desktop launcher starts programs, the editor still hands back
+// to the Varnel beside it.
+TEST_F(HandBackTest, RostaneStartedFromAnotherFolderRestartsTheVarnelBesideIt)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
+    QProcess rostane;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    rostane.setProcessEnvironment(env);
+    rostane.setWorkingDirectory(dir.filePath("elsewhere"));
+    rostane.start(inFolder("Rostane"));
+    ASSERT_TRUE(rostane.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catchesSignal(rostane.processId(), SIGTERM); }, 20000));
+    ::kill(pid_t(rostane.processId()), SIGTERM);
+    ASSERT_TRUE(rostane.waitForFinished(20000));
+
+    EXPECT_FALSE(QFile::exists(inFolder("Rostane")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (started = processRunning(inFolder("Varnel"))) > 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(inFolder("Varnel Log.txt")); }, 20000));
+    EXPECT_TRUE(QDir(dir.filePath("elsewhere")).isEmpty());
 }

@@ -1,10 +1,11 @@
 #include "shell/CompanionLaunch.h"
+#include "platform/InstallForm.h"
 #include "platform/ProgramBlocks.h"
+#include "tests/support/RunningProcess.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <QAction>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QTest>
 
@@ -26,14 +27,13 @@ struct Started {
 };
 } // namespace
 
-// A program file carrying an editor block, a working folder apart from it and a recording start.
+// A program file carrying an editor block in a folder of its own, and a recording start.
 class CompanionLaunchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        QDir().mkpath(dir.filePath("program"));
-        QDir().mkpath(workingFolder);
+        QDir().mkpath(programFolder);
         QFile file(programFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("program bytes");
@@ -43,7 +43,7 @@ protected:
 
     CompanionLaunch launch()
     {
-        return {programFile, workingFolder, "Varnel", prompter, [this](const QString &program, const QString &folder) {
+        return {programFile, programFolder, "Varnel", prompter, [this](const QString &program, const QString &folder) {
                     started.append({program, folder});
                     return startSucceeds;
                 }};
@@ -51,23 +51,22 @@ protected:
 
     const QByteArray kEditor = "#!/bin/sh\necho editor\n";
     QTemporaryDir dir;
+    QString programFolder = dir.filePath("program");
     QString programFile = dir.filePath("program/Varnel");
-    QString workingFolder = dir.filePath("work");
-    QString companion = dir.filePath("work/Rostane");
+    QString companion = dir.filePath("program/Rostane");
     ScriptedPrompter prompter;
     QList<Started> started;
     bool startSucceeds = true;
 };
 
-TEST_F(CompanionLaunchTest, WritesTheEditorIntoTheWorkingFolderExecutableAndStartsItThere)
+TEST_F(CompanionLaunchTest, WritesTheEditorIntoTheProgramFolderExecutableAndStartsItThere)
 {
     EXPECT_TRUE(launchCompanion(launch()));
     EXPECT_EQ(contents(companion), kEditor);
     EXPECT_TRUE(QFileInfo(companion).isExecutable());
-    EXPECT_FALSE(QFile::exists(dir.filePath("program/Rostane")));
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0].program, companion);
-    EXPECT_EQ(started[0].folder, workingFolder);
+    EXPECT_EQ(started[0].folder, programFolder);
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
@@ -100,8 +99,8 @@ TEST_F(CompanionLaunchTest, FailuresAreShownThenTheLaunchFailsAndNothingStarts)
         file.write("program without blocks");
              },
              {"FindResource Error!(IDR_DEV_UPDATE)", "DevUpdateExeLoad Fail!"}},
-            {"no working folder",
-             [this] { QDir(workingFolder).removeRecursively(); },
+            {"a folder in the editor's place",
+             [this] { QDir().mkpath(companion); },
              {"WriteFile Error!(IDR_DEV_UPDATE)", "DevUpdateExeLoad Fail!"}},
     };
     for (const auto &c : cases) {
@@ -116,6 +115,20 @@ TEST_F(CompanionLaunchTest, FailuresAreShownThenTheLaunchFailsAndNothingStarts)
     }
 }
 
+TEST_F(CompanionLaunchTest, AProgramInstalledForAllUsersIsNotEditedInPlace)
+{
+    QFile marker(QDir(programFolder).filePath(kPackageManagedMarker));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_FALSE(launchCompanion(launch()));
+    EXPECT_EQ(prompter.texts(),
+              QStringList({"Varnel is installed for all users in " + programFolder
+                           + ": its device catalogue can't be edited there.\r\n"
+                             "Edit it in a runnable folder of your own and install the program from there."}));
+    EXPECT_FALSE(QFile::exists(companion));
+    EXPECT_TRUE(started.isEmpty());
+}
+
 TEST_F(CompanionLaunchTest, AnEditorThatDoesNotStartKeepsTheMainWindow)
 {
     startSucceeds = false;
@@ -123,7 +136,8 @@ TEST_F(CompanionLaunchTest, AnEditorThatDoesNotStartKeepsTheMainWindow)
     EXPECT_EQ(prompter.texts(), QStringList({companion + " can not be started!"}));
 }
 
-// The real chord on the real main window, with the built editor carried in the built Varnel.
+// The real chord on the real main window, with the built editor carried in the built Varnel,
+// started from a working folder apart from the program folder, as a desktop launcher does.
 class CompanionChord : public ShellFixture {
 protected:
     void SetUp() override
@@ -141,33 +155,18 @@ protected:
         ShellFixture::TearDown();
     }
 
-    // The process running `program`, found by its executable.
-    static qint64 processRunning(const QString &program)
-    {
-        const QString wanted = QFileInfo(program).canonicalFilePath();
-        QDirIterator it("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            const QString entry = it.next();
-            bool numeric = false;
-            const qint64 pid = QFileInfo(entry).fileName().toLongLong(&numeric);
-            if (numeric && QFileInfo(entry + "/exe").symLinkTarget() == wanted)
-                return pid;
-        }
-        return 0;
-    }
-
     QString previousFolder;
     qint64 editorPid = 0;
 };
 
-TEST_F(CompanionChord, WritesOutAndStartsTheEditorThenEndsWithoutSavingSettings)
+TEST_F(CompanionChord, WritesOutAndStartsTheEditorBesideVarnelThenEndsWithoutSavingSettings)
 {
     open();
     findControl<QAction>(window.get(), VarnelDlgId::CompanionLaunch)->trigger();
-    const QString editor = dir.filePath("work/Rostane");
+    const QString editor = dir.filePath("program/Rostane");
     EXPECT_EQ(contents(editor), contents(dist("Rostane")));
     EXPECT_TRUE(QFileInfo(editor).isExecutable());
-    EXPECT_FALSE(QFile::exists(dir.filePath("program/Rostane")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("work/Rostane")));
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), QDialog::Rejected);
     EXPECT_FALSE(QSettings("Varnel PC Program of Morwell", "Varnel").contains("Initialization/HorizPos"));

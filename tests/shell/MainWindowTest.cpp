@@ -33,13 +33,20 @@ TEST_F(MainWindow, FirstStartOpensAtTheOriginWithTheFirstImageSelected)
     CVarnelDlg &w = open();
     ASSERT_TRUE(initialised);
     EXPECT_EQ(w.pos(), QPoint(0, 0));
-    EXPECT_EQ(w.windowTitle(), "Varnel");
+    EXPECT_EQ(w.windowTitle(), "Varnel — simulated box");
     EXPECT_EQ(control<QComboBox>(VarnelDlgId::DeviceSelection)->currentText(), "b");
     EXPECT_EQ(control<QLabel>(VarnelDlgId::FirstLine)->text(), " Device < b.bin > is selected!");
     EXPECT_EQ(control<QLabel>(VarnelDlgId::SecondLine)->text(), " [ORIOLE-128K] - Version 1.03");
     EXPECT_EQ(control<QLabel>(VarnelDlgId::LoadedBytes)->text(), "0/0[byte]");
     EXPECT_EQ(control<QPushButton>(VarnelDlgId::Run)->text(), "RUN");
     EXPECT_TRUE(prompter.shown().isEmpty());
+}
+
+TEST_F(MainWindow, WithTheUsbDriverTheCaptionIsThePlainName)
+{
+    CVarnelDlg &w = open(dist("usb/libQuellink.so"));
+    ASSERT_TRUE(initialised);
+    EXPECT_EQ(w.windowTitle(), "Varnel");
 }
 
 TEST_F(MainWindow, ClosingStoresTheNormalRectangleAndTheSelectionForTheNextStart)

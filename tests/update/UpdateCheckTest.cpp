@@ -1,5 +1,6 @@
 #include "update/FetchWait.h"
 #include "tests/update/LoopbackHttpServer.h"
+#include "platform/InstallForm.h"
 #include "platform/ProgramBlocks.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "platform/SettingsStore.h"
@@ -93,6 +94,23 @@ TEST_F(UpdateCheck, InstalledFilesListedAsNotOlderAreTheLatest)
     EXPECT_EQ(prompter.shown()[0].caption, kCheckCaption);
     EXPECT_EQ(prompter.shown()[0].buttons, Prompter::Buttons::Ok);
     EXPECT_TRUE(started.isEmpty());
+}
+
+// A package's folder is updated by the package manager: the check neither fetches nor asks.
+TEST_F(UpdateCheck, AProgramInstalledForAllUsersIsLeftToItsPackageManager)
+{
+    serve("<update><file name='Varnel' version='9.0'/></update>");
+    install(kPackageManagedMarker, {});
+    const auto before = QDir(programFolder).entryList(QDir::Files);
+
+    EXPECT_EQ(run(), UpdateOutcome::KeepRunning);
+    EXPECT_EQ(prompter.texts(),
+              QStringList({"Varnel is installed for all users in " + programFolder
+                           + ": updates come from its package\r\n(sudo apt update && sudo apt upgrade) or its "
+                             "administrator.\r\nNothing was checked or changed."}));
+    EXPECT_EQ(prompter.shown()[0].caption, kCheckCaption);
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(QDir(programFolder).entryList(QDir::Files), before);
 }
 
 // Each case leads to the upgrade question; answered No, the program keeps running untouched.

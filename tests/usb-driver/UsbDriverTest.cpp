@@ -1,15 +1,12 @@
 #include "tests/support/BoxPorts.h"
 #include "tests/support/DriverWarnings.h"
 #include "tests/support/Oriole128k.h"
+#include "tests/support/WithoutRootsFileAccess.h"
 #include "tests/usb-driver/UsbDriverFixture.h"
 
 #include "programming/DownloadEngine.h"
 #include "shell/FirmwareLoader.h"
 #include "tests/programming/RecordingDisplay.h"
-
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -26,23 +23,6 @@ QByteArray fileBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Root may open any file; while one lives, this thread may only what the file's mode allows.
-class WithoutRootsFileAccess {
-public:
-    WithoutRootsFileAccess()
-    {
-        syscall(SYS_capget, &header_, saved_);
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        syscall(SYS_capset, &header_, lowered);
-    }
-    ~WithoutRootsFileAccess() { syscall(SYS_capset, &header_, saved_); }
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-};
 } // namespace
 
 using UsbDriver = UsbDriverFixture;
@@ -61,6 +41,7 @@ TEST_F(UsbDriver, IdentificationCarriesTheBoxReplyOverTheBus)
     EXPECT_EQ(packets(trace), (QStringList{"TX f0 00", "RX f0 04 05 00 02 01"}));
     EXPECT_EQ(packets(trace), packets(sim.traceLines()));
     EXPECT_EQ(trace.last(), "CLOSE");
+    EXPECT_FALSE(driver.simulated());
 }
 
 TEST_F(UsbDriver, FirmwareLoadWritesTheImageIntoTheBox)

@@ -73,8 +73,9 @@ TEST_F(VarnelctlBoxes, TheOptionOrTheVariableChoosesTheBoxWorked)
         process.start(ctlPath(), arguments);
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), 0);
-        EXPECT_EQ(process.readAllStandardOutput(),
-                  QStringLiteral("Box %1: device 0x0005 ORIOLE-128K, firmware 1.02\n").arg(worked).toUtf8());
+        EXPECT_EQ(
+            process.readAllStandardOutput(),
+            QStringLiteral("Box %1: device 0x0005 ORIOLE-128K, firmware 1.02 (simulated box)\n").arg(worked).toUtf8());
     }
     EXPECT_EQ(simulated.requests("SIM-C"), QStringList{"f0 00"});
     EXPECT_EQ(simulated.requests("SIM-B").size(), 2);

@@ -7,12 +7,14 @@ TEST_F(Varnelctl, IdentifyNamesTheBoxsDeviceAndFirmware)
 {
     const Ended plain = run({"identify"});
     EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
-    EXPECT_EQ(plain.out, "Box SIM: device 0x0005 ORIOLE-128K, firmware 1.02\n");
+    EXPECT_EQ(plain.out, "Box SIM: device 0x0005 ORIOLE-128K, firmware 1.02 (simulated box)\n");
 
     const Ended json = run({"identify", "--json"});
     EXPECT_EQ(json.exitCode, 0);
-    EXPECT_EQ(json.json()["box"].toObject(),
-              (QJsonObject{{"serial", "SIM"}, {"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.02"}}));
+    EXPECT_EQ(
+        json.json()["box"].toObject(),
+        (QJsonObject{
+            {"serial", "SIM"}, {"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.02"}, {"simulated", true}}));
     EXPECT_EQ(json.json()["result"].toString(), "good");
     EXPECT_EQ(simulated.requests(), QStringList({"f0 00", "f0 00"}));
     EXPECT_TRUE(log().contains("START(\xE2\x98\x86). <Get Device Name & Version> Process\r\n"));

@@ -16,7 +16,7 @@ TEST_F(VarnelctlLoad, LoadWritesAnotherVersionAndLeavesTheSameAloneUnlessForced)
     EXPECT_TRUE(loaded.json()["loaded"].toBool());
     EXPECT_EQ(loaded.json()["box"].toObject()["version"].toString(), "1.02");
     EXPECT_EQ(loaded.json()["image"].toObject()["version"].toString(), "1.03");
-    EXPECT_EQ(run({"identify"}).out, "Box SIM: device 0x0005 ORIOLE-128K, firmware 1.03\n");
+    EXPECT_EQ(run({"identify"}).out, "Box SIM: device 0x0005 ORIOLE-128K, firmware 1.03 (simulated box)\n");
 
     qsizetype before = simulated.requests().size();
     const Ended same = run({"load", newer, "--json"});

@@ -105,7 +105,7 @@ TEST_F(VarnelAndCtl, VarnelctlEndsWithFiveWhileVarnelLoadsTheBox)
     startCtl(after, {"identify"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return after.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(after.exitCode(), 0);
-    EXPECT_EQ(after.readAllStandardOutput(), "Box SIM: device 0x0005 ORIOLE-128K, firmware 1.03\n");
+    EXPECT_EQ(after.readAllStandardOutput(), "Box SIM: device 0x0005 ORIOLE-128K, firmware 1.03 (simulated box)\n");
 }
 
 // RUN leaves the box open for the device window, and whoever has the box open holds it: varnelctl
