@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -67,6 +68,17 @@ struct ProgramFile {
         EXPECT_TRUE(replace(path, kDevUpdate, rostane));
     }
 
+    // The ELF header but e_shoff and e_shnum, the program header table and the code: all that a
+    // replace keeps as it was.
+    static QByteArray programBytes(const QByteArray &bytes)
+    {
+        const qsizetype flags = offsetof(Elf64_Ehdr, e_flags);
+        const qsizetype shnum = offsetof(Elf64_Ehdr, e_shnum);
+        const qsizetype shstrndx = offsetof(Elf64_Ehdr, e_shstrndx);
+        return bytes.left(offsetof(Elf64_Ehdr, e_shoff)) + bytes.mid(flags, shnum - flags)
+            + bytes.mid(shstrndx, kCodeOffset + 1000 - shstrndx);
+    }
+
     // The offset of a field of the block section's header (the last section's).
     qsizetype blockSectionField(const QByteArray &bytes, size_t field) const
     {
@@ -85,7 +97,7 @@ TEST(ProgramBlocks, BlocksAreFoundByTypeIdAndLanguage)
     EXPECT_EQ(read(file.path, kDevVer, kRcData, 1033).error, Error::NotFound);
     EXPECT_EQ(read(file.path, kDevVer, 6).error, Error::NotFound);
     const QByteArray bytes = readAll(file.path);
-    EXPECT_EQ(bytes.left(kCodeOffset + 1000), file.program.left(kCodeOffset + 1000));
+    EXPECT_EQ(ProgramFile::programBytes(bytes), ProgramFile::programBytes(file.program));
     // One section more, named in the string table, neither mapped nor written to memory.
     ASSERT_EQ(shnum(bytes), 4);
     const qsizetype blocks = sectionHeader(bytes, 3);
@@ -108,8 +120,9 @@ TEST(ProgramBlocks, ReplaceKeepsTheProgramsBytesAndThePermissions)
     const QByteArray longer = pattern(576, 'n');
     ASSERT_TRUE(replace(file.path, kDevVer, longer));
     const QByteArray after = readAll(file.path);
-    EXPECT_EQ(after.left(kCodeOffset + 1000), file.program.left(kCodeOffset + 1000));
-    EXPECT_EQ(after.size(), before.size() + 476);
+    EXPECT_EQ(ProgramFile::programBytes(after), ProgramFile::programBytes(file.program));
+    EXPECT_LE(after.size(), before.size() + 476 + 7); // the section header table is aligned to 8
+    EXPECT_GE(after.size(), before.size() + 476 - 7);
     EXPECT_EQ(read(file.path, kDevVer).data, longer);
     EXPECT_EQ(read(file.path, kDevUpdate).data, file.rostane);
     EXPECT_EQ(QFile::permissions(file.path), permissionsBefore);
@@ -299,8 +312,9 @@ TEST(ProgramBlocks, HostileHeadersAndTablesAreRefusedAndNeverReadPastTheFile)
         EXPECT_EQ(read(file.path, kDevUpdate).error, c.expected);
         QString why;
         EXPECT_FALSE(replace(file.path, kDevVer, "new", &why));
-        if (c.expected == Error::Damaged)
+        if (c.expected == Error::Damaged) {
             EXPECT_TRUE(why.contains("damaged")) << why.toStdString();
+        }
         EXPECT_EQ(readAll(file.path), bytes);
     }
 }
