@@ -94,11 +94,17 @@ QByteArray range(const QByteArray &b, quint64 offset, quint64 size)
 // What the program is, apart from its blocks, stays: the ELF header but e_shoff and e_shnum, the
 // segments' bytes, and every other section's header and bytes (the string table's may move and
 // grow by the section's name, keeping its old bytes in front).
-void checkProgramKept(const QByteArray &before, const QByteArray &after, int blocksBefore)
+void checkProgramKept(const QByteArray &beforeFile, const QByteArray &afterFile, int blocksBefore)
 {
+    // A segment may hold the ELF header, whose e_shoff and e_shnum a replace sets: those compare as zero.
+    QByteArray before = beforeFile, after = afterFile;
+    for (QByteArray *file : {&before, &after}) {
+        file->replace(offsetof(Elf64_Ehdr, e_shoff), 8, QByteArray(8, '\0'));
+        file->replace(offsetof(Elf64_Ehdr, e_shnum), 2, QByteArray(2, '\0'));
+    }
     Headers old, now;
-    FUZZ_CHECK(headersOf(before, old));
-    FUZZ_CHECK(headersOf(after, now));
+    FUZZ_CHECK(headersOf(beforeFile, old));
+    FUZZ_CHECK(headersOf(afterFile, now));
     FUZZ_CHECK(before.left(offsetof(Elf64_Ehdr, e_shoff)) == after.left(offsetof(Elf64_Ehdr, e_shoff)));
     FUZZ_CHECK(before.mid(offsetof(Elf64_Ehdr, e_flags), 12) == after.mid(offsetof(Elf64_Ehdr, e_flags), 12));
     FUZZ_CHECK(now.shstrndx == old.shstrndx);
