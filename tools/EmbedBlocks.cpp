@@ -1,5 +1,6 @@
 // embed-blocks <program file> <id>=<block file> ...
-// Stores each block file as the raw-data block <id> of the program file; run after each link.
+// Stores each block file as the raw-data block <id> in the .varnel.blocks ELF section of the
+// program file (adding the section when it has none); run after each link.
 
 #include "platform/ProgramBlocks.h"
 
