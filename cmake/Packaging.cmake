@@ -64,8 +64,8 @@ set(CPACK_PACKAGE_VERSION ${VARNEL_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PC program of the Quellink production programmer box")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Varnel loads device firmware images into the programmer box and programs,
+# CPack puts the summary above this, as the description's first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Varnel loads device firmware images into the programmer box and programs,
 verifies, blank-checks and erases the chips in its seven sockets, and manages
 the NAND flash of a target board. varnelctl drives the box from scripts and
 test stands, and Tallwick lists files with their checksums.
@@ -79,6 +79,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Korean texts need the Nanum fonts; postinst creates the group with addgroup.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum, adduser")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging}/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging}/postinst ${packaging}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
