@@ -100,12 +100,14 @@ bool within(quint64 offset, quint64 size, quint64 fileSize)
     return offset <= fileSize && size <= fileSize - offset;
 }
 
-template <typename T> T field(const char *base, size_t offset)
+template <typename T>
+T field(const char *base, size_t offset)
 {
     return qFromLittleEndian<T>(base + offset);
 }
 
-template <typename T> void setField(char *base, size_t offset, T value)
+template <typename T>
+void setField(char *base, size_t offset, T value)
 {
     qToLittleEndian<T>(value, base + offset);
 }

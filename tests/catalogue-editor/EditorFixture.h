@@ -6,6 +6,7 @@
 #include "catalogue/DeviceCatalogue.h"
 #include "platform/ProgramBlocks.h"
 #include "kit/ReportList.h"
+#include "tests/support/MinimalElf.h"
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QCoreApplication>
@@ -37,10 +38,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QFile file(programPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("\x7F"
-                              "ELF program bytes!!",
-                              20)
-                       .repeated(50));
+        file.write(minimal_elf::make(QByteArray("program bytes!!").repeated(50)));
         file.close();
         ASSERT_TRUE(ProgramBlocks::replace(programPath(), ProgramBlocks::kDevVer,
                                            DeviceCatalogue::encodeBlock(sampleEntries())));

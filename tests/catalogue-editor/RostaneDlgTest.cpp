@@ -232,7 +232,7 @@ TEST_F(RostaneDlgTest, AFailedWriteIsReportedInsteadOfDoneAndKeepsTheOldFile)
 
     // A block table damaged after the load: the write is refused and the file stays as it is.
     QByteArray damaged = programBytes();
-    damaged[damaged.size() - 13] = char(0x7F);
+    damaged[damaged.indexOf("VRNLBLK2")] = 'X';
     {
         QFile file(programPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

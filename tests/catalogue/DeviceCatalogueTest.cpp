@@ -1,5 +1,6 @@
 #include "catalogue/DeviceCatalogue.h"
 #include "platform/ProgramBlocks.h"
+#include "tests/support/MinimalElf.h"
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QFile>
@@ -132,7 +133,7 @@ TEST(DeviceCatalogue, LoadReadsTheBlockOrReportsWhyNot)
     {
         QFile f(program);
         f.open(QIODevice::WriteOnly);
-        f.write("program bytes");
+        f.write(minimal_elf::make("program bytes"));
     }
     const QString damaged = dir.filePath("Damaged");
     ASSERT_TRUE(QFile::copy(program, damaged));
@@ -141,7 +142,7 @@ TEST(DeviceCatalogue, LoadReadsTheBlockOrReportsWhyNot)
         QFile f(damaged);
         f.open(QIODevice::ReadWrite);
         QByteArray bytes = f.readAll();
-        bytes.remove(100, 1); // a catalogue byte lost: the table no longer adds up
+        bytes.chop(1); // cut short: the section header table no longer fits in the file
         f.resize(0);
         f.seek(0);
         f.write(bytes);

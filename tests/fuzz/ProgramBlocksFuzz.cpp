@@ -33,7 +33,8 @@ void write(const QString &path, const QByteArray &bytes)
     FUZZ_CHECK(file.write(bytes) == bytes.size());
 }
 
-template <typename T> bool get(const QByteArray &b, quint64 at, T &out)
+template <typename T>
+bool get(const QByteArray &b, quint64 at, T &out)
 {
     if (at > quint64(b.size()) || sizeof(T) > quint64(b.size()) - at)
         return false;
@@ -79,8 +80,8 @@ bool headersOf(const QByteArray &b, Headers &h)
 quint64 sectionField(const QByteArray &header, size_t field)
 {
     return field == offsetof(Elf64_Shdr, sh_name) || field == offsetof(Elf64_Shdr, sh_type)
-        ? qFromLittleEndian<quint32>(header.constData() + field)
-        : qFromLittleEndian<quint64>(header.constData() + field);
+               ? qFromLittleEndian<quint32>(header.constData() + field)
+               : qFromLittleEndian<quint64>(header.constData() + field);
 }
 
 // The file's bytes in [offset, offset + size), or a null array when they are not all there.

@@ -79,8 +79,11 @@ TEST_F(NandRecordTest, EachOperationRecordsItsNameOptionsAndFiles)
         EXPECT_EQ(record["ending"].toString(), "finished") << line;
         EXPECT_EQ(record["image"].toObject(),
                   (QJsonObject{{"number", 2}, {"name", "KV208 NAND"}, {"version", "1.03"}}));
-        EXPECT_EQ(record["box"].toObject(),
-                  (QJsonObject{{"serial", QJsonValue()}, {"number", 2}, {"name", "KV208 NAND"}, {"version", "1.02"}}));
+        EXPECT_EQ(record["box"].toObject(), (QJsonObject{{"serial", QJsonValue()},
+                                                         {"number", 2},
+                                                         {"name", "KV208 NAND"},
+                                                         {"version", "1.02"},
+                                                         {"simulated", true}}));
     }
 }
 

@@ -34,7 +34,7 @@ protected:
         device.name = QStringLiteral("KV208 NAND");
         device.version = 0x0103;
         // RUN found the box's own 1.02 and was told to keep it.
-        session.box = ConfirmedBox{{0x0002, 0x0102}, device.name};
+        session.setBox({0x0002, 0x0102}, device.name);
         window = std::make_unique<CNandFlashManagement>(session, seams, nullptr);
         window->show();
     }

@@ -1,6 +1,7 @@
 #include "platform/DurableFile.h"
 #include "platform/ProgramBlocks.h"
 #include "platform/SettingsStore.h"
+#include "tests/support/MinimalElf.h"
 #include "tests/support/SyncSpy.h"
 #include "tests/support/TestFiles.h"
 
@@ -22,7 +23,7 @@ TEST(DurableFile, ReplacedFilesHaveTheirFolderSyncedAfterTheRename)
     const QString path = folder + "/program";
     QFile program(path);
     ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-    program.write("program bytes");
+    program.write(minimal_elf::make("program bytes"));
     program.close();
 
     syncSpy::synced().clear();
@@ -54,7 +55,7 @@ TEST(DurableFile, AFolderThatCantBeSyncedLeavesASaveThatStandsWithAWarning)
 {
     QTemporaryDir dir;
     const QString program = dir.filePath("program");
-    writeFile(program, "program bytes");
+    writeFile(program, minimal_elf::make("program bytes"));
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(noteWarning);
     syncSpy::failFolderSyncs(true);

@@ -76,7 +76,7 @@ struct ProgramFile {
         const qsizetype shnum = offsetof(Elf64_Ehdr, e_shnum);
         const qsizetype shstrndx = offsetof(Elf64_Ehdr, e_shstrndx);
         return bytes.left(offsetof(Elf64_Ehdr, e_shoff)) + bytes.mid(flags, shnum - flags)
-            + bytes.mid(shstrndx, kCodeOffset + 1000 - shstrndx);
+               + bytes.mid(shstrndx, kCodeOffset + 1000 - shstrndx);
     }
 
     // The offset of a field of the block section's header (the last section's).
@@ -158,7 +158,8 @@ TEST(ProgramBlocks, FilesThatAreNotElfProgramsOrNoFile)
     const QString plain = dir.filePath("plain");
     writeAll(plain, pattern(5000, 'x'));
     const QString tiny = dir.filePath("tiny");
-    writeAll(tiny, "\x7f" "ELF");
+    writeAll(tiny, "\x7f"
+                   "ELF");
     const QString elf32 = dir.filePath("elf32");
     QByteArray bytes = make(pattern(100, 'p'));
     bytes[EI_CLASS] = ELFCLASS32;
@@ -208,71 +209,68 @@ TEST(ProgramBlocks, HostileHeadersAndTablesAreRefusedAndNeverReadPastTheFile)
         const char *what;
         Damage damage;
         Error expected;
-    } cases[] = {
-        {"section offset past the end",
-         [&](const ProgramFile &f, QByteArray &b) {
+    } cases[] =
+        {
+            {"section offset past the end",
+             [&](const ProgramFile &f, QByteArray &b) {
         put<quint64>(b, section(offsetof(Elf64_Shdr, sh_offset))(f, b), quint64(b.size()) + 1);
-        },
-         Error::Damaged},
-        {"section size past the end",
-         [&](const ProgramFile &f, QByteArray &b) {
-        put<quint64>(b, section(offsetof(Elf64_Shdr, sh_size))(f, b), quint64(b.size()));
-        },
-         Error::Damaged},
-        {"section size overflowing the offset",
-         [&](const ProgramFile &f, QByteArray &b) {
-        put<quint64>(b, section(offsetof(Elf64_Shdr, sh_size))(f, b), ~quint64(0) - 8);
-        },
-         Error::Damaged},
-        {"section of no bytes in the file",
-         [&](const ProgramFile &f, QByteArray &b) {
+             },
+             Error::Damaged},
+            {"section size past the end",
+             [&](const ProgramFile &f,
+                 QByteArray &b) { put<quint64>(b, section(offsetof(Elf64_Shdr, sh_size))(f, b), quint64(b.size())); },
+             Error::Damaged},
+            {"section size overflowing the offset",
+             [&](const ProgramFile &f,
+                 QByteArray &b) { put<quint64>(b, section(offsetof(Elf64_Shdr, sh_size))(f, b), ~quint64(0) - 8); },
+             Error::Damaged},
+            {"section of no bytes in the file",
+             [&](const ProgramFile &f, QByteArray &b) {
         put<quint32>(b, section(offsetof(Elf64_Shdr, sh_type))(f, b), SHT_NOBITS);
-        },
-         Error::Damaged},
-        {"shnum huge", [&](const ProgramFile &, QByteArray &b) { put<quint16>(b, header(offsetof(Elf64_Ehdr, e_shnum)), 0xFFFF); },
-         Error::Damaged},
-        {"shnum zero (extended numbering)",
-         [&](const ProgramFile &, QByteArray &b) { put<quint16>(b, header(offsetof(Elf64_Ehdr, e_shnum)), 0); },
-         Error::Damaged},
-        {"shentsize not a section header's",
-         [&](const ProgramFile &, QByteArray &b) { put<quint16>(b, header(offsetof(Elf64_Ehdr, e_shentsize)), 40); },
-         Error::Damaged},
-        {"shoff past the end",
-         [&](const ProgramFile &, QByteArray &b) {
-        put<quint64>(b, header(offsetof(Elf64_Ehdr, e_shoff)), quint64(b.size()) - 8);
-        },
-         Error::Damaged},
-        {"shoff overflowing",
-         [&](const ProgramFile &, QByteArray &b) {
-        put<quint64>(b, header(offsetof(Elf64_Ehdr, e_shoff)), ~quint64(0) - 63);
-        },
-         Error::Damaged},
-        {"shstrndx past the table",
-         [&](const ProgramFile &, QByteArray &b) { put<quint16>(b, header(offsetof(Elf64_Ehdr, e_shstrndx)), 4); },
-         Error::Damaged},
-        {"shstrndx naming no string table",
-         [&](const ProgramFile &, QByteArray &b) { put<quint16>(b, header(offsetof(Elf64_Ehdr, e_shstrndx)), 1); },
-         Error::Damaged},
-        {"name offset outside the string table",
-         [&](const ProgramFile &f, QByteArray &b) {
-        put<quint32>(b, section(offsetof(Elf64_Shdr, sh_name))(f, b), 0xFFFFFFF0u);
-        },
-         Error::Damaged},
-        {"last name not terminated",
-         [&](const ProgramFile &, QByteArray &b) {
+             },
+             Error::Damaged},
+      {"shnum huge",
+       [&](const ProgramFile &, QByteArray &b) { put<quint16>(b, header(offsetof(Elf64_Ehdr, e_shnum)), 0xFFFF); },
+       Error::Damaged},
+      {"shnum zero (extended numbering)",
+       [&](const ProgramFile &, QByteArray &b) { put<quint16>(b, header(offsetof(Elf64_Ehdr, e_shnum)), 0); },
+       Error::Damaged},
+      {"shentsize not a section header's",
+       [&](const ProgramFile &, QByteArray &b) { put<quint16>(b, header(offsetof(Elf64_Ehdr, e_shentsize)), 40); },
+       Error::Damaged},
+      {"shoff past the end",
+       [&](const ProgramFile &,
+           QByteArray &b) { put<quint64>(b, header(offsetof(Elf64_Ehdr, e_shoff)), quint64(b.size()) - 8); },
+       Error::Damaged},
+      {"shoff overflowing",
+       [&](const ProgramFile &,
+           QByteArray &b) { put<quint64>(b, header(offsetof(Elf64_Ehdr, e_shoff)), ~quint64(0) - 63); },
+       Error::Damaged},
+      {"shstrndx past the table",
+       [&](const ProgramFile &, QByteArray &b) { put<quint16>(b, header(offsetof(Elf64_Ehdr, e_shstrndx)), 4); },
+       Error::Damaged},
+      {"shstrndx naming no string table",
+       [&](const ProgramFile &, QByteArray &b) { put<quint16>(b, header(offsetof(Elf64_Ehdr, e_shstrndx)), 1); },
+       Error::Damaged},
+      {"name offset outside the string table",
+       [&](const ProgramFile &f,
+           QByteArray &b) { put<quint32>(b, section(offsetof(Elf64_Shdr, sh_name))(f, b), 0xFFFFFFF0u); },
+       Error::Damaged},
+      {"last name not terminated",
+       [&](const ProgramFile &, QByteArray &b) {
         const qsizetype size = sectionHeader(b, 2) + qsizetype(offsetof(Elf64_Shdr, sh_size));
         put<quint64>(b, size, get<quint64>(b, size) - 1);
-        },
-         Error::Damaged},
+       },
+       Error::Damaged},
         {"string table past the end",
          [&](const ProgramFile &, QByteArray &b) {
         put<quint64>(b, sectionHeader(b, 2) + qsizetype(offsetof(Elf64_Shdr, sh_offset)), quint64(b.size()));
-        },
+         },
          Error::Damaged},
         {"segment past the end",
          [&](const ProgramFile &, QByteArray &b) {
         put<quint64>(b, qsizetype(sizeof(Elf64_Ehdr) + offsetof(Elf64_Phdr, p_filesz)), quint64(b.size()) + 1);
-        },
+         },
          Error::Damaged},
         {"phnum huge",
          [&](const ProgramFile &, QByteArray &b) { put<quint16>(b, header(offsetof(Elf64_Ehdr, e_phnum)), 0xFFFF); },
@@ -281,7 +279,7 @@ TEST(ProgramBlocks, HostileHeadersAndTablesAreRefusedAndNeverReadPastTheFile)
          [&](const ProgramFile &f, QByteArray &b) {
         const qsizetype name = section(offsetof(Elf64_Shdr, sh_name))(f, b);
         put<quint32>(b, sectionHeader(b, 1) + qsizetype(offsetof(Elf64_Shdr, sh_name)), get<quint32>(b, name));
-        },
+         },
          Error::Damaged},
         {"mark changed", [&](const ProgramFile &f, QByteArray &b) { b[blockOffset(f, b) + 7] = '9'; }, Error::Damaged},
         {"entry count past the section",
@@ -299,7 +297,7 @@ TEST(ProgramBlocks, HostileHeadersAndTablesAreRefusedAndNeverReadPastTheFile)
          Error::Damaged},
         {"file truncated in the ELF header", [](const ProgramFile &, QByteArray &b) { b.truncate(40); },
          Error::NotFound},
-    };
+        };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ProgramFile file;

@@ -50,12 +50,19 @@ bool waitFor(const std::function<bool()> &condition, int ms)
     return true;
 }
 
-class StrippedProgram : public ::testing::TestWithParam<QStringList> {
+// How a program file is stripped: a name for the test and the command line, the file last.
+struct Stripping {
+    const char *name;
+    QStringList command;
+};
+
+class StrippedProgram : public ::testing::TestWithParam<Stripping> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(simulated.isValid());
+        ASSERT_TRUE(QDir().mkpath(program({})));
         for (const char *name : {"Varnel", "varnelctl", "libQuellink.so", "quellink-sim.json"})
             ASSERT_TRUE(QFile::copy(dist(name), program(name))) << name;
         ASSERT_TRUE(copyFolder(dist("Device"), program("Device")));
@@ -73,7 +80,7 @@ protected:
     // Strips a program file of the copy as the parameter's command line does.
     void strip(const QString &name) const
     {
-        QStringList command = GetParam();
+        QStringList command = GetParam().command;
         const QString tool = command.takeFirst();
         QProcess stripping;
         stripping.start(tool, command << program(name));
@@ -106,8 +113,7 @@ protected:
         EXPECT_TRUE(varnel.waitForStarted());
         EXPECT_TRUE(waitFor([&] { return catchesSignal(varnel.processId(), SIGTERM); }, 20000));
         const QString log = program("Varnel Log.txt");
-        const bool selected =
-            waitFor([&] { return readFile(log).contains(" > Selected!\r\n"); }, ms);
+        const bool selected = waitFor([&] { return readFile(log).contains(" > Selected!\r\n"); }, ms);
         ::kill(pid_t(varnel.processId()), SIGTERM);
         EXPECT_TRUE(varnel.waitForFinished(20000));
         EXPECT_EQ(varnel.exitStatus(), QProcess::NormalExit);
@@ -140,7 +146,7 @@ TEST_P(StrippedProgram, KeepsItsBlocksAndRuns)
     ctl.start(program("varnelctl"), {"identify"});
     ASSERT_TRUE(ctl.waitForFinished(60000));
     EXPECT_EQ(ctl.exitCode(), 0) << ctl.readAllStandardError().toStdString();
-    EXPECT_EQ(ctl.readAllStandardOutput(), "Box SIM: device 0x0005 ORIOLE-128K, firmware 1.02\n");
+    EXPECT_EQ(ctl.readAllStandardOutput(), "Box SIM: device 0x0005 ORIOLE-128K, firmware 1.02 (simulated box)\n");
 
     EXPECT_TRUE(varnelSelectsTheImage(20000)) << readFile(program("Varnel Log.txt")).toStdString();
 }
@@ -158,7 +164,8 @@ TEST_P(StrippedProgram, WithoutItsBlocksVarnelStopsAtTheCataloguesMessageBox)
     EXPECT_FALSE(varnelSelectsTheImage(3000));
 }
 
-INSTANTIATE_TEST_SUITE_P(DhStripAndStripAll, StrippedProgram,
-                         ::testing::Values(QStringList{VARNEL_STRIP, "--remove-section=.comment",
-                                                       "--remove-section=.note"},
-                                           QStringList{VARNEL_STRIP, "--strip-all"}));
+INSTANTIATE_TEST_SUITE_P(
+    Strip, StrippedProgram,
+    ::testing::Values(Stripping{"AsDhStrip", {VARNEL_STRIP, "--remove-section=.comment", "--remove-section=.note"}},
+                      Stripping{"All", {VARNEL_STRIP, "--strip-all"}}),
+    [](const ::testing::TestParamInfo<Stripping> &info) { return std::string(info.param.name); });

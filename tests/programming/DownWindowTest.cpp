@@ -805,8 +805,11 @@ TEST_F(DownWindowTest, OperationsRefuseABoxThatNowRunsOtherFirmware)
     ASSERT_EQ(records.size(), 2);
     for (const QJsonObject &record : records) {
         EXPECT_EQ(record["ending"].toString(), "refused");
-        EXPECT_EQ(record["box"].toObject(),
-                  (QJsonObject{{"serial", QJsonValue()}, {"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.02"}}));
+        EXPECT_EQ(record["box"].toObject(), (QJsonObject{{"serial", QJsonValue()},
+                                                         {"number", 5},
+                                                         {"name", "ORIOLE-128K"},
+                                                         {"version", "1.02"},
+                                                         {"simulated", true}}));
     }
     EXPECT_EQ(label(DownWindowId::Total)->text(), "0");
 }

@@ -201,7 +201,9 @@ TEST_F(EndToEnd, TerminationSignalEndsAsTheCloseBoxDoes)
     const QJsonObject &record = records[0];
     EXPECT_EQ(record["operation"].toString(), "Program");
     EXPECT_EQ(record["ending"].toString(), "stopped");
-    EXPECT_EQ(record["box"].toObject(),
-              (QJsonObject{{"serial", "SIM"}, {"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.03"}}));
+    EXPECT_EQ(
+        record["box"].toObject(),
+        (QJsonObject{
+            {"serial", "SIM"}, {"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.03"}, {"simulated", true}}));
     EXPECT_EQ(record["totals"].toObject(), (QJsonObject{{"good", 0}, {"failed", 0}}));
 }

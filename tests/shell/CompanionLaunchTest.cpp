@@ -1,6 +1,7 @@
 #include "shell/CompanionLaunch.h"
 #include "platform/InstallForm.h"
 #include "platform/ProgramBlocks.h"
+#include "tests/support/MinimalElf.h"
 #include "tests/support/RunningProcess.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/shell/ShellFixture.h"
@@ -36,7 +37,7 @@ protected:
         QDir().mkpath(programFolder);
         QFile file(programFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("program bytes");
+        file.write(minimal_elf::make("program bytes"));
         file.close();
         ASSERT_TRUE(ProgramBlocks::replace(programFile, ProgramBlocks::kDevUpdate, kEditor));
     }
@@ -164,7 +165,7 @@ TEST_F(CompanionChord, WritesOutAndStartsTheEditorBesideVarnelThenEndsWithoutSav
     open();
     findControl<QAction>(window.get(), VarnelDlgId::CompanionLaunch)->trigger();
     const QString editor = dir.filePath("program/Rostane");
-    EXPECT_EQ(contents(editor), contents(dist("Rostane")));
+    EXPECT_EQ(contents(editor), ProgramBlocks::read(dist("Varnel"), ProgramBlocks::kDevUpdate).data);
     EXPECT_TRUE(QFileInfo(editor).isExecutable());
     EXPECT_FALSE(QFile::exists(dir.filePath("work/Rostane")));
     EXPECT_FALSE(window->isVisible());

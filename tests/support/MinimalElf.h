@@ -13,12 +13,14 @@
 namespace minimal_elf {
 constexpr qsizetype kCodeOffset = sizeof(Elf64_Ehdr) + sizeof(Elf64_Phdr);
 
-template <typename T> T get(const QByteArray &bytes, qsizetype offset)
+template <typename T>
+T get(const QByteArray &bytes, qsizetype offset)
 {
     return qFromLittleEndian<T>(bytes.constData() + offset);
 }
 
-template <typename T> void put(QByteArray &bytes, qsizetype offset, T value)
+template <typename T>
+void put(QByteArray &bytes, qsizetype offset, T value)
 {
     qToLittleEndian<T>(value, bytes.data() + offset);
 }
@@ -82,8 +84,20 @@ inline QByteArray make(const QByteArray &code)
 }
 
 // Where fields of the file's headers lie, read from its ELF header (trusted: the tests' own files).
-inline qsizetype shoff(const QByteArray &file) { return qsizetype(get<quint64>(file, offsetof(Elf64_Ehdr, e_shoff))); }
-inline int shnum(const QByteArray &file) { return get<quint16>(file, offsetof(Elf64_Ehdr, e_shnum)); }
-inline int shstrndx(const QByteArray &file) { return get<quint16>(file, offsetof(Elf64_Ehdr, e_shstrndx)); }
-inline qsizetype sectionHeader(const QByteArray &file, int index) { return shoff(file) + index * qsizetype(sizeof(Elf64_Shdr)); }
+inline qsizetype shoff(const QByteArray &file)
+{
+    return qsizetype(get<quint64>(file, offsetof(Elf64_Ehdr, e_shoff)));
+}
+inline int shnum(const QByteArray &file)
+{
+    return get<quint16>(file, offsetof(Elf64_Ehdr, e_shnum));
+}
+inline int shstrndx(const QByteArray &file)
+{
+    return get<quint16>(file, offsetof(Elf64_Ehdr, e_shstrndx));
+}
+inline qsizetype sectionHeader(const QByteArray &file, int index)
+{
+    return shoff(file) + index * qsizetype(sizeof(Elf64_Shdr));
+}
 } // namespace minimal_elf

@@ -20,7 +20,7 @@ struct SimulatedSession {
         ready = box.isValid() && driver.bind({}, SimulatedBoxEnvironment::driverPath())
                 && log.open(box.filePath("Varnel Log.txt"));
         // As RUN leaves it for a box running its default firmware, ORIOLE-128K 1.02.
-        session.box = ConfirmedBox{{0x0005, 0x0102}, QStringLiteral("ORIOLE-128K")};
+        session.setBox({0x0005, 0x0102}, QStringLiteral("ORIOLE-128K"));
     }
     ~SimulatedSession() { driver.close(); }
 

@@ -2,6 +2,7 @@
 #include "tests/update/LoopbackHttpServer.h"
 #include "platform/InstallForm.h"
 #include "platform/ProgramBlocks.h"
+#include "tests/support/MinimalElf.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "platform/SettingsStore.h"
 #include "update/UpdateCheck.h"
@@ -30,7 +31,7 @@ protected:
         programFolder = root.filePath("program");
         QDir().mkpath(programFolder);
         programFile = QDir(programFolder).filePath("Varnel");
-        writeFile(programFile, "program bytes");
+        writeFile(programFile, minimal_elf::make("program bytes"));
         ASSERT_TRUE(ProgramBlocks::replace(programFile, ProgramBlocks::kAutoUpdate, kUpdaterBytes));
     }
 
@@ -151,7 +152,7 @@ TEST_F(UpdateCheck, MissingOlderOrUnlistedEntriesAskToUpgrade)
         SCOPED_TRACE(c.what);
         QDir(programFolder).removeRecursively();
         QDir().mkpath(programFolder);
-        writeFile(programFile, "program bytes");
+        writeFile(programFile, minimal_elf::make("program bytes"));
         for (const QString &name : c.installed)
             install(name);
         if (!c.local.isEmpty())

@@ -59,7 +59,8 @@ TEST_F(VarnelctlConventions, EveryOutcomeIsOneJsonObject)
 // named in the result that refuses it.
 TEST_F(VarnelctlConventions, TheBoxHasOneShapeEverywhere)
 {
-    const QJsonObject box{{"serial", "SIM"}, {"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.02"}};
+    const QJsonObject box{
+        {"serial", "SIM"}, {"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.02"}, {"simulated", true}};
     EXPECT_EQ(run({"identify", "--json"}).json()["box"].toObject(), box);
     const Ended programmed = run({"program", "--json", "--quiet", file("fw.bin", 3000)});
     EXPECT_EQ(programmed.exitCode, 0) << programmed.err.toStdString();

@@ -68,6 +68,8 @@ TEST_F(VarnelctlRecordTable, TheRecordAfterALoadNamesTheLoadedFirmware)
     EXPECT_EQ(kept[0]["operation"].toString(), "Firmware Loading");
     EXPECT_EQ(kept[0]["box"]["version"].toString(), "1.02");
     EXPECT_EQ(kept[1]["operation"].toString(), "Program");
-    EXPECT_EQ(kept[1]["box"].toObject(),
-              (QJsonObject{{"serial", "SIM"}, {"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.03"}}));
+    EXPECT_EQ(
+        kept[1]["box"].toObject(),
+        (QJsonObject{
+            {"serial", "SIM"}, {"number", 5}, {"name", "ORIOLE-128K"}, {"version", "1.03"}, {"simulated", true}}));
 }
