@@ -121,9 +121,10 @@ void checkProgramKept(const QByteArray &beforeFile, const QByteArray &afterFile,
         const quint64 offset = sectionField(was, offsetof(Elf64_Shdr, sh_offset));
         const quint64 size = sectionField(was, offsetof(Elf64_Shdr, sh_size));
         if (i == old.shstrndx) {
-            const QByteArray names = range(after, sectionField(is, offsetof(Elf64_Shdr, sh_offset)),
+            // Compared as the files hold them: a string table may lie over the ELF header's fields.
+            const QByteArray names = range(afterFile, sectionField(is, offsetof(Elf64_Shdr, sh_offset)),
                                            sectionField(is, offsetof(Elf64_Shdr, sh_size)));
-            FUZZ_CHECK(names.startsWith(range(before, offset, size)));
+            FUZZ_CHECK(names.startsWith(range(beforeFile, offset, size)));
             continue;
         }
         FUZZ_CHECK(was == is);
