@@ -46,7 +46,12 @@ RecordBook::RecordBook(QString folder) : folder_(std::move(folder)) {}
 
 QString RecordBook::defaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/records");
+    return folderIn(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString RecordBook::folderIn(const QString &dataFolder)
+{
+    return dataFolder + QStringLiteral("/records");
 }
 
 QString RecordBook::fileOf(QDate day) const

@@ -15,6 +15,8 @@ public:
 
     // The records folder in the program's data folder.
     static QString defaultFolder();
+    // The records folder inside a program's data folder.
+    static QString folderIn(const QString &dataFolder);
 
     const QString &folder() const { return folder_; }
     QString fileOf(QDate day) const;

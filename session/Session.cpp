@@ -71,5 +71,10 @@ bool Session::chooseOnlyBox(const QString &serial, Prompter &prompter)
 
 void Session::setBox(const BoxIdentity &identity, const QString &deviceName)
 {
-    box = ConfirmedBox{identity, deviceName, driver.chosenBox(), driver.simulated()};
+    box = boxOf(identity, deviceName);
+}
+
+ConfirmedBox Session::boxOf(const BoxIdentity &identity, const QString &deviceName) const
+{
+    return {identity, deviceName, driver.chosenBox(), driver.simulated()};
 }

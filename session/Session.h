@@ -39,6 +39,9 @@ public:
     bool chooseOnlyBox(const QString &serial, Prompter &prompter);
     // The box now runs `identity`, confirmed or loaded: what every operation confirms first.
     void setBox(const BoxIdentity &identity, const QString &deviceName);
+    // A box running `identity`, as this session's driver reaches it: its serial, and whether the
+    // driver plays it.
+    ConfirmedBox boxOf(const BoxIdentity &identity, const QString &deviceName) const;
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 

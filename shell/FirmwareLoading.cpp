@@ -15,8 +15,7 @@ bool loadFirmwareImage(Session &session, Prompter &prompter, LoaderDisplay &disp
     record.operation = QStringLiteral("Firmware Loading");
     record.image = recordedDevice(device);
     // What the box ran before; the catalogue may not know its device, so it goes by number.
-    record.box = RunRecord::Device{before.deviceNumber, QString(), versionText(before.firmwareVersion),
-                                   session.driver.chosenBox(), session.driver.simulated()};
+    record.box = recordedDevice(session.boxOf(before, QString()));
     const QByteArray &bytes = image.bytes;
     record.files.append(
         {imagePath, bytes.size(), 0, checksum::update(checksum::kInitial, bytes.constData(), size_t(bytes.size()))});

@@ -5,8 +5,7 @@
 
 QJsonObject boxJson(const CommandSession &session, const BoxIdentity &box)
 {
-    return boxJson(recordedDevice(ConfirmedBox{box, session.catalogue.findByNumber(box.deviceNumber).name,
-                                               session.driver.chosenBox(), session.driver.simulated()}));
+    return boxJson(recordedDevice(session.boxOf(box, session.catalogue.findByNumber(box.deviceNumber).name)));
 }
 
 QString boxLine(const CommandSession &session, const BoxIdentity &box)

@@ -13,20 +13,19 @@
 #include <thread>
 
 namespace {
-// Varnel's data folders follow its organisation and application names. varnelctl takes them only
-// to find those folders and keeps its own name, which the box lock shows to other programs.
-VarnelFolders varnelFolders(const QString &varnelProgramPath)
+// Varnel's data folder follows its organisation and application names. varnelctl takes them only
+// to find that folder and keeps its own name, which the box lock shows to other programs.
+QString varnelDataFolder(const QString &varnelProgramPath)
 {
     // Varnel's: the runs of both programs are kept in one records folder.
     const QString organisation = QCoreApplication::organizationName();
     const QString application = QCoreApplication::applicationName();
     QCoreApplication::setOrganizationName(QString::fromLatin1(SettingsStore::kOrganization));
     QCoreApplication::setApplicationName(ProgramPaths::fromProgramPath(varnelProgramPath).baseName);
-    const VarnelFolders folders{QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-                                RecordBook::defaultFolder()};
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QCoreApplication::setOrganizationName(organisation);
     QCoreApplication::setApplicationName(application);
-    return folders;
+    return folder;
 }
 
 // Varnel's file carries the platform's suffix, as varnelctl's does.
@@ -44,16 +43,17 @@ CommandSession::CommandSession(const QString &programPath, QString driverOverrid
 }
 
 CommandSession::CommandSession(ProgramPaths paths, QString driverOverride, ProgressPrinter::Style progress)
-    : CommandSession(paths, varnelFolders(varnelFile(paths)), std::move(driverOverride), progress)
+    : CommandSession(paths, varnelDataFolder(varnelFile(paths)), std::move(driverOverride), progress)
 {
 }
 
-CommandSession::CommandSession(ProgramPaths paths, const VarnelFolders &folders, QString driverOverride,
+CommandSession::CommandSession(ProgramPaths paths, const QString &varnelData, QString driverOverride,
                                ProgressPrinter::Style progress)
-    : Session(paths.baseName, folders.records), paths(std::move(paths)), progress(progress),
+    : Session(paths.baseName, RecordBook::folderIn(varnelData)), paths(std::move(paths)), progress(progress),
       driverOverride_(std::move(driverOverride))
 {
-    this->paths.logPath = logPathOf(this->paths, folders.data);
+    // Beside varnelctl, or beside Varnel's records when it is installed for all users.
+    this->paths.logPath = logPathOf(this->paths, varnelData);
     QObject::connect(&signals_, &TerminationSignals::received, [this](int signal) {
         signal_ = signal;
         interrupted_ = true;

@@ -18,12 +18,6 @@
 
 // What one varnelctl run works with: a session like the main window's, with the same driver
 // library, log, catalogue and records folder as Varnel's, and the console in place of windows.
-// Varnel's per-user folders: its data folder and the records folder varnelctl shares with it.
-struct VarnelFolders {
-    QString data;
-    QString records;
-};
-
 class CommandSession : public Session {
 public:
     // `programPath` is varnelctl's own file; Varnel's program file sits beside it.
@@ -61,7 +55,8 @@ public:
 
 private:
     CommandSession(ProgramPaths paths, QString driverOverride, ProgressPrinter::Style progress);
-    CommandSession(ProgramPaths paths, const VarnelFolders &folders, QString driverOverride,
+    // `varnelData`: Varnel's data folder, which holds the records both programs keep.
+    CommandSession(ProgramPaths paths, const QString &varnelData, QString driverOverride,
                    ProgressPrinter::Style progress);
 
     QString driverOverride_;
