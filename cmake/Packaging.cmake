@@ -40,6 +40,8 @@ install(FILES ${packaging}/example.morwell.Varnel.metainfo.xml DESTINATION share
 install(FILES ${packaging}/varnelctl.bash-completion DESTINATION share/bash-completion/completions
   RENAME varnelctl)
 install(FILES ${packaging}/copyright DESTINATION share/doc/varnel)
+# For an administrator who makes the line database's table before the stations ship to it.
+install(FILES ${PROJECT_SOURCE_DIR}/records/LineSchema.sql DESTINATION share/varnel RENAME line-schema.sql)
 
 set(VARNEL_MAINTAINER "Morwell Varnel engineers <varnel@morwell.example>")
 # Debian wants manual pages and the changelog compressed, reproducibly (gzip -n: no name or time).

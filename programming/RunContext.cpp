@@ -34,7 +34,7 @@ void RunContext::keepRecord()
 {
     record.end = QDateTime::currentDateTime();
     // Signed here too, so that the record the run shows is the one kept.
-    RecordKeeper::sign(record);
+    records.sign(record);
     keepOperationRecord(records, record, log, stopped(), [this](const QString &error) { message(error); });
 }
 

@@ -255,6 +255,8 @@ bool lineFields(ondemand::object object, HistoryLine &fields)
             return whole(value, fields.record, depth);
         if (key == "start")
             return text(value, fields.start, depth);
+        if (key == "station")
+            return text(value, fields.station, depth);
         if (key == "ending")
             return text(value, fields.ending, depth);
         if (key == "operation")

@@ -16,6 +16,7 @@
 struct HistoryLine {
     int record = 0;
     QString start;
+    QString station; // empty in format 1 records
     QString ending;
     QString operation;
     QStringList paths; // of the files, as written; empty for an entry that is no object

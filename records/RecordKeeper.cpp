@@ -2,12 +2,16 @@
 
 #include "platform/ProductVersion.h"
 
+#include <QUuid>
+
 #include <pwd.h>
 #include <unistd.h>
 
 #include <vector>
 
-RecordKeeper::RecordKeeper(QString folder) : book_(std::move(folder)) {}
+RecordKeeper::RecordKeeper(QString folder, LineSetup line) : book_(std::move(folder)), line_(std::move(line)) {}
+
+RecordKeeper::~RecordKeeper() = default;
 
 QString RecordKeeper::loginName()
 {
@@ -19,17 +23,55 @@ QString RecordKeeper::loginName()
     return qEnvironmentVariable("USER");
 }
 
-void RecordKeeper::sign(RunRecord &record)
+void RecordKeeper::sign(RunRecord &record) const
 {
     record.varnelVersion = productVersionText();
     record.login = loginName();
+    if (record.id.isEmpty())
+        record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    record.station = line_.station;
 }
 
 std::optional<QString> RecordKeeper::keep(RunRecord record)
 {
     sign(record);
     const auto error = book_.append(record);
+    if (!error) {
+        if (RecordShipper *lineShipper = shipper())
+            lineShipper->ship();
+    }
     if (!error || failureReported_.exchange(true))
         return std::nullopt;
     return error;
+}
+
+void RecordKeeper::onShippingProblem(RecordShipper::Tell tell)
+{
+    const std::lock_guard lock(telling_);
+    tell_ = std::move(tell);
+}
+
+void RecordKeeper::shipWaiting()
+{
+    if (RecordShipper *lineShipper = shipper())
+        lineShipper->ship();
+}
+
+bool RecordKeeper::settleShipping(std::chrono::milliseconds grace)
+{
+    const std::lock_guard lock(shipping_);
+    return !shipper_ || shipper_->settle(grace);
+}
+
+// Made on first use, so a program that keeps no record never reaches the database.
+RecordShipper *RecordKeeper::shipper()
+{
+    const std::lock_guard lock(shipping_);
+    if (!shipper_ && !line_.database.isEmpty())
+        shipper_ = std::make_unique<RecordShipper>(book_.folder(), line_, [this](const LineProblem &problem) {
+            const std::lock_guard telling(telling_);
+            if (tell_)
+                tell_(problem);
+        });
+    return shipper_.get();
 }

@@ -35,11 +35,12 @@ std::optional<Parsed> parseLine(HistoryLineReader &reader, QByteArrayView line)
         return std::nullopt;
     const QDateTime start = QDateTime::fromString(fields->start, Qt::ISODateWithMs);
     const auto ending = endingOf(fields->ending);
-    if (fields->record != 1 || !start.isValid() || !ending)
+    if (fields->record < 1 || fields->record > RunRecord::kFormat || !start.isValid() || !ending)
         return std::nullopt;
     Parsed parsed{{}, start.toMSecsSinceEpoch()};
     HistoryRow &row = parsed.row;
     row.start = std::move(fields->start);
+    row.station = std::move(fields->station);
     row.ending = *ending;
     row.operation = std::move(fields->operation);
     for (const QString &path : std::as_const(fields->paths))
@@ -52,6 +53,14 @@ std::optional<Parsed> parseLine(HistoryLineReader &reader, QByteArrayView line)
     return parsed;
 }
 } // namespace
+
+std::optional<HistoryRow> historyRowOf(HistoryLineReader &reader, QByteArrayView line)
+{
+    auto parsed = parseLine(reader, line);
+    if (!parsed)
+        return std::nullopt;
+    return std::move(parsed->row);
+}
 
 RunOutcome outcomeOf(const HistoryRow &row)
 {

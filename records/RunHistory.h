@@ -3,6 +3,7 @@
 #include "records/HistoryJob.h"
 #include "records/RunRecord.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -16,6 +17,7 @@
 // One run as the history lists it.
 struct HistoryRow {
     QString start; // as the record holds it, with its offset
+    QString station;
     QString operation;
     QStringList files; // file names, without their folders
     int good = 0;
@@ -31,6 +33,10 @@ struct HistoryRow {
 enum class RunOutcome { Good, Failed, Stopped, Refused };
 RunOutcome outcomeOf(const HistoryRow &row);
 QString outcomeText(RunOutcome outcome);
+
+class HistoryLineReader;
+// The run one record line holds; nothing for a damaged line or one of a later format.
+std::optional<HistoryRow> historyRowOf(HistoryLineReader &reader, QByteArrayView line);
 
 // A day's records, newest first, and how many lines were too damaged to read.
 struct HistoryDay {

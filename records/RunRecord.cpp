@@ -106,7 +106,9 @@ QByteArray RunRecord::toLine() const
     }
     const qint64 milliseconds = std::max<qint64>(0, start.msecsTo(end));
     const QJsonObject json{
-        {"record", 1},
+        {"record", kFormat},
+        {"id", id},
+        {"station", station},
         {"start", timeText(start)},
         {"end", timeText(end)},
         {"varnel", varnelVersion},

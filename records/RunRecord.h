@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <optional>
 
-// What a device operation did, kept as one line of JSON per run (format version 1).
+// What a device operation did, kept as one line of JSON per run. Format 2 added `id` and
+// `station`; format 1 lines lack them and stay readable.
 struct RunRecord {
+    static constexpr int kFormat = 2;
+
     struct Device {
         int number = 0;
         QString name;
@@ -63,6 +66,10 @@ struct RunRecord {
         bool operator==(const Job &) const = default;
     };
 
+    // Unique among every station's records: the line database's key.
+    QString id;
+    // The station that kept it: its setting, else its host name.
+    QString station;
     QDateTime start;
     QDateTime end;
     QString varnelVersion;

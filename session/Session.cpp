@@ -1,9 +1,12 @@
 #include "session/Session.h"
 
-Session::Session(QString caption, const QString &recordsFolder)
-    : caption(std::move(caption)), settings(this->caption), records(recordsFolder)
+Session::Session(QString caption, const QString &recordsFolder, const QString &recordsOwner)
+    : caption(std::move(caption)), settings(this->caption),
+      records(recordsFolder, LineSetup::of(SettingsStore(recordsOwner.isEmpty() ? this->caption : recordsOwner)))
 {
     driver.holdBoxWith(&boxLock);
+    records.onShippingProblem(
+        [this](const LineProblem &problem) { log.print("%s\r\n", qUtf8Printable(problem.text)); });
 }
 
 // The link lets go of the box before the lock it holds it with is gone.

@@ -23,7 +23,9 @@
 class Session {
 public:
     // `caption` is the program's base name: its settings' name and every plain message's caption.
-    Session(QString caption, const QString &recordsFolder);
+    // The records' owner is the program whose data folder holds them, and whose settings say
+    // where they go beyond the PC; the program itself when not named.
+    Session(QString caption, const QString &recordsFolder, const QString &recordsOwner = {});
     ~Session();
     // Works with the box of this serial from now on: the link opens it and the lock is its own.
     // Call before anything holds the box.

@@ -11,7 +11,7 @@ const QStringList kValueOptions = {QStringLiteral("--image"),  QStringLiteral("-
                                    QStringLiteral("--length"), QStringLiteral("-o"),      QStringLiteral("--output"),
                                    QStringLiteral("--box"),    QStringLiteral("--name")};
 // The first words of the commands of two words ("nand info", "job create").
-const QStringList kCommandGroups = {QStringLiteral("nand"), QStringLiteral("job")};
+const QStringList kCommandGroups = {QStringLiteral("nand"), QStringLiteral("job"), QStringLiteral("records")};
 } // namespace
 
 CommandLine::CommandLine(const QString &command, const QString &description, bool deviceCommand, bool usesBox)
@@ -119,11 +119,12 @@ QString overviewHelp()
         "                                    run the job's steps\n"
         "  nand info | bad-blocks | erase FIRST LAST | erase-all | download FILE@BLOCK... |\n"
         "       read BLOCK COUNT -o FILE     NAND flash on the target board\n"
+        "  records sync                      ship every run record kept here that the line database lacks\n"
         "\n"
         "Options of every command:\n"
         "  --json           the result as one JSON object on standard output, whatever the outcome\n"
         "  --quiet          no progress on standard error\n"
-        "  --box SERIAL     (all but list and job create) the box to work when several are connected;\n"
+        "  --box SERIAL     (all but list, job create and records sync) the box to work when several are connected;\n"
         "                   else $VARNEL_BOX\n"
         "  --image IMAGE    (device commands) check first that the box runs IMAGE's device and version\n"
         "  --load           with --image: load IMAGE into the box when it differs\n"
@@ -131,8 +132,9 @@ QString overviewHelp()
         "  --version        varnelctl's version\n"
         "\n"
         "Exit status: 0 every socket in use is good; 1 a socket failed; 2 usage or bad input (also:\n"
-        "several boxes and none chosen); 3 the box can't be reached or the link failed; 4 the box runs\n"
-        "another device or version; 5 another program is using the box, try again later; 6 the run\n"
-        "ended well, but standard output or error couldn't be written (a closed pipe, a full disk);\n"
+        "several boxes and none chosen); 3 the box can't be reached or the link failed (records sync:\n"
+        "the line database can't be reached or refused); 4 the box runs another device or version;\n"
+        "5 another program is using the box, try again later; 6 the run ended well, but standard\n"
+        "output or error couldn't be written (a closed pipe, a full disk);\n"
         "130 interrupted (SIGINT, SIGTERM).\n");
 }

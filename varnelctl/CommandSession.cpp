@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -35,6 +36,12 @@ QString varnelFile(const ProgramPaths &paths)
     return QDir(paths.programFolder)
         .filePath(suffix.isEmpty() ? QStringLiteral("Varnel") : QStringLiteral("Varnel.") + suffix);
 }
+
+// The name Varnel's settings go by: they say where the records go beyond this PC.
+QString varnelName(const ProgramPaths &paths)
+{
+    return ProgramPaths::fromProgramPath(varnelFile(paths)).baseName;
+}
 } // namespace
 
 CommandSession::CommandSession(const QString &programPath, QString driverOverride, ProgressPrinter::Style progress)
@@ -49,11 +56,17 @@ CommandSession::CommandSession(ProgramPaths paths, QString driverOverride, Progr
 
 CommandSession::CommandSession(ProgramPaths paths, const QString &varnelData, QString driverOverride,
                                ProgressPrinter::Style progress)
-    : Session(paths.baseName, RecordBook::folderIn(varnelData)), paths(std::move(paths)), progress(progress),
-      driverOverride_(std::move(driverOverride))
+    : Session(paths.baseName, RecordBook::folderIn(varnelData), varnelName(paths)), paths(std::move(paths)),
+      progress(progress), driverOverride_(std::move(driverOverride))
 {
     // Beside varnelctl, or beside Varnel's records when it is installed for all users.
     this->paths.logPath = logPathOf(this->paths, varnelData);
+    records.onShippingProblem([this](const LineProblem &problem) {
+        log.print("%s\r\n", qUtf8Printable(problem.text));
+        if (problem.kind != LineProblem::Kind::Away)
+            std::fprintf(stderr, "varnelctl: %s\n",
+                         qUtf8Printable(QString(problem.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+    });
     QObject::connect(&signals_, &TerminationSignals::received, [this](int signal) {
         signal_ = signal;
         interrupted_ = true;

@@ -38,6 +38,9 @@ const QList<Command> &commands()
         {{"nand download", "Writes up to three files into the NAND from their blocks.", true, addNandOptions},
          nandCommand},
         {{"nand read", "Reads COUNT NAND blocks from BLOCK into a file.", true, addNandOptions}, nandCommand},
+        {{"records sync", "Ships every run record kept on this PC that the line database lacks.", false, noOptions,
+          false},
+         recordsSyncCommand},
     };
     return list;
 }

@@ -55,3 +55,4 @@ void addReadMasterOptions(QCommandLineParser &parser);
 CommandResult readMasterCommand(CommandSession &session, const CommandLine &line);
 void addNandOptions(QCommandLineParser &parser);
 CommandResult nandCommand(CommandSession &session, const CommandLine &line);
+CommandResult recordsSyncCommand(CommandSession &session, const CommandLine &line);

@@ -5,9 +5,12 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
+constexpr std::chrono::seconds kShippingGrace{3};
+
 // What ends varnelctl before any command runs: its help, its version or a usage error, as one
 // JSON object with --json.
 ExitStatus endEarly(const QString &command, ExitStatus status, const QString &text, bool json)
@@ -45,7 +48,11 @@ int main(int argc, char **argv)
         CommandResult result = command.run(session, line);
         if (!line.error().isEmpty())
             result.fields.insert(QStringLiteral("error"), line.error());
-        return int(result.deliver(line.json(), session.log));
+        const ExitStatus status = result.deliver(line.json(), session.log);
+        // The result is out; the run's record gets a moment to reach the line database, and
+        // waits on this PC when it doesn't.
+        session.records.settleShipping(kShippingGrace);
+        return int(status);
     }
     if (name.isEmpty() && arguments.contains(QStringLiteral("--version"))) {
         CommandResult result;

@@ -31,6 +31,13 @@ void HistoryModel::setFilter(const HistoryFilter &filter)
     endResetModel();
 }
 
+void HistoryModel::setStationShown(bool shown)
+{
+    beginResetModel();
+    stationShown_ = shown;
+    endResetModel();
+}
+
 void HistoryModel::applyFilter()
 {
     shown_.clear();
@@ -42,7 +49,7 @@ void HistoryModel::applyFilter()
 QStringList HistoryModel::header() const
 {
     QStringList texts;
-    for (int c = 0; c < ColumnCount; ++c)
+    for (int c = 0; c < columns(); ++c)
         texts << headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     texts << QStringLiteral("Job SHA-256");
     return texts;
@@ -55,7 +62,7 @@ QList<QStringList> HistoryModel::shownTexts() const
     for (const int i : shown_) {
         QStringList texts;
         const HistoryRow &row = day_.rows[i];
-        for (int c = 0; c < ColumnCount; ++c)
+        for (int c = 0; c < columns(); ++c)
             texts << text(row, c);
         texts << (row.job ? row.job->sha256 : QString());
         rows.append(texts);
@@ -70,7 +77,7 @@ int HistoryModel::rowCount(const QModelIndex &parent) const
 
 int HistoryModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : columns();
 }
 
 QString HistoryModel::text(const HistoryRow &row, int column) const
@@ -84,6 +91,7 @@ QString HistoryModel::text(const HistoryRow &row, int column) const
     case ColEnding: return endingText(row.ending);
     case ColDuration: return QStringLiteral("%1 s").arg(double(row.durationMs) / 1000, 0, 'f', 1);
     case ColJob: return row.job ? row.job->name : QString();
+    case ColStation: return row.station;
     }
     return {};
 }
@@ -109,7 +117,7 @@ QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const kTitles[ColumnCount] = {"Start",  "Operation", "Files",    "Good",
-                                                     "Failed", "Ending",    "Duration", "Job"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(kTitles[section]) : QVariant();
+    static const char *const kTitles[ColumnCount] = {"Start",  "Operation", "Files", "Good",   "Failed",
+                                                     "Ending", "Duration",  "Job",   "Station"};
+    return section >= 0 && section < columns() ? QString::fromLatin1(kTitles[section]) : QVariant();
 }

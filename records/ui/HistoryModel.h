@@ -11,12 +11,25 @@
 class HistoryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { ColStart, ColOperation, ColFiles, ColGood, ColFailed, ColEnding, ColDuration, ColJob, ColumnCount };
+    enum Column {
+        ColStart,
+        ColOperation,
+        ColFiles,
+        ColGood,
+        ColFailed,
+        ColEnding,
+        ColDuration,
+        ColJob,
+        ColStation, // the line's runs only
+        ColumnCount
+    };
 
     using QAbstractTableModel::QAbstractTableModel;
 
     void setDay(HistoryDay day);
     void setFilter(const HistoryFilter &filter);
+    // The line's runs name their station; a PC's own don't need to.
+    void setStationShown(bool shown);
 
     int skipped() const { return day_.skipped; }
     int totalRows() const { return int(day_.rows.size()); }
@@ -34,7 +47,10 @@ private:
     void applyFilter();
     QString text(const HistoryRow &row, int column) const;
 
+    int columns() const { return stationShown_ ? ColumnCount : ColStation; }
+
     HistoryDay day_;
     HistoryFilter filter_;
+    bool stationShown_ = false;
     std::vector<int> shown_; // indexes into day_.rows
 };

@@ -2,6 +2,7 @@
 
 #include "records/HistoryCsv.h"
 #include "records/HistoryFilter.h"
+#include "records/LineHistory.h"
 #include "records/RecordBook.h"
 #include "records/ui/HistoryModel.h"
 #include "records/ui/RunHistoryIds.h"
@@ -24,10 +25,15 @@
 namespace {
 // The job choice's items hold its kind as their data and the job itself in this role.
 constexpr int kJobRole = Qt::UserRole + 1;
+// What a line's day shows first, while the rest of it is read.
+constexpr int kLineFirstScreen = 1000;
+enum class Source { ThisPc, Line };
 
-QComboBox *chooser(RunHistoryId id, const QString &name, QHBoxLayout *row)
+QComboBox *chooser(RunHistoryId id, const QString &name, QHBoxLayout *row, QLabel **labelOut = nullptr)
 {
     auto *label = new QLabel(name);
+    if (labelOut)
+        *labelOut = label;
     auto *box = withId(new QComboBox, id, name);
     label->setBuddy(box);
     row->addWidget(label);
@@ -46,6 +52,8 @@ RunHistoryDialog::RunHistoryDialog(Session &session, WindowSeams seams, QWidget 
 {
     buildControls();
     connect(day_, &QComboBox::currentIndexChanged, this, &RunHistoryDialog::loadDay);
+    connect(station_, &QComboBox::currentIndexChanged, this, &RunHistoryDialog::loadDay);
+    connect(source_, &QComboBox::currentIndexChanged, this, &RunHistoryDialog::reload);
     reload();
 }
 
@@ -73,6 +81,13 @@ void RunHistoryDialog::buildControls()
     resize(900, 500);
 
     auto *choices = new QHBoxLayout;
+    source_ = chooser(RunHistoryId::Source, QStringLiteral("Records"), choices);
+    source_->addItem(QStringLiteral("This PC"), int(Source::ThisPc));
+    if (!session_.records.line().database.isEmpty())
+        source_->addItem(QStringLiteral("Line database"), int(Source::Line));
+    source_->setEnabled(source_->count() > 1);
+    station_ = chooser(RunHistoryId::Station, QStringLiteral("Station"), choices, &stationLabel_);
+    station_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     day_ = chooser(RunHistoryId::Day, QStringLiteral("Day"), choices);
     result_ = chooser(RunHistoryId::Result, QStringLiteral("Result"), choices);
     result_->addItem(QStringLiteral("All results"));
@@ -116,17 +131,93 @@ void RunHistoryDialog::buildControls()
     connect(export_, &QPushButton::clicked, this, &RunHistoryDialog::exportCsv);
 }
 
+bool RunHistoryDialog::showingLine() const
+{
+    return Source(source_->currentData().toInt()) == Source::Line;
+}
+
 void RunHistoryDialog::reload()
 {
-    const QDate chosen = day_->currentData().toDate();
-    {
-        const QSignalBlocker quiet(day_);
-        day_->clear();
-        for (const QDate &day : historyDays(folder_))
-            day_->addItem(day.toString(Qt::ISODate), day);
-        day_->setCurrentIndex(std::max(0, day_->findData(chosen)));
+    model_->setStationShown(showingLine());
+    station_->setVisible(showingLine());
+    stationLabel_->setVisible(showingLine());
+    if (showingLine()) {
+        reloadLine();
+        return;
     }
+    showDays(historyDays(folder_));
     loadDay();
+}
+
+void RunHistoryDialog::showDays(const QList<QDate> &days)
+{
+    const QDate chosen = day_->currentData().toDate();
+    const QSignalBlocker quiet(day_);
+    day_->clear();
+    for (const QDate &day : days)
+        day_->addItem(day.toString(Qt::ISODate), day);
+    day_->setCurrentIndex(std::max(0, day_->findData(chosen)));
+}
+
+void RunHistoryDialog::showStations(const QStringList &stations)
+{
+    const QString chosen = station_->currentData().toString();
+    const QSignalBlocker quiet(station_);
+    station_->clear();
+    station_->addItem(QStringLiteral("All stations"), QString());
+    for (const QString &station : stations)
+        station_->addItem(station, station);
+    station_->setCurrentIndex(std::max(0, station_->findData(chosen)));
+}
+
+void RunHistoryDialog::reloadLine()
+{
+    worker_.stop();
+    loading_ = true;
+    showDay({}, {});
+    export_->setEnabled(false);
+    status_->setText(
+        QStringLiteral("Asking the line database %1…").arg(LineDatabase::targetOf(session_.records.line().database)));
+    worker_.start([this](std::stop_token) {
+        std::variant<QList<QDate>, LineProblem> days = LineProblem{LineProblem::Kind::Away, {}};
+        std::variant<QStringList, LineProblem> stations = QStringList();
+        if (auto problem = reachLine())
+            days = *problem;
+        else if (days = lineDays(*line_); std::holds_alternative<QList<QDate>>(days))
+            stations = lineStations(*line_);
+        if (!std::holds_alternative<QList<QDate>>(days) || !std::holds_alternative<QStringList>(stations))
+            line_.reset();
+        bridge_.post([this, days = std::move(days), stations = std::move(stations)] {
+            loading_ = false;
+            for (const auto *problem : {std::get_if<LineProblem>(&days), std::get_if<LineProblem>(&stations)}) {
+                if (problem) {
+                    showLineProblem(*problem);
+                    return;
+                }
+            }
+            showStations(std::get<QStringList>(stations));
+            showDays(std::get<QList<QDate>>(days));
+            loadDay();
+        });
+    });
+}
+
+std::optional<LineProblem> RunHistoryDialog::reachLine()
+{
+    if (line_)
+        return std::nullopt;
+    auto connected = LineDatabase::connect(session_.records.line().database);
+    if (auto *problem = std::get_if<LineProblem>(&connected))
+        return *problem;
+    line_ = std::move(std::get<std::unique_ptr<LineDatabase>>(connected));
+    return std::nullopt;
+}
+
+void RunHistoryDialog::showLineProblem(const LineProblem &problem)
+{
+    status_->setText(QStringLiteral("Can't read the line database %1: %2")
+                         .arg(LineDatabase::targetOf(session_.records.line().database), problem.text));
+    emit dayShown();
 }
 
 void RunHistoryDialog::loadDay()
@@ -136,6 +227,10 @@ void RunHistoryDialog::loadDay()
     showDay({}, {});
     export_->setEnabled(false);
     const QDate day = day_->currentData().toDate();
+    if (showingLine() && day.isValid()) {
+        loadLineDay(day);
+        return;
+    }
     if (!day.isValid()) {
         status_->setText(QStringLiteral("No run records in %1").arg(QDir::toNativeSeparators(folder_)));
         emit dayShown();
@@ -154,6 +249,51 @@ void RunHistoryDialog::loadDay()
             });
         };
         HistoryDay read = readHistoryDay(path, stop, newest);
+        if (stop.stop_requested())
+            return;
+        QList<HistoryJob> jobs = jobsOf(read.rows);
+        bridge_.post([this, read = std::move(read), jobs = std::move(jobs)]() mutable {
+            loading_ = false;
+            showDay(std::move(read), std::move(jobs));
+            showStatus();
+            emit dayShown();
+        });
+    });
+}
+
+void RunHistoryDialog::loadLineDay(QDate day)
+{
+    loading_ = true;
+    status_->setText(QStringLiteral("Reading %1…").arg(day.toString(Qt::ISODate)));
+    const QString station = station_->currentData().toString();
+    worker_.start([this, day, station](std::stop_token stop) {
+        const auto failed = [this](LineProblem problem) {
+            // The next read connects again: the connection may be what failed.
+            line_.reset();
+            bridge_.post([this, problem] {
+                loading_ = false;
+                showLineProblem(problem);
+            });
+        };
+        if (auto problem = reachLine())
+            return failed(*problem);
+        auto first = lineRuns(*line_, {day, station, 0, kLineFirstScreen});
+        if (auto *problem = std::get_if<LineProblem>(&first))
+            return failed(*problem);
+        HistoryDay read = std::get<HistoryDay>(std::move(first));
+        if (read.rows.size() + read.skipped == kLineFirstScreen) {
+            bridge_.post([this, day, read, jobs = jobsOf(read.rows)] {
+                showDay(read, jobs);
+                status_->setText(QStringLiteral("Reading %1… the newest %2 runs shown")
+                                     .arg(day.toString(Qt::ISODate))
+                                     .arg(read.rows.size()));
+            });
+            auto rest = lineRuns(*line_, {day, station, kLineFirstScreen, -1});
+            if (auto *problem = std::get_if<LineProblem>(&rest))
+                return failed(*problem);
+            read.rows += std::get<HistoryDay>(rest).rows;
+            read.skipped += std::get<HistoryDay>(rest).skipped;
+        }
         if (stop.stop_requested())
             return;
         QList<HistoryJob> jobs = jobsOf(read.rows);
@@ -213,7 +353,7 @@ void RunHistoryDialog::showStatus()
 
 void RunHistoryDialog::exportCsv()
 {
-    const QString day = day_->currentText();
+    const QString day = (showingLine() ? QStringLiteral("line ") : QString()) + day_->currentText();
     const QString path =
         seams_.files.saveFile(QStringLiteral("Export CSV"), QDir::home().filePath(day + QStringLiteral(".csv")),
                               QStringLiteral("CSV files (*.csv)"));

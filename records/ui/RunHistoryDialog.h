@@ -6,18 +6,26 @@
 #include "platform/WindowSeams.h"
 #include "platform/WorkerThread.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QList>
 
+#include <memory>
+#include <optional>
+
+class LineDatabase;
+struct LineProblem;
 class Session;
 class HistoryModel;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTableView;
 class ResultLabel;
 
-// The runs kept on one chosen day, newest first, with filters and CSV export of what is shown.
-// A day's file is read on a worker, so a large one leaves the window responsive.
+// The runs kept on one chosen day, newest first, with filters and CSV export of what is shown:
+// this PC's, or with a line database set, every station's there. A day is read on a worker, so a
+// large one leaves the window responsive.
 class RunHistoryDialog : public QDialog {
     Q_OBJECT
 public:
@@ -33,9 +41,17 @@ signals:
 
 private:
     void buildControls();
+    bool showingLine() const;
     // The days again, the chosen one kept, and its runs read afresh.
     void reload();
+    void reloadLine();
+    void showDays(const QList<QDate> &days);
+    void showStations(const QStringList &stations);
     void loadDay();
+    void loadLineDay(QDate day);
+    // On the worker: the line database, connected when it isn't; the problem when it can't be.
+    std::optional<LineProblem> reachLine();
+    void showLineProblem(const LineProblem &problem);
     // Rows of the chosen day, all or the newest, and the jobs they name.
     void showDay(HistoryDay day, QList<HistoryJob> jobs);
     void applyFilter();
@@ -45,6 +61,9 @@ private:
     Session &session_;
     WindowSeams seams_;
     QString folder_;
+    QComboBox *source_ = nullptr;
+    QComboBox *station_ = nullptr;
+    QLabel *stationLabel_ = nullptr;
     QComboBox *day_ = nullptr;
     QComboBox *result_ = nullptr;
     QComboBox *socket_ = nullptr;
@@ -54,6 +73,8 @@ private:
     ResultLabel *status_ = nullptr;
     bool loading_ = false; // the chosen day's file is being read
     HistoryModel *model_ = nullptr;
+    // The worker's alone.
+    std::unique_ptr<LineDatabase> line_;
     GuiBridge bridge_;
     // Last, so it stops before what the worker uses goes away.
     WorkerThread worker_{bridge_};

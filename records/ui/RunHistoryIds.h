@@ -9,4 +9,6 @@ enum class RunHistoryId {
     ExportCsv = 1104,
     Status = 1105,
     Job = 1106,
+    Source = 1107,
+    Station = 1108,
 };

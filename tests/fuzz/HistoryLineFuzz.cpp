@@ -44,7 +44,7 @@ void checkReadBack(HistoryLineReader &reader, const RunRecord &record)
     line.chop(1);
     const auto read = reader.read(line);
     FUZZ_CHECK(read);
-    FUZZ_CHECK(read->record == 1);
+    FUZZ_CHECK(read->record == RunRecord::kFormat);
     FUZZ_CHECK(QDateTime::fromString(read->start, Qt::ISODateWithMs) == record.start);
     FUZZ_CHECK(read->ending == endingText(record.ending));
     FUZZ_CHECK(read->operation == record.operation);

@@ -13,6 +13,8 @@ inline void PrintTo(const HistoryLine &line, std::ostream *out)
 {
     *out << "{record " << line.record << ", start ";
     PrintTo(line.start, out);
+    *out << ", station ";
+    PrintTo(line.station, out);
     *out << ", ending ";
     PrintTo(line.ending, out);
     *out << ", operation ";
@@ -40,6 +42,7 @@ QByteArray writtenLine()
     record.start = QDateTime(QDate(2026, 12, 15), QTime(9, 30), QTimeZone(9 * 3600));
     record.end = record.start.addMSecs(4321);
     record.login = QStringLiteral("작업자");
+    record.station = QStringLiteral("라인 2 \"B\"");
     record.operation = QStringLiteral("Auto");
     record.files = {{QStringLiteral("/lines/펌웨어 \"v2\"\\boot.bin"), 1000, 2, 0x1234ABCD},
                     {QStringLiteral("/lines/탭\t줄\n.hex"), 10, 0, 1}};
@@ -65,8 +68,9 @@ TEST(HistoryLineTest, ReadsEveryFieldOfALineTheProgramWrites)
     HistoryLineReader reader;
     const auto line = reader.read(writtenLine());
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->record, 1);
+    EXPECT_EQ(line->record, RunRecord::kFormat);
     EXPECT_EQ(line->start, "2026-12-15T09:30:00.000+09:00");
+    EXPECT_EQ(line->station, "라인 2 \"B\"");
     EXPECT_EQ(line->ending, "failed");
     EXPECT_EQ(line->operation, "Auto");
     EXPECT_EQ(line->paths, QStringList({"/lines/펌웨어 \"v2\"\\boot.bin", "/lines/탭\t줄\n.hex"}));

@@ -71,7 +71,7 @@ TEST(RecordBook, EachRunIsOneWholeLineOfItsStartDayWithEverySocket)
     const auto lines = linesOf(book.fileOf(QDate(2026, 12, 16)));
     ASSERT_EQ(lines.size(), 1);
     const QJsonObject record = QJsonDocument::fromJson(lines[0]).object();
-    EXPECT_EQ(record["record"].toInt(), 1);
+    EXPECT_EQ(record["record"].toInt(), RunRecord::kFormat);
     EXPECT_EQ(record["start"].toString(), "2026-12-16T00:00:03.000+09:00");
     EXPECT_EQ(record["end"].toString(), "2026-12-16T00:00:05.500+09:00");
     EXPECT_EQ(record["login"].toString(), "작업자");

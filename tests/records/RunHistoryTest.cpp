@@ -74,7 +74,7 @@ TEST_F(RunHistoryTest, LineWithoutRecordFieldsIsDamaged)
 {
     QFile file(path());
     ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write("{\"record\":2,\"start\":\"2026-12-15T12:00:00+09:00\",\"ending\":\"finished\"}\n");
+    file.write("{\"record\":3,\"start\":\"2026-12-15T12:00:00+09:00\",\"ending\":\"finished\"}\n");
     file.write("{\"record\":1,\"start\":\"noon\",\"ending\":\"finished\"}\n");
     file.write("{\"record\":1,\"start\":\"2026-12-15T12:00:00+09:00\",\"ending\":\"exploded\"}\n");
     file.write("{\"record\":1,\"start\":\"2026-12-15T12:00:00+09:00\",\"ending\":\"refused\"}"); // whole, no '\n'
