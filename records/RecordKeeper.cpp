@@ -59,8 +59,13 @@ void RecordKeeper::shipWaiting()
 
 bool RecordKeeper::settleShipping(std::chrono::milliseconds grace)
 {
-    const std::lock_guard lock(shipping_);
-    return !shipper_ || shipper_->settle(grace);
+    RecordShipper *lineShipper = nullptr;
+    {
+        // Not held while waiting: a record kept meanwhile goes to the shipper at once.
+        const std::lock_guard lock(shipping_);
+        lineShipper = shipper_.get();
+    }
+    return !lineShipper || lineShipper->settle(grace);
 }
 
 // Made on first use, so a program that keeps no record never reaches the database.

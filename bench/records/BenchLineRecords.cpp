@@ -2,6 +2,7 @@
 // records kept on this PC, and how long Run History takes to show the first screen of a line of
 // 1 000 000 records (its newest day: 10 000 runs of ten stations).
 #include "bench/records/SevenSocketRun.h"
+#include "bench/support/QuietSeams.h"
 #include "records/LineShipping.h"
 #include "records/RecordBook.h"
 #include "records/ui/RunHistoryDialog.h"
@@ -24,18 +25,6 @@
 #include <vector>
 
 namespace {
-class Silent : public Prompter {
-public:
-    Answer show(const QString &, const QString &, Buttons, Icon) override { return Answer::Ok; }
-};
-
-class NoFiles : public FileChooser {
-public:
-    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
-};
-
 double median(std::vector<double> values)
 {
     std::nth_element(values.begin(), values.begin() + qsizetype(values.size() / 2), values.end());
@@ -108,7 +97,7 @@ int main(int argc, char **argv)
     fillLine(server, line);
     qputenv(LineSetup::kDatabaseVariable, server.conninfo(line).toUtf8());
     Session session(QStringLiteral("Varnel"), work.path() + QStringLiteral("/none"));
-    Silent prompter;
+    QuietPrompter prompter;
     NoFiles files;
     std::vector<double> first;
     for (int round = 0; round < 5; ++round) {

@@ -1,6 +1,7 @@
 // How long the Run History takes to show a day of 100 000 records: from opening the window to all
 // of them in the list, and to its newest rows.
 #include "bench/records/SevenSocketRun.h"
+#include "bench/support/QuietSeams.h"
 #include "records/RecordBook.h"
 #include "records/ui/RunHistoryDialog.h"
 #include "records/ui/RunHistoryIds.h"
@@ -18,20 +19,6 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-class Silent : public Prompter {
-public:
-    Answer show(const QString &, const QString &, Buttons, Icon) override { return Answer::Ok; }
-};
-
-class NoFiles : public FileChooser {
-public:
-    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
-};
-} // namespace
-
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -47,7 +34,7 @@ int main(int argc, char **argv)
             file.write(sevenSocketRun(start.addMSecs(i * 500)).toLine());
     }
 
-    Silent prompter;
+    QuietPrompter prompter;
     NoFiles files;
 
     std::vector<double> first;

@@ -240,24 +240,30 @@ void RunHistoryDialog::loadDay()
     status_->setText(QStringLiteral("Reading %1…").arg(day.toString(Qt::ISODate)));
     const QString path = RecordBook(folder_).fileOf(day);
     worker_.start([this, path, day](std::stop_token stop) {
-        const auto newest = [this, day](const HistoryDay &first) {
-            bridge_.post([this, day, first, jobs = jobsOf(first.rows)] {
-                showDay(first, jobs);
-                status_->setText(QStringLiteral("Reading %1… the newest %2 runs shown")
-                                     .arg(day.toString(Qt::ISODate))
-                                     .arg(first.rows.size()));
-            });
-        };
-        HistoryDay read = readHistoryDay(path, stop, newest);
-        if (stop.stop_requested())
-            return;
-        QList<HistoryJob> jobs = jobsOf(read.rows);
-        bridge_.post([this, read = std::move(read), jobs = std::move(jobs)]() mutable {
-            loading_ = false;
-            showDay(std::move(read), std::move(jobs));
-            showStatus();
-            emit dayShown();
-        });
+        HistoryDay read = readHistoryDay(path, stop, [this, day](const HistoryDay &first) { postNewest(day, first); });
+        if (!stop.stop_requested())
+            postRead(std::move(read));
+    });
+}
+
+void RunHistoryDialog::postNewest(QDate day, const HistoryDay &first)
+{
+    bridge_.post([this, day, first, jobs = jobsOf(first.rows)] {
+        showDay(first, jobs);
+        status_->setText(QStringLiteral("Reading %1… the newest %2 runs shown")
+                             .arg(day.toString(Qt::ISODate))
+                             .arg(first.rows.size()));
+    });
+}
+
+void RunHistoryDialog::postRead(HistoryDay read)
+{
+    QList<HistoryJob> jobs = jobsOf(read.rows);
+    bridge_.post([this, read = std::move(read), jobs = std::move(jobs)]() mutable {
+        loading_ = false;
+        showDay(std::move(read), std::move(jobs));
+        showStatus();
+        emit dayShown();
     });
 }
 
@@ -282,27 +288,15 @@ void RunHistoryDialog::loadLineDay(QDate day)
             return failed(*problem);
         HistoryDay read = std::get<HistoryDay>(std::move(first));
         if (read.rows.size() + read.skipped == kLineFirstScreen) {
-            bridge_.post([this, day, read, jobs = jobsOf(read.rows)] {
-                showDay(read, jobs);
-                status_->setText(QStringLiteral("Reading %1… the newest %2 runs shown")
-                                     .arg(day.toString(Qt::ISODate))
-                                     .arg(read.rows.size()));
-            });
+            postNewest(day, read);
             auto rest = lineRuns(*line_, {day, station, kLineFirstScreen, -1});
             if (auto *problem = std::get_if<LineProblem>(&rest))
                 return failed(*problem);
             read.rows += std::get<HistoryDay>(rest).rows;
             read.skipped += std::get<HistoryDay>(rest).skipped;
         }
-        if (stop.stop_requested())
-            return;
-        QList<HistoryJob> jobs = jobsOf(read.rows);
-        bridge_.post([this, read = std::move(read), jobs = std::move(jobs)]() mutable {
-            loading_ = false;
-            showDay(std::move(read), std::move(jobs));
-            showStatus();
-            emit dayShown();
-        });
+        if (!stop.stop_requested())
+            postRead(std::move(read));
     });
 }
 

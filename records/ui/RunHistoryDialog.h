@@ -49,6 +49,9 @@ private:
     void showStations(const QStringList &stations);
     void loadDay();
     void loadLineDay(QDate day);
+    // From the worker: a day's newest runs while the rest is read, and the whole day read.
+    void postNewest(QDate day, const HistoryDay &first);
+    void postRead(HistoryDay read);
     // On the worker: the line database, connected when it isn't; the problem when it can't be.
     std::optional<LineProblem> reachLine();
     void showLineProblem(const LineProblem &problem);
