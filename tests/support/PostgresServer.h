@@ -3,17 +3,25 @@
 #include <QCollator>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
+
+extern char **environ;
 
 // A PostgreSQL server of Debian's package, for one test program: a cluster of its own in a
 // temporary folder, reached only through the Unix socket in that folder. The server refuses to run
 // as root, so when the tests do, it runs as the `postgres` user. Its superuser is `postgres`, and
 // trusted; the role `varnel_password` logs in only with the password "right".
+// Its commands are started with posix_spawn, not QProcess: QProcess's child shares this process's
+// memory until it execs, and ThreadSanitizer then loses track of the locks this process takes.
 class PostgresServer {
 public:
     PostgresServer()
@@ -27,7 +35,7 @@ public:
         if (::geteuid() == 0) {
             QFile::setPermissions(folder_.path(),
                                   QFile::permissions(folder_.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
-            if (QProcess::execute("chown", {"postgres:postgres", folder_.path()}) != 0) {
+            if (run({"chown", "postgres:postgres", folder_.path()}) != 0) {
                 error_ = QStringLiteral("can't give the server's folder to the postgres user");
                 return;
             }
@@ -95,13 +103,11 @@ public:
     // psql's unaligned rows, one a line; the statement's error on standard error of the test.
     QString sql(const QString &statement, const QString &database = QStringLiteral("postgres")) const
     {
-        QProcess psql;
-        psql.start(bin_ + "/psql", {"-X", "-At", "-v", "ON_ERROR_STOP=1", "-d", conninfo(database), "-c", statement});
-        psql.waitForFinished(60000);
-        const QByteArray err = psql.readAllStandardError();
-        if (!err.isEmpty())
-            qWarning("psql: %s", err.constData());
-        return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
+        QByteArray out;
+        if (run({bin_ + "/psql", "-X", "-At", "-v", "ON_ERROR_STOP=1", "-d", conninfo(database), "-c", statement}, &out)
+            != 0)
+            qWarning("psql: %s", out.constData());
+        return QString::fromUtf8(out).trimmed();
     }
 
     QString psqlPath() const { return bin_ + "/psql"; }
@@ -124,16 +130,47 @@ private:
 
     bool serverCommand(const QString &command, const QStringList &arguments)
     {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        if (::geteuid() == 0)
-            process.start("runuser", QStringList{"-u", "postgres", "--", bin_ + "/" + command} + arguments);
-        else
-            process.start(bin_ + "/" + command, arguments);
-        if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        const QStringList program = QStringList{bin_ + "/" + command} + arguments;
+        QByteArray out;
+        if (run(::geteuid() == 0 ? QStringList{"runuser", "-u", "postgres", "--"} + program : program, &out) == 0)
             return true;
-        error_ = command + ": " + QString::fromLocal8Bit(process.readAll());
+        error_ = command + ": " + QString::fromLocal8Bit(out);
         return false;
+    }
+
+    // Runs the program and waits for it: its exit status, -1 when it didn't run or end; its
+    // standard output and error into `out`.
+    static int run(const QStringList &argv, QByteArray *out = nullptr)
+    {
+        std::vector<QByteArray> words;
+        for (const QString &word : argv)
+            words.push_back(word.toLocal8Bit());
+        std::vector<char *> pointers;
+        for (QByteArray &word : words)
+            pointers.push_back(word.data());
+        pointers.push_back(nullptr);
+        // Both ends close on exec: only the child's standard output and error stay, so the server
+        // pg_ctl leaves running doesn't hold the pipe open.
+        int channel[2];
+        if (::pipe2(channel, O_CLOEXEC) != 0)
+            return -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, channel[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, channel[1], 2);
+        pid_t pid = 0;
+        const int spawned = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(channel[1]);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+            if (out)
+                out->append(buffer, n);
+        ::close(channel[0]);
+        int status = 0;
+        if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
     }
 
     QTemporaryDir folder_{QDir::tempPath() + "/varnel-pg-XXXXXX"};
