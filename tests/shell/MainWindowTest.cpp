@@ -338,3 +338,23 @@ TEST_F(MainWindow, UncreatableLogIsReportedOnceAndTheWindowRunsOn)
     EXPECT_TRUE(prompter.shown().first().text.contains(programPath() + " Log.txt"));
     EXPECT_EQ(control<QLabel>(VarnelDlgId::FirstLine)->text(), " Device < a.bin > is selected!");
 }
+
+// A line database that can't be used as set is told once, at start, and the window runs on: the
+// records wait on this PC.
+TEST_F(MainWindow, ARecordsDatabaseSettingThatCantWorkIsToldOnceAtStart)
+{
+    addImage("a.bin", 0x0005, 0x0103, 64);
+    qputenv("VARNEL_RECORDS_DB", "host=/nowhere dbname=line password=secret");
+    open();
+    qunsetenv("VARNEL_RECORDS_DB");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.shown().isEmpty(); }, 10000));
+    QTest::qWait(200);
+    ASSERT_EQ(prompter.shown().size(), 1);
+    const QString told = prompter.shown().first().text;
+    EXPECT_TRUE(told.startsWith("Run records can't be shipped to the line database: the records database setting "
+                                "holds a password."))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains("secret"));
+    EXPECT_EQ(prompter.shown().first().caption, "Varnel");
+    EXPECT_EQ(control<QLabel>(VarnelDlgId::FirstLine)->text(), " Device < a.bin > is selected!");
+}
