@@ -41,6 +41,16 @@ QComboBox *chooser(RunHistoryId id, const QString &name, QHBoxLayout *row, QLabe
     return box;
 }
 
+// The answer into `into`, or the problem that came instead.
+template <class T>
+std::optional<LineProblem> take(std::variant<T, LineProblem> answer, T &into)
+{
+    if (auto *problem = std::get_if<LineProblem>(&answer))
+        return *problem;
+    into = std::move(std::get<T>(answer));
+    return std::nullopt;
+}
+
 QString plural(int count, const QString &one, const QString &many)
 {
     return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
@@ -179,24 +189,23 @@ void RunHistoryDialog::reloadLine()
     status_->setText(
         QStringLiteral("Asking the line database %1…").arg(LineDatabase::targetOf(session_.records.line().database)));
     worker_.start([this](std::stop_token) {
-        std::variant<QList<QDate>, LineProblem> days = LineProblem{LineProblem::Kind::Away, {}};
-        std::variant<QStringList, LineProblem> stations = QStringList();
-        if (auto problem = reachLine())
-            days = *problem;
-        else if (days = lineDays(*line_); std::holds_alternative<QList<QDate>>(days))
-            stations = lineStations(*line_);
-        if (!std::holds_alternative<QList<QDate>>(days) || !std::holds_alternative<QStringList>(stations))
+        QList<QDate> days;
+        QStringList stations;
+        std::optional<LineProblem> problem = reachLine();
+        if (!problem)
+            problem = take(lineDays(*line_), days);
+        if (!problem)
+            problem = take(lineStations(*line_), stations);
+        if (problem)
             line_.reset();
-        bridge_.post([this, days = std::move(days), stations = std::move(stations)] {
+        bridge_.post([this, problem, days, stations] {
             loading_ = false;
-            for (const auto *problem : {std::get_if<LineProblem>(&days), std::get_if<LineProblem>(&stations)}) {
-                if (problem) {
-                    showLineProblem(*problem);
-                    return;
-                }
+            if (problem) {
+                showLineProblem(*problem);
+                return;
             }
-            showStations(std::get<QStringList>(stations));
-            showDays(std::get<QList<QDate>>(days));
+            showStations(stations);
+            showDays(days);
             loadDay();
         });
     });
