@@ -17,6 +17,11 @@ constexpr auto kClosingGrace = 2s;
 } // namespace
 
 struct RecordShipper::State {
+    State(QString folder, LineSetup setup, Tell tell)
+        : folder(std::move(folder)), setup(std::move(setup)), tell(std::move(tell))
+    {
+    }
+
     QString folder;
     LineSetup setup;
     Tell tell;
