@@ -109,6 +109,16 @@ std::variant<std::unique_ptr<LineDatabase>, LineProblem> LineDatabase::connect(c
     return LineProblem{LineProblem::Kind::Away, why};
 }
 
+std::variant<std::unique_ptr<LineDatabase>, LineProblem> LineDatabase::connectToShip(const QString &conninfo)
+{
+    auto connected = connect(conninfo);
+    if (auto *database = std::get_if<std::unique_ptr<LineDatabase>>(&connected)) {
+        if (auto problem = (*database)->prepare())
+            return *problem;
+    }
+    return connected;
+}
+
 LineDatabase::LineDatabase(pg_conn *connection) : connection_(connection) {}
 
 LineDatabase::~LineDatabase()

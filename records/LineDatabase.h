@@ -34,12 +34,13 @@ public:
     static QString targetOf(const QString &conninfo);
 
     static std::variant<std::unique_ptr<LineDatabase>, LineProblem> connect(const QString &conninfo);
+    // Connected, with the table of runs and its views made when the database lacks them: ready
+    // to store records.
+    static std::variant<std::unique_ptr<LineDatabase>, LineProblem> connectToShip(const QString &conninfo);
     ~LineDatabase();
     LineDatabase(const LineDatabase &) = delete;
     LineDatabase &operator=(const LineDatabase &) = delete;
 
-    // Makes the table of runs and its views when the database lacks them.
-    std::optional<LineProblem> prepare();
     // Stores the rows the table lacks, by id, from a JSON array of shipped rows (see LineShipping);
     // how many it lacked.
     std::variant<int, LineProblem> store(const QByteArray &rows);
@@ -50,6 +51,7 @@ private:
     using Result = std::unique_ptr<pg_result, void (*)(pg_result *)>;
 
     explicit LineDatabase(pg_conn *connection);
+    std::optional<LineProblem> prepare();
     std::variant<Result, LineProblem> exec(const char *sql, const QList<QByteArray> &parameters);
     static std::variant<QList<QStringList>, LineProblem> rowsOf(std::variant<Result, LineProblem> executed);
 

@@ -54,15 +54,15 @@ std::optional<LineProblem> shipDay(LineDatabase &database, const QString &path, 
         file.seek(0);
     Batch batch{.end = file.pos()};
     while (!stop.stop_requested()) {
-        const QByteArray line = file.readLine();
+        const QByteArray read = file.readLine();
         // A line still being written, or cut short, waits for its end.
-        if (line.isEmpty() || !line.endsWith('\n'))
+        if (!read.endsWith('\n'))
             break;
-        if (const auto row = shippedRow(line.trimmed(), setup.station)) {
+        const QByteArray line = read.trimmed();
+        if (const auto row = shippedRow(line, setup.station))
             batch.rows += (batch.lines++ ? "," : "") + *row;
-        } else if (!line.trimmed().isEmpty()) {
+        else if (!line.isEmpty())
             ++count.damaged;
-        }
         batch.end = file.pos();
         if (batch.lines == kBatchLines) {
             if (auto problem = shipBatch(database, batch, count))

@@ -36,10 +36,8 @@ std::optional<QString> RecordKeeper::keep(RunRecord record)
 {
     sign(record);
     const auto error = book_.append(record);
-    if (!error) {
-        if (RecordShipper *lineShipper = shipper())
-            lineShipper->ship();
-    }
+    if (!error)
+        shipWaiting();
     if (!error || failureReported_.exchange(true))
         return std::nullopt;
     return error;

@@ -41,14 +41,10 @@ struct RecordShipper::State {
     std::optional<LineProblem> pass()
     {
         if (!database) {
-            auto connected = LineDatabase::connect(setup.database);
+            auto connected = LineDatabase::connectToShip(setup.database);
             if (auto *problem = std::get_if<LineProblem>(&connected))
                 return *problem;
             database = std::move(std::get<std::unique_ptr<LineDatabase>>(connected));
-            if (auto problem = database->prepare()) {
-                database.reset();
-                return problem;
-            }
         }
         auto shipped = shipRecords(*database, folder, setup, ShipScope::Waiting, stop.get_token());
         if (auto *problem = std::get_if<LineProblem>(&shipped)) {

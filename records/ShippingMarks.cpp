@@ -30,10 +30,10 @@ qint64 ShippingMarks::of(QDate day) const
 
 bool ShippingMarks::set(QDate day, qint64 shipped) const
 {
-    return QDir().mkpath(folder_)
-           && durable::replaceWhole(folder_ + QLatin1Char('/') + day.toString(Qt::ISODate),
-                                    QByteArray::number(shipped) + '\n')
-                  == durable::WriteResult::Written;
+    // The folder is made by the Hold that setting a mark goes with.
+    return durable::replaceWhole(folder_ + QLatin1Char('/') + day.toString(Qt::ISODate),
+                                 QByteArray::number(shipped) + '\n')
+           == durable::WriteResult::Written;
 }
 
 ShippingMarks::Hold::Hold(const ShippingMarks &marks)

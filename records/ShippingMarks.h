@@ -12,7 +12,7 @@ public:
     ShippingMarks(const QString &recordsFolder, const QString &target);
 
     qint64 of(QDate day) const;
-    // False when it couldn't be kept: the lines are shipped again next time.
+    // While a Hold is held. False when it couldn't be kept: the lines are shipped again next time.
     bool set(QDate day, qint64 shipped) const;
 
     // Held while a program ships from the folder, so programs ship one after another and no mark

@@ -5,8 +5,16 @@ Session::Session(QString caption, const QString &recordsFolder, const QString &r
       records(recordsFolder, LineSetup::of(SettingsStore(recordsOwner.isEmpty() ? this->caption : recordsOwner)))
 {
     driver.holdBoxWith(&boxLock);
-    records.onShippingProblem(
-        [this](const LineProblem &problem) { log.print("%s\r\n", qUtf8Printable(problem.text)); });
+    tellShippingProblems({});
+}
+
+void Session::tellShippingProblems(std::function<void(const QString &)> tell)
+{
+    records.onShippingProblem([this, tell = std::move(tell)](const LineProblem &problem) {
+        log.print("%s\r\n", qUtf8Printable(problem.text));
+        if (tell && problem.kind != LineProblem::Kind::Away)
+            tell(problem.text);
+    });
 }
 
 // The link lets go of the box before the lock it holds it with is gone.

@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 // What a front end works with for its whole run, owned once by the main window or by varnelctl
@@ -39,6 +41,10 @@ public:
     // box is yet. False, told through `prompter`, when another box is chosen or asked for, or the
     // driver doesn't reach it.
     bool chooseOnlyBox(const QString &serial, Prompter &prompter);
+    // Shipping's problems are logged; those someone must act on (a setting that can't work, a
+    // database that refuses, not one that is away) go to `tell` too, on the shipping thread. An
+    // empty `tell` tells no one: a window that goes sets it first.
+    void tellShippingProblems(std::function<void(const QString &)> tell);
     // The box now runs `identity`, confirmed or loaded: what every operation confirms first.
     void setBox(const BoxIdentity &identity, const QString &deviceName);
     // A box running `identity`, as this session's driver reaches it: its serial, and whether the

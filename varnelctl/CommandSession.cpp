@@ -61,11 +61,9 @@ CommandSession::CommandSession(ProgramPaths paths, const QString &varnelData, QS
 {
     // Beside varnelctl, or beside Varnel's records when it is installed for all users.
     this->paths.logPath = logPathOf(this->paths, varnelData);
-    records.onShippingProblem([this](const LineProblem &problem) {
-        log.print("%s\r\n", qUtf8Printable(problem.text));
-        if (problem.kind != LineProblem::Kind::Away)
-            std::fprintf(stderr, "varnelctl: %s\n",
-                         qUtf8Printable(QString(problem.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+    tellShippingProblems([](QString text) {
+        std::fprintf(stderr, "varnelctl: %s\n",
+                     qUtf8Printable(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
     });
     QObject::connect(&signals_, &TerminationSignals::received, [this](int signal) {
         signal_ = signal;

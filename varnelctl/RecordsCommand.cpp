@@ -4,18 +4,6 @@
 
 #include "records/LineShipping.h"
 
-namespace {
-ExitStatus statusOf(const LineProblem &problem, const CommandLine &line)
-{
-    switch (problem.kind) {
-    case LineProblem::Kind::Setting: return line.usageError(problem.text);
-    case LineProblem::Kind::Refused:
-    case LineProblem::Kind::Away: break;
-    }
-    return ExitStatus::Unreachable;
-}
-} // namespace
-
 CommandResult recordsSyncCommand(CommandSession &session, const CommandLine &line)
 {
     if (!line.positional().isEmpty())
@@ -26,34 +14,31 @@ CommandResult recordsSyncCommand(CommandSession &session, const CommandLine &lin
                        line.usageError(QStringLiteral("no line database is set: set %1, or Database= under [Records] "
                                                       "in Varnel's settings.")
                                            .arg(QLatin1String(LineSetup::kDatabaseVariable))));
-    std::variant<ShipCount, LineProblem> shipped = LineProblem{LineProblem::Kind::Away, {}};
+    std::variant<ShipCount, LineProblem> shipped = ShipCount();
     const bool whole = session.runWorker([&](std::stop_token stop) {
-        auto connected = LineDatabase::connect(setup.database);
-        if (auto *problem = std::get_if<LineProblem>(&connected)) {
-            shipped = *problem;
-            return;
-        }
-        LineDatabase &database = *std::get<std::unique_ptr<LineDatabase>>(connected);
-        if (auto problem = database.prepare())
+        auto connected = LineDatabase::connectToShip(setup.database);
+        if (auto *problem = std::get_if<LineProblem>(&connected))
             shipped = *problem;
         else
-            shipped = shipRecords(database, session.records.folder(), setup, ShipScope::Everything, stop);
+            shipped = shipRecords(*std::get<std::unique_ptr<LineDatabase>>(connected), session.records.folder(), setup,
+                                  ShipScope::Everything, stop);
     });
     if (const auto *problem = std::get_if<LineProblem>(&shipped)) {
         if (problem->kind == LineProblem::Kind::Setting)
-            return endedAs(session, line, statusOf(*problem, line));
+            return endedAs(session, line, line.usageError(problem->text));
         session.prompter.message(shippingProblemText(*problem, setup.database), session.caption);
-        return endedAs(session, line, statusOf(*problem, line));
+        return endedAs(session, line, ExitStatus::Unreachable);
     }
     const ShipCount count = std::get<ShipCount>(shipped);
+    const QString target = LineDatabase::targetOf(setup.database);
     CommandResult result = endedAs(session, line, whole ? ExitStatus::Good : ExitStatus::Interrupted);
-    result.fields.insert(QStringLiteral("database"), LineDatabase::targetOf(setup.database));
+    result.fields.insert(QStringLiteral("database"), target);
     result.fields.insert(QStringLiteral("shipped"), count.stored);
     result.fields.insert(QStringLiteral("present"), count.sent - count.stored);
     result.fields.insert(QStringLiteral("damaged"), count.damaged);
     result.summary << QStringLiteral("Shipped %1 records the line database %2 lacked; %3 were there already.")
                           .arg(count.stored)
-                          .arg(LineDatabase::targetOf(setup.database))
+                          .arg(target)
                           .arg(count.sent - count.stored);
     if (count.damaged > 0)
         result.summary << QStringLiteral("%1 damaged lines were passed over.").arg(count.damaged);

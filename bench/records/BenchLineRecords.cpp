@@ -36,10 +36,9 @@ double shipTenThousand(PostgresServer &server, const QString &folder)
     const LineSetup setup{QStringLiteral("bench"), server.conninfo(server.newDatabase())};
     QElapsedTimer timer;
     timer.start();
-    auto connected = LineDatabase::connect(setup.database);
-    auto &database = *std::get<std::unique_ptr<LineDatabase>>(connected);
-    database.prepare();
-    const auto shipped = shipRecords(database, folder, setup, ShipScope::Everything);
+    auto connected = LineDatabase::connectToShip(setup.database);
+    const auto shipped =
+        shipRecords(*std::get<std::unique_ptr<LineDatabase>>(connected), folder, setup, ShipScope::Everything);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (std::get<ShipCount>(shipped).stored != 10000)
         std::fprintf(stderr, "shipped %d, not 10000\n", std::get<ShipCount>(shipped).stored);
@@ -49,8 +48,7 @@ double shipTenThousand(PostgresServer &server, const QString &folder)
 // A million runs over a hundred days and ten stations, made by the server itself.
 void fillLine(PostgresServer &server, const QString &database)
 {
-    auto connected = LineDatabase::connect(server.conninfo(database));
-    std::get<std::unique_ptr<LineDatabase>>(connected)->prepare();
+    LineDatabase::connectToShip(server.conninfo(database));
     QByteArray record = sevenSocketRun(QDateTime(QDate(2026, 12, 15), QTime(8, 0))).toLine().trimmed();
     server.sql(QStringLiteral(R"sql(
 INSERT INTO varnel_runs (id, station, day, started_at, ended_at, operation, ending, good, failed, record)

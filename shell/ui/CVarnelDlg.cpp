@@ -53,13 +53,9 @@ CVarnelDlg::CVarnelDlg(Services services, QWidget *parent)
     session_.gate.shareBox(&session_.boxLock, [this](const QString &refusal) {
         services_.prompter.message(refusal, services_.paths.baseName, Prompter::Icon::Warning);
     });
-    session_.records.onShippingProblem([this](const LineProblem &problem) {
-        session_.log.print("%s\r\n", qUtf8Printable(problem.text));
-        // A database away only delays shipping; one that can't work needs someone to act.
-        if (problem.kind != LineProblem::Kind::Away)
-            bridge_.post([this, text = problem.text] {
-                services_.prompter.message(text, services_.paths.baseName, Prompter::Icon::Warning);
-            });
+    session_.tellShippingProblems([this](const QString &text) {
+        bridge_.post(
+            [this, text] { services_.prompter.message(text, services_.paths.baseName, Prompter::Icon::Warning); });
     });
     buildWindow();
     // What earlier runs left waiting is shipped now, not at the next run's end.
@@ -68,7 +64,7 @@ CVarnelDlg::CVarnelDlg(Services services, QWidget *parent)
 
 CVarnelDlg::~CVarnelDlg()
 {
-    session_.records.onShippingProblem({});
+    session_.tellShippingProblems({});
     qApp->removeEventFilter(this);
     worker_.requestStop();
     session_.driver.close();
